@@ -1,0 +1,17 @@
+#include "core/command.h"
+
+#include "core/database.h"
+#include "core/db_error.h"
+
+#include <QSqlDatabase>
+
+namespace core {
+
+int Command::execute(const QVariantList& values) {
+    if (!QSqlDatabase::contains(connection_))
+        throw DbError(QStringLiteral("The database connection %1 is not open.").arg(connection_));
+    history_ << text_;
+    return execSql(QSqlDatabase::database(connection_, false), text_, values);
+}
+
+}  // namespace core

@@ -1,0 +1,54 @@
+#pragma once
+// The data module: owns the database connection and the shared data sets that every
+// window reads and writes (station row, counties, states, countries, award levels,
+// the log, and the two shared queries Qcty and Qlog).
+#include "core/command.h"
+#include "core/dataset.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace core {
+
+class TDm : public QObject {
+    Q_OBJECT
+public:
+    // The three connection names of the program; they share one SQLite connection.
+    static const QString kCounty;
+    static const QString kQConn;
+    static const QString kLogConn;
+    // The database file's name in the program's folder.
+    static const QString kDatabaseFile;
+
+    explicit TDm(QObject* parent = nullptr);
+    ~TDm() override;
+
+    // Opens the program folder's county.db (found without regard to case).
+    // Throws DbError naming the file when it is missing or cannot be opened.
+    void connectDatabase();
+    void disconnectDatabase();
+    bool connected() const;
+    QSqlDatabase database() const;
+    // Opens info, cty, was, dxc, award, Qcty, Qlog and log, in this order.
+    void openDataSets();
+    void closeDataSets();
+
+    DataSet info{kCounty};
+    DataSet cty{kCounty};
+    DataSet was{kCounty};
+    DataSet dxc{kCounty};
+    DataSet award{kCounty};
+    DataSet log{kCounty};
+    DataSet Qcty{kQConn};
+    DataSet Qlog{kLogConn};
+    Command Comm1{kCounty};
+
+    // True while the logging window's modify panel is open.
+    bool LogLinkActive = false;
+};
+
+// The program's one data module, set while it exists.
+extern TDm* Dm;
+
+}  // namespace core

@@ -1,0 +1,126 @@
+#include "core/message_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace core {
+
+namespace {
+
+struct ButtonKind {
+    TMsgDlgBtn button;
+    const char* name;
+    int result;
+    QMessageBox::ButtonRole role;
+};
+
+const ButtonKind kButtons[] = {
+    {mbYes, "Yes", mrYes, QMessageBox::YesRole},
+    {mbNo, "No", mrNo, QMessageBox::NoRole},
+    {mbOK, "OK", mrOk, QMessageBox::AcceptRole},
+    {mbCancel, "Cancel", mrCancel, QMessageBox::RejectRole},
+    {mbAbort, "Abort", mrAbort, QMessageBox::RejectRole},
+    {mbRetry, "Retry", mrRetry, QMessageBox::AcceptRole},
+    {mbIgnore, "Ignore", mrIgnore, QMessageBox::AcceptRole},
+    {mbAll, "All", mrAll, QMessageBox::YesRole},
+    {mbNoToAll, "NoToAll", mrNoToAll, QMessageBox::NoRole},
+    {mbYesToAll, "YesToAll", mrYesToAll, QMessageBox::YesRole},
+    {mbHelp, "Help", mrHelp, QMessageBox::HelpRole},
+};
+
+const char* captionOf(TMsgDlgButtons::value_type b) {
+    switch (b) {
+    case mbYes: return "&Yes";
+    case mbNo: return "&No";
+    case mbOK: return "OK";
+    case mbCancel: return "Cancel";
+    case mbAbort: return "&Abort";
+    case mbRetry: return "&Retry";
+    case mbIgnore: return "&Ignore";
+    case mbAll: return "&All";
+    case mbNoToAll: return "N&o to All";
+    case mbYesToAll: return "Yes to &All";
+    case mbHelp: return "&Help";
+    }
+    return "";
+}
+
+// The real dialog: a QMessageBox whose buttons carry the button names as object names.
+class QtMessageDialog : public MessageDialogService {
+public:
+    int show(const MessageRequest& r) override {
+        QMessageBox box(r.window);
+        switch (r.type) {
+        case mtWarning: box.setIcon(QMessageBox::Warning); box.setWindowTitle(QStringLiteral("Warning")); break;
+        case mtError: box.setIcon(QMessageBox::Critical); box.setWindowTitle(QStringLiteral("Error")); break;
+        case mtInformation: box.setIcon(QMessageBox::Information); box.setWindowTitle(QStringLiteral("Information")); break;
+        case mtConfirmation: box.setIcon(QMessageBox::Question); box.setWindowTitle(QStringLiteral("Confirm")); break;
+        case mtCustom: box.setIcon(QMessageBox::NoIcon); box.setWindowTitle(QApplication::applicationName()); break;
+        }
+        box.setText(QString(r.text).replace('\r', '\n'));
+        QList<QPair<QAbstractButton*, int>> results;
+        for (const ButtonKind& k : kButtons) {
+            if (!r.buttons.contains(k.button)) continue;
+            QPushButton* b = box.addButton(QString::fromLatin1(captionOf(k.button)), k.role);
+            b->setObjectName(QString::fromLatin1(k.name));
+            results.append({b, k.result});
+            if (k.button == r.defaultButton) {
+                box.setDefaultButton(b);
+                b->setFocus();
+            }
+        }
+        if (r.window) {
+            box.adjustSize();
+            const QRect w = r.window->frameGeometry();
+            const Placement p = centredOver(w.left(), w.top(), w.width(), w.height(), box.width(), box.height());
+            box.move(p.left, p.top);
+        }
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        for (const auto& [button, result] : results)
+            if (button == clicked) return result;
+        return r.buttons.contains(mbCancel) ? mrCancel : mrNone;
+    }
+};
+
+MessageDialogService*& installed() {
+    static MessageDialogService* s = nullptr;
+    return s;
+}
+
+}  // namespace
+
+QString buttonName(TMsgDlgBtn button) {
+    for (const ButtonKind& k : kButtons)
+        if (k.button == button) return QString::fromLatin1(k.name);
+    return {};
+}
+
+int resultOf(TMsgDlgBtn button) {
+    for (const ButtonKind& k : kButtons)
+        if (k.button == button) return k.result;
+    return mrNone;
+}
+
+void setMessageDialogService(MessageDialogService* service) { installed() = service; }
+
+MessageDialogService& messageDialogService() {
+    static QtMessageDialog real;
+    return installed() ? *installed() : real;
+}
+
+int MessageDlgCentered(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton,
+                       int helpContext, QWidget* window) {
+    MessageRequest r{text, type, buttons, defaultButton, helpContext, window};
+    const int result = messageDialogService().show(r);
+    QCoreApplication::processEvents();
+    return result;
+}
+
+Placement centredOver(int windowLeft, int windowTop, int windowWidth, int windowHeight, int width, int height) {
+    return {windowLeft + (windowWidth - width) / 2, windowTop + (windowHeight - height) / 2};
+}
+
+}  // namespace core

@@ -1,0 +1,60 @@
+#pragma once
+// The one path of every question and error box: a modal message dialog of a given
+// type and buttons, centred over a window, with its default button chosen by name.
+// Tests replace the dialog through MessageDialogService.
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace core {
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
+using TMsgDlgButtons = QList<TMsgDlgBtn>;
+
+// Results, one per button kind.
+enum ModalResult {
+    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
+    mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrHelp = 11
+};
+
+// The name of a button kind: "Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore",
+// "All", "NoToAll", "YesToAll", "Help".
+QString buttonName(TMsgDlgBtn button);
+int resultOf(TMsgDlgBtn button);
+
+struct MessageRequest {
+    QString text;
+    TMsgDlgType type = mtInformation;
+    TMsgDlgButtons buttons;
+    TMsgDlgBtn defaultButton = mbOK;
+    int helpContext = 0;
+    QWidget* window = nullptr;
+};
+
+class MessageDialogService {
+public:
+    virtual ~MessageDialogService() = default;
+    // Shows the dialog modally and returns the ModalResult of the button pressed.
+    virtual int show(const MessageRequest& request) = 0;
+};
+
+// Installs a replacement (tests); nullptr restores the real dialog.
+void setMessageDialogService(MessageDialogService* service);
+MessageDialogService& messageDialogService();
+
+// Shows the dialog centred over window and returns the button pressed; pending
+// events are processed after it closes, so the window beneath repaints first.
+int MessageDlgCentered(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton,
+                       int helpContext, QWidget* window);
+
+// Top-left corner that centres a box of the given size over window (integer division
+// truncating toward zero; negative offsets are kept).
+struct Placement {
+    int left;
+    int top;
+};
+Placement centredOver(int windowLeft, int windowTop, int windowWidth, int windowHeight, int width, int height);
+
+}  // namespace core

@@ -1,0 +1,27 @@
+#pragma once
+// The tables of county.db as the program uses them today, and the seed rows that
+// the delivered database starts with.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace core {
+
+// The CREATE statements of every table and index, in order.
+QStringList schemaStatements();
+// Creates every table and index on an empty database.
+void createSchema(const QSqlDatabase& db);
+// Fills a freshly created database with the delivered rows, read from the seed
+// files in dataDir (counties.csv, states.csv, dxc.txt) plus the fixed award levels
+// and the empty station row. Runs in one transaction.
+void loadSeed(const QSqlDatabase& db, const QString& dataDir);
+
+struct AwardLevel {
+    const char* award;
+    int counties;
+    int states;
+};
+// The seven award levels with the counties and states each requires.
+const std::vector<AwardLevel>& awardLevels();
+
+}  // namespace core
