@@ -1,7 +1,14 @@
 #include "core/data_module.h"
 
+#include "core/bands.h"
 #include "core/database.h"
+#include "core/db_error.h"
+#include "core/functions.h"
 #include "core/program_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstdio>
 
 namespace core {
 
@@ -27,6 +34,7 @@ TDm::TDm(QObject* parent) : QObject(parent) {
     Qcty.setFiltered(true);
     Qlog.setSql(QStringLiteral("select * from log"));
     LogLinkActive = false;
+    connect(&Qcty, &DataSet::afterScroll, this, &TDm::QctyAfterScroll);
     Dm = this;
 }
 
@@ -58,6 +66,53 @@ void TDm::openDataSets() {
 
 void TDm::closeDataSets() {
     for (DataSet* d : {&info, &cty, &was, &dxc, &award, &Qcty, &Qlog, &log}) d->close();
+}
+
+}  // namespace core
+
+namespace core {
+
+QString TDm::BandaToMhz(const QString& band) const { return core::BandaToMhz(band); }
+
+QString TDm::MhzToBanda(const QString& mhz) const { return core::MhzToBanda(mhz); }
+
+int TDm::MessageDlgCentered(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons,
+                            TMsgDlgBtn defaultButton, int helpContext, QWidget* window) {
+    return showMessageDialog(text, type, buttons, defaultButton, helpContext, window);
+}
+
+void TDm::center(QWidget* window, QWidget* over) { core::center(window, over); }
+
+void TDm::QctyAfterScroll() {
+    if (!LogLinkActive || !modifyLink_ || !Qcty.isActive() || Qcty.isEmpty()) return;
+    if (Qlog.isActive() && Qlog.state() == DataSet::State::Browse && Qlog.locate(QStringLiteral("call"), {Qcty.text(QStringLiteral("call"))}))
+        modifyLink_->showOperatorName(Qlog.text(QStringLiteral("name")));
+    modifyLink_->setConfirmCaption(Qcty.text(QStringLiteral("w")) == QLatin1String("C")
+                                       ? QStringLiteral("&Pass to Worked")
+                                       : QStringLiteral("&Pass to Confirmed"));
+}
+
+void TDm::backup() {
+    const QString backupDir = programPath(QStringLiteral("BACKUP"));
+    closeDataSets();
+    QString failure;
+    try {
+        if (!QDir().mkpath(backupDir)) throw DbError(QStringLiteral("Cannot create the folder %1").arg(backupDir));
+        const QSqlDatabase db = database();
+        execSql(db, QStringLiteral("VACUUM"));
+        const QString temp = QDir(backupDir).filePath(QStringLiteral("temp.db"));
+        QFile::remove(temp);
+        execSql(db, QStringLiteral("VACUUM INTO ?"), {temp});
+        const QString target = resolvePath(backupDir, QStringLiteral("COUNTY.db"));
+        if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+            QFile::remove(temp);
+            throw DbError(QStringLiteral("Cannot write the backup copy %1").arg(target));
+        }
+    } catch (const DbError& e) {
+        failure = e.message();
+    }
+    openDataSets();
+    if (!failure.isEmpty()) throw DbError(failure);
 }
 
 }  // namespace core

@@ -111,10 +111,15 @@ MessageDialogService& messageDialogService() {
     return installed() ? *installed() : real;
 }
 
+int showMessageDialog(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton,
+                      int helpContext, QWidget* window) {
+    MessageRequest r{text, type, buttons, defaultButton, helpContext, window};
+    return messageDialogService().show(r);
+}
+
 int MessageDlgCentered(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton,
                        int helpContext, QWidget* window) {
-    MessageRequest r{text, type, buttons, defaultButton, helpContext, window};
-    const int result = messageDialogService().show(r);
+    const int result = showMessageDialog(text, type, buttons, defaultButton, helpContext, window);
     QCoreApplication::processEvents();
     return result;
 }

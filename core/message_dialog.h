@@ -44,7 +44,10 @@ public:
 void setMessageDialogService(MessageDialogService* service);
 MessageDialogService& messageDialogService();
 
-// Shows the dialog centred over window and returns the button pressed; pending
+// Shows the dialog centred over window and returns the button pressed.
+int showMessageDialog(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton,
+                      int helpContext, QWidget* window);
+// As showMessageDialog; pending
 // events are processed after it closes, so the window beneath repaints first.
 int MessageDlgCentered(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton,
                        int helpContext, QWidget* window);

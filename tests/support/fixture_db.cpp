@@ -53,7 +53,13 @@ FixtureDb& FixtureDb::county(const QString& sigla, const QString& county, const 
             if (jt.key().compare(key, Qt::CaseInsensitive) == 0) { key = jt.key(); break; }
         row[key] = it.value();
     }
-    return insert(QStringLiteral("COUNTY"), row);
+    // Tables of an older shape lack some of the columns: leave those out.
+    QVariantMap present;
+    for (const core::ColumnInfo& c : core::tableColumns(db(), QStringLiteral("COUNTY"))) {
+        for (auto it = row.begin(); it != row.end(); ++it)
+            if (it.key().compare(c.name, Qt::CaseInsensitive) == 0) present[it.key()] = it.value();
+    }
+    return insert(QStringLiteral("COUNTY"), present);
 }
 
 FixtureDb& FixtureDb::log(const QVariantMap& fields) {

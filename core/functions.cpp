@@ -1,0 +1,125 @@
+#include "core/functions.h"
+
+#include "core/database.h"
+#include "core/platform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScreen>
+#include <QWidget>
+
+namespace core {
+
+void FindAll(const QString& mask, int attributes, QStringList& list) {
+    const QFileInfo fi(mask);
+    QDir dir(fi.path());
+    QDir::Filters filters = QDir::Hidden | QDir::System;
+    if (attributes & faFiles) filters |= QDir::Files;
+    if (attributes & faDirectory) filters |= QDir::Dirs;
+    dir.setFilter(filters);  // no CaseSensitive flag: patterns match without regard to case
+    dir.setNameFilters({fi.fileName()});
+    dir.setSorting(QDir::Unsorted);
+    list << dir.entryList();
+}
+
+bool TableExists(const QSqlDatabase& db, const QString& table) {
+    for (const QString& t : userTables(db))
+        if (t.compare(table, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QWidget* FindWindowByTitle(const QString& text) {
+    const QString wanted = text.toUpper();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle().toUpper().contains(wanted)) return w;
+    }
+    return nullptr;
+}
+
+void MoveWindowByTitle(const QString& title, int width, int top, int height) {
+    QWidget* w = FindWindowByTitle(title);
+    if (!w) return;
+    const QScreen* screen = w->screen() ? w->screen() : QApplication::primaryScreen();
+    const int screenWidth = screen ? screen->geometry().width() : 0;
+    w->setGeometry(screenWidth - width - 20, top, width, height);
+    w->update();
+}
+
+void CloseWindowByTitle(const QString& title) {
+    if (QWidget* w = FindWindowByTitle(title)) QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
+}
+
+bool OpenDocument(const QString& target, QWidget*) {
+    shellOpen(target);
+    return true;
+}
+
+void center(QWidget* window, QWidget* over) {
+    if (!window || !over) return;
+    const QRect o = over->frameGeometry();
+    const QRect w = window->frameGeometry();
+    const Placement p = centredOver(o.left(), o.top(), o.width(), o.height(), w.width(), w.height());
+    window->move(p.left, p.top);
+}
+
+QString ProperCase(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    bool upper = true;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (upper && u >= 'a' && u <= 'z') out += QChar(u - 32);
+        else if (!upper && u >= 'A' && u <= 'Z') out += QChar(u + 32);
+        else out += c;
+        upper = c == ' ' || c == '\'' || c == ',' || c == '.';
+    }
+    return out;
+}
+
+void AutoCompleteLookup(const QStringList& list, const QString& typed, int minLength, bool searchAnywhere,
+                        QString& result) {
+    if (typed.size() <= minLength) return;
+    const QString crlf = QStringLiteral("\r\n");
+    QString all;
+    for (const QString& line : list) all += line + crlf;
+
+    QString candidate;
+    bool found = false;
+    if (searchAnywhere) {
+        const int pos = all.indexOf(typed);
+        if (pos >= 0) {
+            candidate = all.mid(pos, 25).trimmed();
+            found = true;
+        }
+    }
+    if (!found) {
+        int pos = all.indexOf(crlf + typed);
+        if (pos >= 0) {
+            candidate = all.mid(pos + 2, 25).trimmed();
+        } else {
+            pos = all.indexOf(typed + crlf);
+            candidate = all.mid(pos < 0 ? 0 : pos, 25).trimmed();
+        }
+    }
+    const int cr = candidate.indexOf('\r');
+    if (cr >= 0) candidate.truncate(cr);
+
+    result.clear();
+    int start = -1;
+    for (int i = 0; i < list.size(); ++i) {
+        if (list[i].compare(candidate, Qt::CaseInsensitive) == 0) {
+            start = i;
+            break;
+        }
+    }
+    if (start < 0) return;
+    for (int i = start; i < list.size(); ++i) {
+        if (list[i].left(typed.size()).compare(typed, Qt::CaseInsensitive) == 0) {
+            result = list[i];
+            return;
+        }
+    }
+}
+
+}  // namespace core

@@ -1,0 +1,68 @@
+#include "core/platform.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace core {
+
+namespace {
+
+std::function<void()>& beepHandler() {
+    static std::function<void()> h;
+    return h;
+}
+std::function<bool(const QString&)>& shellHandler() {
+    static std::function<bool(const QString&)> h;
+    return h;
+}
+std::function<void()>& terminateHandler() {
+    static std::function<void()> h;
+    return h;
+}
+
+class SystemClock : public Clock {
+public:
+    QDateTime localNow() const override { return QDateTime::currentDateTime(); }
+    QDateTime utcNow() const override { return QDateTime::currentDateTimeUtc(); }
+};
+
+const Clock*& installedClock() {
+    static const Clock* c = nullptr;
+    return c;
+}
+
+}  // namespace
+
+void beep() {
+    if (beepHandler()) beepHandler()();
+    else QApplication::beep();
+}
+
+void setBeepHandler(std::function<void()> handler) { beepHandler() = std::move(handler); }
+
+const Clock& clock() {
+    static const SystemClock system;
+    return installedClock() ? *installedClock() : system;
+}
+
+void setClock(const Clock* c) { installedClock() = c; }
+
+bool shellOpen(const QString& target) {
+    if (shellHandler()) return shellHandler()(target);
+    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath())
+                                               : QUrl::fromUserInput(target);
+    return QDesktopServices::openUrl(url);
+}
+
+void setShellOpenHandler(std::function<bool(const QString&)> handler) { shellHandler() = std::move(handler); }
+
+void terminateApplication() {
+    if (terminateHandler()) terminateHandler()();
+    else QApplication::quit();
+}
+
+void setTerminateHandler(std::function<void()> handler) { terminateHandler() = std::move(handler); }
+
+}  // namespace core

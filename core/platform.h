@@ -1,0 +1,32 @@
+#pragma once
+// Services of the desktop that tests replace: the beep, the clock, opening a file,
+// folder or web address with the user's programs, and ending the program.
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+namespace core {
+
+// The system beep.
+void beep();
+void setBeepHandler(std::function<void()> handler);  // empty restores the real beep
+
+// Local and UTC time.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime localNow() const = 0;
+    virtual QDateTime utcNow() const = 0;
+};
+const Clock& clock();
+void setClock(const Clock* clock);  // nullptr restores the system clock
+
+// Opens a file, a folder or a URL (http:, https:, mailto:) with the user's program.
+bool shellOpen(const QString& target);
+void setShellOpenHandler(std::function<bool(const QString&)> handler);  // empty restores the real one
+
+// Ends the program (the event loop returns).
+void terminateApplication();
+void setTerminateHandler(std::function<void()> handler);  // empty restores QApplication::quit
+
+}  // namespace core

@@ -1,0 +1,136 @@
+#include "core/bands.h"
+#include "core/data_module.h"
+#include "core/functions.h"
+#include "support/fixture_db.h"
+#include "support/temp_program_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Bands, BandaToMhzAndBack) {
+    const std::vector<std::pair<const char*, const char*>> toMhz = {
+        {"160", "1,8"}, {"80", "3,5"}, {"10", "28"}, {"30", "10"}, {"1", "1"}, {"2", "144"},
+        {"19", ""},     {"", ""},      {"abc", ""},  {"7.5", ""},
+    };
+    for (const auto& [in, out] : toMhz) EXPECT_EQ(core::BandaToMhz(in), QString(out)) << in;
+    const std::vector<std::pair<const char*, const char*>> toBand = {
+        {"3.5", "80"}, {"1.8", "160"}, {"29", "10"}, {"146", "2"}, {"10", "30"}, {"5", ""}, {"14.070", ""}, {"x", ""},
+    };
+    for (const auto& [in, out] : toBand) EXPECT_EQ(core::MhzToBanda(in), QString(out)) << in;
+}
+
+TEST(Functions, AlaskaDistrictOf) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"Prince of Wales-Hyder", "FIRST SOUTHEASTERN"}, {"prince of wales", "FIRST SOUTHEASTERN"},
+        {"Wade Hampton", "SECOND NORTHWEST"},            {"Fairbanks North Star", "FOURTH CENTRAL"},
+        {"Lake and Peninsula", "THIRD SOUTHCENTRAL"},    {"Wales Nome", "SECOND NORTHWEST"},
+        {"Kusilvak", ""},                                {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(core::AlaskaDistrictOf(in), QString(out)) << in;
+}
+
+TEST(Functions, ProperCase) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"ST. LOUIS CITY", "St. Louis City"}, {"PRINCE GEORGE'S", "Prince George'S"}, {"miami-dade", "Miami-dade"},
+        {"A,B", "A,B"},                       {"", ""},                               {"o'neil smith", "O'Neil Smith"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(core::ProperCase(in), QString(out)) << in;
+}
+
+TEST(Functions, AutoCompleteLookup) {
+    const QStringList calls = {"-----", "AB1C", "K1ABC", "K1XYZ", "K2AA", "W1AW"};
+    struct Case {
+        const char* typed;
+        const char* expected;
+    };
+    for (const Case& c : std::vector<Case>{{"K1", "K1ABC"}, {"k1x", "K1XYZ"}, {"K2", "K2AA"}, {"W", "W1AW"}, {"ZZ", ""}}) {
+        QString result = "old";
+        core::AutoCompleteLookup(calls, c.typed, 0, false, result);
+        EXPECT_EQ(result, QString(c.expected)) << c.typed;
+    }
+    QString untouched = "old";
+    core::AutoCompleteLookup(calls, "K", 1, false, untouched);
+    EXPECT_EQ(untouched, "old");
+}
+
+TEST(Functions, FindAllListsMatchingEntriesWithoutRegardToCase) {
+    testsupport::TempProgramFolder folder;
+    for (const char* name : {"NY.bmp", "conf.BMP", "notes.txt"}) {
+        QFile f(folder.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir().mkpath(folder.file("old.bmp")));
+    QStringList files;
+    core::FindAll(folder.file("*.bmp"), core::faFiles, files);
+    files.sort();
+    EXPECT_EQ(files, QStringList({"NY.bmp", "conf.BMP"}));
+    QStringList all;
+    core::FindAll(folder.file("*.bmp"), core::faAnyFile, all);
+    all.sort();
+    EXPECT_EQ(all, QStringList({"NY.bmp", "conf.BMP", "old.bmp"}));
+    QStringList none;
+    core::FindAll(folder.file("*.adi"), core::faAnyFile, none);
+    EXPECT_TRUE(none.isEmpty());
+}
+
+TEST(Functions, CentringKeepsNegativeOffsets) {
+    const core::Placement p = core::centredOver(100, 50, 200, 100, 301, 41);
+    EXPECT_EQ(p.left, 100 + (200 - 301) / 2);  // -50: truncated toward zero
+    EXPECT_EQ(p.left, 50);
+    EXPECT_EQ(p.top, 50 + 29);
+}
+
+TEST(Functions, WindowsAreFoundByTitleAmongOurOwn) {
+    QWidget w;
+    w.setWindowTitle("Alaska Counties list");
+    w.show();
+    EXPECT_EQ(core::FindWindowByTitle("counties LIST"), &w);
+    EXPECT_EQ(core::FindWindowByTitle("no such window"), nullptr);
+    core::MoveWindowByTitle("no such window", 100, 10, 100);  // returns at once, moves nothing
+}
+
+TEST(Functions, TableExists) {
+    testsupport::TempProgramFolder folder;
+    testsupport::FixtureDb f(folder.file("county.db"));
+    EXPECT_TRUE(core::TableExists(f.db(), "county"));
+    EXPECT_TRUE(core::TableExists(f.db(), "Log"));
+    EXPECT_FALSE(core::TableExists(f.db(), "MY_PASS"));
+    EXPECT_FALSE(core::TableExists(f.db(), "sqlite_master"));
+}
+
+// The modify panel as the data module sees it.
+class RecordingPanel : public core::ModifyPanelLink {
+public:
+    void showOperatorName(const QString& name) override { names << name; }
+    void setConfirmCaption(const QString& caption) override { captions << caption; }
+    QStringList names, captions;
+};
+
+TEST(DataModule, QctyMovesShowTheOperatorOnlyWhileTheModifyPanelIsOpen) {
+    testsupport::TempProgramFolder folder;
+    {
+        testsupport::FixtureDb f(folder.file("county.db"));
+        f.info()
+            .county("NY", "ALBANY", {{"w", "C"}, {"call", "K2AA"}})
+            .county("NY", "BRONX", {{"w", "W"}, {"call", "N2ZZ"}})
+            .log({{"call", "K2AA"}, {"name", "JOE"}});
+    }
+    core::TDm dm;
+    dm.connectDatabase();
+    dm.openDataSets();
+    RecordingPanel panel;
+    dm.setModifyPanelLink(&panel);
+    dm.Qcty.next();
+    EXPECT_TRUE(panel.captions.isEmpty());
+    dm.LogLinkActive = true;
+    dm.Qcty.first();
+    dm.Qcty.next();
+    EXPECT_EQ(panel.names, QStringList({"JOE"}));  // N2ZZ has no QSO: the name stays
+    EXPECT_EQ(panel.captions, QStringList({"&Pass to Worked", "&Pass to Confirmed"}));
+}
+
+}  // namespace
