@@ -66,3 +66,10 @@ void terminateApplication() {
 void setTerminateHandler(std::function<void()> handler) { terminateHandler() = std::move(handler); }
 
 }  // namespace core
+
+#include <QWidget>
+namespace core {
+void setStayOnTop(QWidget* window, bool on) {
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+}
+}  // namespace core

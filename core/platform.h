@@ -30,3 +30,9 @@ void terminateApplication();
 void setTerminateHandler(std::function<void()> handler);  // empty restores QApplication::quit
 
 }  // namespace core
+
+class QWidget;
+namespace core {
+// Keeps a window above the others.
+void setStayOnTop(QWidget* window, bool on = true);
+}  // namespace core

@@ -1,0 +1,22 @@
+#pragma once
+// Calls.dat: the known callsigns, one per line after a first line "-----", each line
+// ending with CR LF.
+#include <QString>
+#include <QStringList>
+
+namespace core {
+
+class DataSet;
+
+inline const QString kCallsFileName = QStringLiteral("Calls.dat");
+inline const QString kCallsFileHead = QStringLiteral("-----");
+
+// "-----" followed by the calls of the worked (not confirmed) counties of cty, in order
+// of call, each call once. Leaves cty unfiltered and unsorted, on its first row.
+QStringList collectWorkedCalls(DataSet& cty);
+// Writes the lines to the program folder's Calls.dat. Throws DbError when it cannot.
+void writeCallsFile(const QStringList& lines);
+// The lines of Calls.dat; a missing file reads as the single line "-----".
+QStringList readCallsFile();
+
+}  // namespace core
