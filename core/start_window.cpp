@@ -129,6 +129,12 @@ void TForm1::Button1Click() {
     }
 }
 
+void TForm1::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    // Closing the start window while it is shown ends the program like Exit.
+    if (isVisible()) Button2Click();
+}
+
 void TForm1::Button2Click() {
     if (Dm) Dm->disconnectDatabase();
     terminateApplication();

@@ -40,6 +40,9 @@ public slots:
     void Button1Click();
     void Button2Click();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void moveStrayBitmaps();
 

@@ -1,0 +1,111 @@
+#pragma once
+// The logging window: the main window the user works in. Its working areas are
+// overlaid panels, one open at a time; a tool bar and menus open them and the other
+// windows; the status bar shows hints, the clock and the memory load.
+#include "core/logging_window_link.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+namespace Ui {
+class TForm3;
+}
+
+namespace core {
+class TForm1;
+class TForm6;
+}  // namespace core
+
+namespace logbook {
+
+class TForm3 : public QMainWindow, public core::LoggingWindowLink {
+    Q_OBJECT
+public:
+    explicit TForm3(QWidget* parent = nullptr);
+    ~TForm3() override;
+
+    // Fields other windows share.
+    QString StationCall;
+    bool UpdateAvailable = false;
+    QString ProgramVersionDigits;
+    QString UpdaterVersionDigits;
+    QStringList CallList;
+    QDateTime LastUtcTime;
+    QDateTime LastLocalTime;
+    QString MapMode;
+    QString AwardLevel;
+
+    // The update check run when the window is shown; the online library installs it.
+    static std::function<void(TForm3&)>& updateCheck();
+
+    void setStartWindow(core::TForm1* form) { form1_ = form; }
+    void setUserInformationWindow(core::TForm6* form) { form6_ = form; }
+
+    // LoggingWindowLink
+    QWidget* loggingWindow() override { return this; }
+    void toolbarfalse() override;
+    void toolbartrue() override;
+    void setCommandEnabled(const QString& name, bool enabled) override;
+    bool updateAvailable() const override { return UpdateAvailable; }
+
+    // A command (menu item, tool-bar button or whole menu) by its name.
+    QAction* command(const QString& name) const;
+    // True while one of the working panels is open.
+    bool modeOpen() const;
+    // Closes the open working panel and returns to the start panel.
+    void closeMode();
+    // Status-bar panels: 0 hints, 1 clock, 2 memory load.
+    QLabel* statusPanel(int index) const;
+    // Sets a command's hint: the text before "|" is the tool tip, after it the status-bar hint.
+    static void setHint(QAction* action, const QString& hint);
+
+    Ui::TForm3* form() const { return ui.get(); }
+
+public slots:
+    void Quit1Click();
+    void Toolbar2Click();
+    void StatusBar2Click();
+    void LOTWvalid1Click();
+    void UserInf1Click();
+    void About1Click();
+    void Timer1Timer();
+    void Timer2Timer();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void storeSwitch(const QString& field, QAction* action, const std::function<void(bool)>& apply);
+
+    std::unique_ptr<Ui::TForm3> ui;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QTimer* TimerCTY = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* panels_[3] = {};
+    core::TForm1* form1_ = nullptr;
+    core::TForm6* form6_ = nullptr;
+    bool closing_ = false;
+};
+
+// The clock text of the status bar for a local and a UTC time.
+QString clockText(const QDateTime& local, const QDateTime& utc);
+// The memory load in percent, from the system's memory figures; -1 when unknown.
+int memoryLoad();
+
+// The program's one logging window, set while it exists.
+extern TForm3* Form3;
+
+}  // namespace logbook

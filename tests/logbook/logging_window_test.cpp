@@ -1,0 +1,179 @@
+#include "core/data_module.h"
+#include "core/database.h"
+#include "core/platform.h"
+#include "core/startup.h"
+#include "logbook/logging_window.h"
+#include "support/fixture_db.h"
+#include "support/scripted_messages.h"
+#include "support/temp_program_folder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class FixedClock : public core::Clock {
+public:
+    QDateTime localNow() const override { return local; }
+    QDateTime utcNow() const override { return utc; }
+    QDateTime local, utc;
+};
+
+class LoggingWindowTest : public ::testing::Test {
+protected:
+    void build(const QVariantMap& info) {
+        testsupport::FixtureDb f(folder.file("county.db"));
+        f.info(info).county("NY", "ALBANY").was("NY", "NEW YORK", 1);
+    }
+    void open() {
+        dm = std::make_unique<core::TDm>();
+        core::runStartupWork(*dm);
+        form = std::make_unique<logbook::TForm3>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void TearDown() override {
+        if (form) {
+            form->hide();
+            form.reset();
+        }
+        core::setClock(nullptr);
+        core::setTerminateHandler({});
+    }
+    bool enabled(const char* name) { return form->command(name)->isEnabled(); }
+    template <class T>
+    T* child(const char* name) {
+        T* w = form->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QAction* action(const char* name) { return child<QAction>(name); }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedMessages messages;
+    std::unique_ptr<core::TDm> dm;
+    std::unique_ptr<logbook::TForm3> form;
+};
+
+TEST_F(LoggingWindowTest, ShowsTheCallsignAndRestoresTheStoredSwitches) {
+    build({{"CALL", "IK2ABCDEFGHIJK"}, {"toolbar", "N"}, {"statusbar", "Y"}, {"LOTW_VALID", "Y"}});
+    open();
+    EXPECT_EQ(form->windowTitle(), "Vozaza Rozazar for IK2ABCDEFGHI");
+    EXPECT_EQ(form->StationCall, "IK2ABCDEFGHI");
+    EXPECT_FALSE(child<QToolBar>("ToolBar1")->isVisible());
+    EXPECT_FALSE(action("Toolbar2")->isChecked());
+    EXPECT_TRUE(child<QStatusBar>("StatusBar1")->isVisible());
+    EXPECT_TRUE(action("LOTWvalid1")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>("CheckLOTW")->isHidden());
+    EXPECT_EQ(form->ProgramVersionDigits, "35");
+    EXPECT_EQ(form->UpdaterVersionDigits, "10");
+    EXPECT_TRUE(QDir(folder.file("OLDVERSION/VERS_3.5")).exists());
+    EXPECT_FALSE(enabled("Updateversion1"));
+    EXPECT_TRUE(enabled("Speednew"));
+    EXPECT_FALSE(enabled("PreviousQSO1"));
+    // A missing Calls.dat reads as its first line alone.
+    EXPECT_EQ(form->CallList, QStringList({"-----"}));
+
+    action("Toolbar2")->trigger();
+    action("StatusBar2")->trigger();
+    action("LOTWvalid1")->trigger();
+    EXPECT_TRUE(child<QToolBar>("ToolBar1")->isVisible());
+    EXPECT_TRUE(child<QCheckBox>("CheckLOTW")->isHidden());
+    EXPECT_EQ(core::queryValue(dm->database(), "select toolbar || statusbar || LOTW_VALID from info").toString(), "YNN");
+
+    // The next start shows what was stored.
+    form.reset();
+    dm.reset();
+    open();
+    EXPECT_TRUE(action("Toolbar2")->isChecked());
+    EXPECT_FALSE(child<QStatusBar>("StatusBar1")->isVisible());
+    EXPECT_FALSE(action("LOTWvalid1")->isChecked());
+}
+
+TEST_F(LoggingWindowTest, QuitClosesAnOpenPanelAndAsksOnlyOnTheStartPanel) {
+    build({{"CALL", "I2ABC"}});
+    open();
+    FixedClock clock;
+    clock.utc = QDateTime(QDate(2026, 12, 13), QTime(0, 30), Qt::UTC);
+    clock.local = QDateTime(QDate(2026, 12, 12), QTime(19, 30));
+    core::setClock(&clock);
+
+    child<QWidget>("PanClaim")->show();
+    child<QWidget>("PanINI")->hide();
+    form->toolbarfalse();
+    form->setCommandEnabled("Utility1", false);
+    EXPECT_FALSE(enabled("Speednew"));
+    EXPECT_FALSE(enabled("Award1"));
+    EXPECT_TRUE(enabled("SpeedImport")) << "the entry panel switches import off itself";
+    dm->LogLinkActive = true;
+
+    action("endapp")->trigger();
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_FALSE(form->modeOpen());
+    EXPECT_TRUE(child<QWidget>("PanINI")->isVisible());
+    EXPECT_TRUE(enabled("Speednew"));
+    EXPECT_TRUE(enabled("Utility1"));
+    EXPECT_FALSE(dm->LogLinkActive);
+    EXPECT_EQ(child<QDateEdit>("eddata")->date(), QDate(2026, 12, 13)) << "the entry date is the UTC date";
+    EXPECT_EQ(dm->Qcty.sql(), "SELECT * FROM County\norder by state, county");
+
+    bool terminated = false;
+    core::setTerminateHandler([&] { terminated = true; });
+    messages.answer(core::mrNo);
+    action("Quit1")->trigger();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.last().text, "Do you really want to quit the program?");
+    EXPECT_EQ(messages.last().type, core::mtConfirmation);
+    EXPECT_EQ(messages.last().buttons, core::TMsgDlgButtons({core::mbYes, core::mbNo}));
+    EXPECT_EQ(messages.last().defaultButton, core::mbNo);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(terminated);
+
+    messages.answer(core::mrYes);
+    action("Quit1")->trigger();
+    EXPECT_TRUE(terminated);
+    EXPECT_FALSE(dm->connected());
+}
+
+TEST_F(LoggingWindowTest, ClockShowsLocalAndUtcTimeOncePerMinute) {
+    build({{"CALL", "I2ABC"}});
+    open();
+    FixedClock clock;
+    clock.local = QDateTime(QDate(2026, 3, 5), QTime(9, 7, 30));
+    clock.utc = QDateTime(QDate(2026, 3, 5), QTime(8, 7, 30), Qt::UTC);
+    core::setClock(&clock);
+    form->Timer1Timer();
+    EXPECT_EQ(form->statusPanel(1)->text(), " 5/3/2026 - Thursday at 09.07 Loc - 08.07 UTC ");
+    EXPECT_TRUE(form->statusPanel(2)->text().startsWith(" Memory in use "));
+    EXPECT_TRUE(form->statusPanel(2)->text().endsWith(" %"));
+
+    clock.local = clock.local.addSecs(10);  // second 40: the time is read, the text stays
+    form->Timer1Timer();
+    EXPECT_EQ(form->LastLocalTime.time(), QTime(9, 7, 40));
+    EXPECT_TRUE(form->statusPanel(1)->text().contains("09.07 Loc"));
+    clock.local = QDateTime(QDate(2026, 3, 5), QTime(9, 8, 1));
+    form->Timer1Timer();
+    EXPECT_TRUE(form->statusPanel(1)->text().contains("09.08 Loc"));
+}
+
+TEST_F(LoggingWindowTest, HintsSplitIntoToolTipAndStatusText) {
+    build({{"CALL", "I2ABC"}});
+    open();
+    QAction* a = form->command("Speednew");
+    EXPECT_EQ(a->toolTip(), " Claim County ");
+    EXPECT_EQ(a->statusTip(), "  Writes and saves a new county");
+    EXPECT_EQ(form->command("endapp")->statusTip(), " Application terminate");
+    QStatusTipEvent tip(a->statusTip());
+    QApplication::sendEvent(form.get(), &tip);
+    EXPECT_EQ(form->statusPanel(0)->text(), "  Writes and saves a new county");
+}
+
+}  // namespace
