@@ -71,6 +71,9 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
         ui->StatusBar1->addWidget(panels_[i]);
     }
     panels_[1]->setAlignment(Qt::AlignCenter);
+    QFont small = panels_[1]->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    panels_[1]->setFont(small);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -117,6 +120,8 @@ void TForm3::FormCreate() {
     for (const auto& p : pictures) {
         p.image->setPixmap(core::panelPicture(QSize(733, 560), p.tint));
         p.image->lower();
+        // The picture fills its panel whatever the panel's size.
+        p.image->parentWidget()->installEventFilter(this);
     }
 }
 
@@ -311,6 +316,15 @@ void TForm3::UserInf1Click() {
 
 void TForm3::About1Click() {
     // The About window comes with the information windows.
+}
+
+bool TForm3::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        auto* panel = static_cast<QWidget*>(watched);
+        for (QLabel* image : panel->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+            if (image->objectName().startsWith(QLatin1String("Image"))) image->setGeometry(panel->rect());
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool TForm3::event(QEvent* event) {
