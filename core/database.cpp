@@ -63,12 +63,18 @@ void closeDatabase(const QString& connectionName) {
     QSqlDatabase::removeDatabase(connectionName);
 }
 
+QVariant bindable(const QVariant& value) {
+    // An empty text is stored as an empty text; only a value that holds nothing is NULL.
+    if (value.typeId() == QMetaType::QString && value.toString().isNull()) return QString(QLatin1String(""));
+    return value;
+}
+
 static QSqlQuery runQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), sql));
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, bindable(values[i]));
     if (!q.exec())
         throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), sql));
     return q;

@@ -16,6 +16,10 @@ QSqlDatabase openDatabaseFile(const QString& path, const QString& connectionName
 // Closes and removes the named connection if it exists.
 void closeDatabase(const QString& connectionName);
 
+// The value as it is bound to a statement: a null text becomes an empty text, so that
+// texts are never stored as NULL by accident (an invalid QVariant still means NULL).
+QVariant bindable(const QVariant& value);
+
 // Runs one statement with positional values; throws DbError on failure.
 // Returns the number of rows changed.
 int execSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});

@@ -130,7 +130,7 @@ void DataSet::load() {
     QSqlQuery q(db());
     q.setForwardOnly(true);
     if (!q.prepare(text)) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, bindable(values[i]));
     if (!q.exec()) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
 
     beginResetModel();
@@ -194,6 +194,7 @@ void DataSet::rebuildView() {
 }
 
 void DataSet::setFilter(const QString& text) {
+    if (text == filterText_) return;
     FilterExpression e = FilterExpression::parse(text);  // throws before anything changes
     filterText_ = text;
     filterExpr_ = std::move(e);
@@ -435,7 +436,7 @@ void DataSet::post() {
             text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdent(baseTable_), quoted.join(','), marks.join(','));
         }
         if (!q.prepare(text)) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
-        for (int i = 0; i < vals.size(); ++i) q.bindValue(i, vals[i]);
+        for (int i = 0; i < vals.size(); ++i) q.bindValue(i, bindable(vals[i]));
         if (!q.exec()) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
         rowid = q.lastInsertId().toLongLong();
     }
@@ -519,9 +520,22 @@ QVariant DataSet::data(const QModelIndex& index, int role) const {
 
 QVariant DataSet::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Horizontal && section >= 0 && section < fields_.size()) return fields_[section];
+    if (orientation == Qt::Horizontal && section >= 0 && section < fields_.size())
+        return titles_.value(fields_[section].toUpper(), fields_[section]);
     if (orientation == Qt::Vertical) return section + 1;
     return {};
+}
+
+}  // namespace core
+
+namespace core {
+
+bool DataSet::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= fields_.size() || (role != Qt::EditRole && role != Qt::DisplayRole))
+        return false;
+    titles_.insert(fields_[section].toUpper(), value.toString());
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 }  // namespace core

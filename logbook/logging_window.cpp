@@ -96,6 +96,7 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     connect(ui->About1, &QAction::triggered, this, &TForm3::About1Click);
 
     FormCreate();
+    setUpEntryPanel();
 }
 
 TForm3::~TForm3() {
@@ -319,6 +320,13 @@ void TForm3::About1Click() {
 }
 
 bool TForm3::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && watched == ui->Edicall) {
+        try {
+            EdicallEnter();
+        } catch (const core::DbError& e) {
+            core::showMessageDialog(e.message(), core::mtError, {core::mbOK}, core::mbOK, 0, this);
+        }
+    }
     if (event->type() == QEvent::Resize) {
         auto* panel = static_cast<QWidget*>(watched);
         for (QLabel* image : panel->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))

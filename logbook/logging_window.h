@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,20 @@ class TForm6;
 }  // namespace core
 
 namespace logbook {
+
+class TFrame5;
+class TypingFilter;
+
+// Windows that other parts of the program add; the logging window calls them when set.
+struct WindowHooks {
+    std::function<void()> hideStateMap;
+    std::function<void()> showStateMap;           // shows the state map window for the active entry tab
+    std::function<bool()> stateMapShowing;
+    std::function<void(int row)> labelStateMap;   // a worked county clicked while the map shows
+    std::function<void()> showAlaskaList;
+    std::function<void()> closeAlaskaList;
+    std::function<void()> hideZipWindow;
+};
 
 class TForm3 : public QMainWindow, public core::LoggingWindowLink {
     Q_OBJECT
@@ -69,6 +84,14 @@ public:
 
     Ui::TForm3* form() const { return ui.get(); }
 
+    WindowHooks hooks;
+    TFrame5* Frame51 = nullptr;
+
+    // The shared county query run again with new SQL (values bound in order).
+    static void requeryQcty(const QString& sql, const QVariantList& values = {});
+    // The SQL that holds every county, as the all-states tab loads it.
+    static const QString kAllCountiesSql;
+
 public slots:
     void Quit1Click();
     void Toolbar2Click();
@@ -78,6 +101,26 @@ public slots:
     void About1Click();
     void Timer1Timer();
     void Timer2Timer();
+
+    // Entry panel: county selection, call entry, Save.
+    void Claimcounty1Click();
+    void EdictyChange();
+    void Frame451DBGrid1CellClick(int row);
+    void Frame41DBGrid1CellClick(int row);
+    void sceglicontea();
+    void Frame51PAGEC1Change();
+    void framePageChange(TFrame5* frame);
+    void mostrastato();
+    void showusa();
+    void SpeedButton2Click(QObject* sender);
+    void EdicallEnter();
+    void EdicallChange();
+    void ComboM1Change();
+    void SpeedsaveClick();
+    void CheckConfClick();
+    void checkEqslClick();
+    void CheckLOTWClick();
+    void ButtResetClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -89,6 +132,15 @@ private:
     void FormCreate();
     void FormShow();
     void storeSwitch(const QString& field, QAction* action, const std::function<void(bool)>& apply);
+    void setUpEntryPanel();
+    void pointToState(const QString& caption, const QVariant& x, const QVariant& y);
+    void setStatusLabel(const QString& w);
+    bool saveQso();
+    void warn(const QString& text);
+    void uncheckConfirmBoxes();
+    void clearEntryFields();
+
+    TypingFilter* edictyFilter_ = nullptr;
 
     std::unique_ptr<Ui::TForm3> ui;
     QTimer* Timer1 = nullptr;

@@ -1,0 +1,406 @@
+#include "core/data_module.h"
+#include "core/database.h"
+#include "core/platform.h"
+#include "core/startup.h"
+#include "logbook/logging_window.h"
+#include "logbook/state_tabs.h"
+#include "support/fixture_db.h"
+#include "support/scripted_messages.h"
+#include "support/temp_program_folder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using core::mrCancel;
+using core::mrNo;
+using core::mrOk;
+using core::mrYes;
+
+class EntryPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        {
+            testsupport::FixtureDb f(folder.file("county.db"));
+            f.info({{"CALL", "I2ABC"}, {"ctyT", 12}, {"ctyW", 4}, {"ctyC", 3}, {"LOTW_VALID", "Y"}})
+                .county("AL", "AUTAUGA", {{"state", "ALABAMA"}})
+                .county("AL", "BALDWIN", {{"state", "ALABAMA"}})
+                .county("IN", "ALLEN", {{"state", "INDIANA"}})
+                .county("NY", "ALBANY", {{"state", "NEW YORK"}, {"w", "W"}, {"call", "K2AA"}, {"mode", "CW"}, {"band", "20"}, {"data", "01/02/2020"}})
+                .county("NY", "ALLEGANY", {{"state", "NEW YORK"}, {"w", "C"}, {"call", "W2BB"}, {"mode", "SSB"}, {"band", "40"}, {"data", "03/04/2019"}})
+                .county("NY", "BRONX", {{"state", "NEW YORK"}, {"w", "C"}, {"call", "N2EQ"}, {"EQSL", "X"}, {"mode", "PSK31"}, {"band", "20"}, {"data", "05/06/2018"}})
+                .county("NY", "BROOME", {{"state", "NEW YORK"}, {"w", "C"}, {"call", "N2LW"}, {"LOTW", "X"}, {"mode", "FT8"}, {"band", "30"}, {"data", "07/08/2017"}})
+                .county("NY", "CAYUGA", {{"state", "NEW YORK"}})
+                .county("MN", "CLAY", {{"state", "MINNESOTA"}})
+                .county("TX", "CLAY", {{"state", "TEXAS"}})
+                .was("AL", "ALABAMA", 2, {{"x1", 136}, {"y1", 64}})
+                .was("IN", "INDIANA", 1, {{"x1", 120}, {"y1", 40}})
+                .was("NY", "NEW YORK", 5, {{"W", 4}, {"C", 3}, {"x1", 170}, {"y1", 30}})
+                .log({{"call", "K2AA"}, {"data", "01/12/2019"}, {"orai", "10.00"}, {"name", "OLD"}, {"city", "TROY"}, {"mode", "SSB"}, {"band", "40"}, {"rsts", "57"}, {"rstr", "58"}, {"sigla", "NY"}, {"county", "ALBANY"}})
+                .log({{"call", "K2AA"}, {"data", "15/01/2020"}, {"orai", "12.34"}, {"name", "JOE"}, {"city", "ALBANY"}, {"mode", "CW"}, {"band", "20"}, {"rsts", "599"}, {"rstr", "579"}, {"sigla", "NY"}, {"county", "ALBANY"}});
+        }
+        QFile calls(folder.file("Calls.dat"));
+        ASSERT_TRUE(calls.open(QIODevice::WriteOnly));
+        calls.write("-----\r\nK2AA\r\nW9ZZ\r\n");
+        calls.close();
+        core::setBeepHandler([this] { ++beeps; });
+        dm = std::make_unique<core::TDm>();
+        core::runStartupWork(*dm);
+        form = std::make_unique<logbook::TForm3>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->Claimcounty1Click();
+    }
+    void TearDown() override {
+        form.reset();
+        core::setBeepHandler({});
+    }
+    template <class T>
+    T* child(const char* name) {
+        T* w = form->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QLineEdit* edit(const char* name) { return child<QLineEdit>(name); }
+    QCheckBox* box(const char* name) { return child<QCheckBox>(name); }
+    void chooseTab(const char* name) {
+        child<QToolButton>(qPrintable(QStringLiteral("tab_") + name))->click();
+    }
+    // Types the text a key at a time, as a user does, stopping once the name completes.
+    void typeCounty(const QString& text) {
+        QLineEdit* e = edit("Edicty");
+        e->clear();
+        e->setFocus();
+        for (const QChar c : text) {
+            QTest::keyClicks(e, QString(c));
+            if (dm->Qcty.recordCount() == 1) break;
+        }
+    }
+    void typeCall(const QString& text) {
+        edit("Edicall")->setFocus();
+        QTest::keyClicks(edit("Edicall"), text);
+    }
+    void fillQso(const char* county, const char* call) {
+        chooseTab("NY");
+        typeCounty(county);
+        typeCall(call);
+        edit("EDutc")->setText("18.05");
+    }
+    void save() { child<QPushButton>("Speedsave")->click(); }
+    QString countyRow(const char* county) {
+        return core::queryValue(dm->database(),
+                                "select w || '|' || call || '|' || eqsl || '|' || lotw || '|' || qsl_fixed || '|' || utc from county "
+                                "where sigla='NY' and county=?",
+                                {county})
+            .toString();
+    }
+    int logRows(const char* call) {
+        return core::queryValue(dm->database(), "select count(*) from log where call=?", {call}).toInt();
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedMessages messages;
+    std::unique_ptr<core::TDm> dm;
+    std::unique_ptr<logbook::TForm3> form;
+    int beeps = 0;
+};
+
+TEST_F(EntryPanelTest, OpeningTheEntryPanelShowsAlabama) {
+    EXPECT_EQ(form->windowTitle(), "Claiming Counties");
+    EXPECT_EQ(form->Frame51->activeTabName(), "AL");
+    EXPECT_EQ(dm->Qcty.recordCount(), 2);
+    EXPECT_EQ(child<QToolButton>("SpeedButton2")->text(), "Map of AL");
+    EXPECT_FALSE(form->command("SpeedImport")->isEnabled());
+    EXPECT_FALSE(form->command("Speednew")->isEnabled());
+    EXPECT_TRUE(edit("Edicty")->hasFocus());
+    EXPECT_EQ(edit("EDutc")->displayText(), "__.__");
+}
+
+TEST_F(EntryPanelTest, TypingNarrowsTheCountiesOfTheState) {
+    chooseTab("NY");
+    EXPECT_EQ(child<QLabel>("Statelabel")->text(),
+              "Worked: 4/5      Confirmed: 3/5      TOTAL  Worked: 4/12      Confirmed: 3/12");
+    typeCounty("ALB");
+    EXPECT_EQ(edit("Edicty")->text(), "ALBANY");
+    EXPECT_EQ(edit("Edicty")->cursorPosition(), 6);
+    EXPECT_EQ(child<QLabel>("Label2")->text(), "Worked County!");
+    EXPECT_TRUE(child<QLabel>("Label2")->isVisible());
+
+    typeCounty("AL");
+    EXPECT_EQ(dm->Qcty.recordCount(), 2);
+    EXPECT_FALSE(child<QLabel>("Label2")->isVisible());
+
+    typeCounty("CAY");
+    QTest::keyClick(edit("Edicty"), Qt::Key_Backspace);
+    EXPECT_EQ(edit("Edicty")->text(), "CAYUG") << "deleting does not complete the name again";
+
+    beeps = 0;
+    typeCounty("ZZ");
+    EXPECT_EQ(dm->Qcty.recordCount(), 0);
+    EXPECT_TRUE(child<QLabel>("error")->isVisible());
+    EXPECT_EQ(child<QLabel>("error")->text(), "Typing error or county not in this State!");
+    EXPECT_EQ(beeps, 2);  // one per character that matched nothing
+
+    beeps = 0;
+    typeCounty(".");
+    EXPECT_TRUE(child<QLabel>("error")->isVisible());
+    EXPECT_EQ(beeps, 0);
+
+    for (const char* quote : {"\"", "'", "A'B\"C"}) {
+        typeCounty(quote);
+        EXPECT_EQ(dm->Qcty.recordCount(), 0) << quote;
+    }
+    EXPECT_EQ(core::queryValue(dm->database(), "select count(*) from county").toInt(), 10);
+}
+
+TEST_F(EntryPanelTest, TabsQueryTheirStateAndTheAllStatesTabOnce) {
+    chooseTab("INO");
+    EXPECT_EQ(dm->Qcty.sqlValues(), QVariantList({"IN"}));
+    EXPECT_EQ(dm->Qcty.recordCount(), 1);
+    EXPECT_EQ(child<QToolButton>("SpeedButton2")->text(), "Map of IN");
+    EXPECT_TRUE(form->Frame51->tabs()->button(14)->isChecked());
+
+    chooseTab("AK");
+    EXPECT_FALSE(child<QToolButton>("SpeedButton7")->isHidden());
+    chooseTab("states");
+    EXPECT_TRUE(child<QToolButton>("SpeedButton7")->isHidden());
+    EXPECT_EQ(dm->Qcty.recordCount(), 10);
+    EXPECT_EQ(child<QLabel>("Statelabel")->text(), "TOTAL  Worked: 4/12      Confirmed: 3/12");
+    QSignalSpy resets(&dm->Qcty, &QAbstractItemModel::modelReset);
+    edit("Edicall")->setText("X");
+    chooseTab("NY");
+    chooseTab("states");
+    const int afterSecondLoad = resets.count();
+    form->framePageChange(form->Frame51);  // already loaded: nothing is run again
+    EXPECT_EQ(resets.count(), afterSecondLoad);
+    EXPECT_TRUE(edit("Edicall")->text().isEmpty());
+    EXPECT_TRUE(edit("Edicty")->hasFocus());
+}
+
+TEST_F(EntryPanelTest, GridClickOnAllStatesPicksTheCountyAndItsTab) {
+    chooseTab("states");
+    typeCounty("CLA");
+    ASSERT_EQ(dm->Qcty.recordCount(), 2);
+    form->Frame451DBGrid1CellClick(1);  // TX CLAY: rows come by state, then county
+    EXPECT_EQ(form->Frame51->activeTabName(), "TX");
+    EXPECT_EQ(edit("Edicty")->text(), "CLAY");
+    EXPECT_EQ(dm->Qcty.recordCount(), 1);
+    EXPECT_EQ(dm->Qcty.text("sigla"), "TX");
+    EXPECT_EQ(child<QLabel>("Label2")->text(), "New County!");
+    EXPECT_TRUE(edit("Edicall")->hasFocus());
+
+    chooseTab("states");
+    typeCounty("ALL");
+    form->Frame451DBGrid1CellClick(0);
+    EXPECT_EQ(form->Frame51->activeTabName(), "INO");
+}
+
+TEST_F(EntryPanelTest, KnownCallFillsTheFieldsFromItsLatestQso) {
+    messages.answer(mrOk);
+    typeCall("K");
+    EXPECT_EQ(messages.last().text, "You need to enter first the county !");
+    EXPECT_TRUE(edit("Edicall")->text().isEmpty());
+    messages.clear();
+
+    chooseTab("NY");
+    typeCounty("CAY");
+    typeCall("K2AA");
+    EXPECT_EQ(edit("Ediname")->text(), "JOE");
+    EXPECT_EQ(edit("edicity")->text(), "ALBANY");
+    EXPECT_EQ(child<QDateEdit>("eddata")->date(), QDate(2020, 1, 15));
+    EXPECT_EQ(edit("EDutc")->text(), "12.34");
+    EXPECT_EQ(child<QComboBox>("ComboM1")->currentText(), "CW");
+    EXPECT_EQ(child<QComboBox>("ComboB1")->currentText(), "20");
+    EXPECT_EQ(edit("Edirsts")->text(), "599");
+    EXPECT_EQ(edit("edirstr")->text(), "579");
+    EXPECT_TRUE(child<QWidget>("Panel3")->isVisible());
+    EXPECT_FALSE(child<QWidget>("Panel2")->isVisible());
+
+    QTest::keyClick(edit("Edicall"), Qt::Key_Backspace);
+    EXPECT_TRUE(edit("Ediname")->text().isEmpty());
+    EXPECT_TRUE(edit("edicity")->text().isEmpty());
+    EXPECT_TRUE(child<QWidget>("Panel2")->isVisible());
+    EXPECT_EQ(edit("Edicty")->text(), "CAYUGA");
+}
+
+TEST_F(EntryPanelTest, KeyFiltersAndModeReports) {
+    chooseTab("NY");
+    typeCounty("CAY");
+    beeps = 0;
+    typeCall("k1;a b/\xc3\xa9");
+    EXPECT_EQ(edit("Edicall")->text(), "K1AB/");
+    EXPECT_EQ(beeps, 3);
+
+    edit("Edirsts")->clear();
+    QTest::keyClicks(edit("Edirsts"), "5079");
+    EXPECT_EQ(edit("Edirsts")->text(), "579");
+    QTest::keyClicks(edit("Edirsts"), "9");
+    EXPECT_EQ(edit("Edirsts")->text(), "579") << "three characters at most";
+
+    auto* mode = child<QComboBox>("ComboM1");
+    mode->setCurrentIndex(2);
+    emit mode->activated(2);
+    EXPECT_EQ(edit("edirstr")->text(), "599");
+    EXPECT_EQ(edit("Edirsts")->text(), "599");
+    mode->setCurrentIndex(1);
+    emit mode->activated(1);
+    EXPECT_EQ(edit("Edirsts")->text(), "59");
+
+    edit("edirstr")->setFocus();
+    QTest::keyClick(edit("edirstr"), Qt::Key_Return);
+    EXPECT_TRUE(edit("Edicty")->hasFocus());
+}
+
+TEST_F(EntryPanelTest, SaveChecksTheFieldsFirst) {
+    chooseTab("NY");
+    typeCounty("AL");
+    messages.answer(mrOk);
+    save();
+    EXPECT_EQ(messages.last().text, "You need to continue County selection, till you will have only a county in the grid!");
+
+    typeCounty("CAY");
+    messages.answer(mrOk);
+    save();
+    EXPECT_EQ(messages.last().text, "You need to enter a valid callsign!");
+
+    typeCall("K9XX");
+    struct TimeCase {
+        const char* typed;
+        const char* message;
+    };
+    for (const TimeCase& c : std::vector<TimeCase>{{"", "Invalid input value: time format hh.mm!"},
+                                                   {"123", "Invalid input value: time format hh.mm!"},
+                                                   {"2512", "25.12 is not a valid time!"},
+                                                   {"1261", "12.61 is not a valid time!"}}) {
+        edit("EDutc")->clear();
+        QTest::keyClicks(edit("EDutc"), c.typed);
+        messages.answer(mrOk);
+        save();
+        EXPECT_EQ(messages.last().text, c.message) << c.typed;
+        EXPECT_TRUE(edit("EDutc")->hasFocus());
+    }
+    EXPECT_EQ(logRows("K9XX"), 0);
+}
+
+struct SaveCase {
+    const char* county;
+    const char* ticked;     // "", "paper", "eqsl", "lotw"
+    const char* question;   // the decision's box, "" when none
+    int questionDefault;    // core::TMsgDlgBtn, -1 when nothing is asked
+    int answer;             // to the decision's box
+    bool stored;            // the final question is asked and answered Yes
+    const char* row;        // county row afterwards: w|call|eqsl|lotw|qsl_fixed|utc
+};
+
+TEST_F(EntryPanelTest, SaveDecidesByTheCountyStatusAndTheBoxes) {
+    const char* allegany = "ALLEGANY County has been already confirmed by paper QSL\rby W2BB on SSB, 40M, 03/04/2019\r";
+    const char* bronx = "BRONX County has been already confirmed by eQSL\rby N2EQ on PSK31, 20M, 05/06/2018\r";
+    const char* broome = "BROOME County has been already confirmed by LOTW\rby N2LW on FT8, 30M, 07/08/2017\r";
+    const std::vector<SaveCase> cases = {
+        {"CAYUGA", "", "", -1, 0, true, "W|K9XX|||N|18.05"},
+        {"CAYUGA", "paper", "", -1, 0, true, "C|K9XX|||S|18.05"},
+        {"ALBANY", "", "ALBANY County has been already Worked!\rDo You like to log any way?", core::mbYes, mrYes, true, "W|K9XX|||N|18.05"},
+        {"ALBANY", "", "ALBANY County has been already Worked!\rDo You like to log any way?", core::mbYes, mrNo, false, "W|K2AA|||N|"},
+        {"ALBANY", "eqsl", "", -1, 0, true, "C|K9XX|X||N|18.05"},
+        {"ALBANY", "lotw", "", -1, 0, true, "C|K9XX||X|N|18.05"},
+        {"ALLEGANY", "", allegany, core::mbOK, mrOk, false, "C|W2BB|||N|"},
+        {"ALLEGANY", "paper", "", core::mbNo, mrNo, false, "C|W2BB|||N|"},
+        {"BRONX", "paper", "", core::mbNo, mrYes, true, "C|K9XX|||S|18.05"},
+        {"BRONX", "", bronx, core::mbOK, mrOk, false, "C|N2EQ|X||N|"},
+        {"BROOME", "", broome, core::mbOK, mrOk, false, "C|N2LW||X|N|"},
+    };
+    for (const SaveCase& c : cases) {
+        SCOPED_TRACE(std::string(c.county) + " " + c.ticked);
+        core::execSql(dm->database(), "UPDATE county SET call=?, utc='', qsl_fixed='N' WHERE sigla='NY' AND county='ALBANY'", {"K2AA"});
+        core::execSql(dm->database(), "UPDATE county SET w=CASE county WHEN 'ALBANY' THEN 'W' WHEN 'CAYUGA' THEN '*' ELSE 'C' END,"
+                                      " eqsl=CASE county WHEN 'BRONX' THEN 'X' ELSE '' END, lotw=CASE county WHEN 'BROOME' THEN 'X' ELSE '' END,"
+                                      " call=CASE county WHEN 'ALLEGANY' THEN 'W2BB' WHEN 'BRONX' THEN 'N2EQ' WHEN 'BROOME' THEN 'N2LW' WHEN 'ALBANY' THEN 'K2AA' ELSE '' END,"
+                                      " utc='', qsl_fixed='N' WHERE sigla='NY'");
+        core::execSql(dm->database(), "DELETE FROM log WHERE call='K9XX'");
+        messages.clear();
+        fillQso(c.county, "K9XX");
+        if (QString(c.ticked) == "paper") box("CheckConf")->click();
+        if (QString(c.ticked) == "eqsl") box("checkEqsl")->click();
+        if (QString(c.ticked) == "lotw") box("CheckLOTW")->click();
+        const bool asks = c.questionDefault >= 0;
+        if (asks) messages.answer(c.answer);
+        if (c.stored) messages.answer(mrYes);
+        save();
+        ASSERT_EQ(messages.shown().size(), (asks ? 1u : 0u) + (c.stored ? 1u : 0u));
+        if (asks) {
+            const core::MessageRequest& q = messages.shown()[0];
+            if (*c.question) EXPECT_EQ(q.text, c.question);
+            EXPECT_EQ(q.defaultButton, c.questionDefault);
+        }
+        if (c.stored) {
+            EXPECT_EQ(messages.last().defaultButton, core::mbCancel);
+            EXPECT_TRUE(messages.last().text.endsWith("Is that OK?"));
+        }
+        EXPECT_EQ(countyRow(c.county), c.row);
+        EXPECT_EQ(logRows("K9XX"), c.stored ? 1 : 0);
+    }
+}
+
+TEST_F(EntryPanelTest, StoredQsoWritesTheLogRowAndTheKnownCall) {
+    fillQso("CAY", "N0NEW");
+    edit("Ediname")->setText("ANN");
+    messages.answer(mrYes);
+    save();
+    EXPECT_EQ(messages.last().text, "You are going to store \rN0NEW in CAYUGA County - NEW YORK\r\r- Worked -\r\rIs that OK?");
+    EXPECT_EQ(core::queryValue(dm->database(),
+                               "select call||'|'||data||'|'||orai||'|'||name||'|'||sigla||'|'||county||'|'||inv||'|'||ric||'|'||adds from log where call='N0NEW'")
+                  .toString(),
+              "N0NEW|" + QDate::currentDate().toString("dd/MM/yyyy") + "|18.05|ANN|NY|CAYUGA|S|N|S");
+    QFile calls(folder.file("Calls.dat"));
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    EXPECT_EQ(calls.readAll(), QByteArray("-----\r\nK2AA\r\nN0NEW\r\nW9ZZ\r\n"));
+    EXPECT_TRUE(edit("Edicty")->text().isEmpty());
+    EXPECT_TRUE(form->CallList.contains("N0NEW"));
+
+    // The same QSO again leaves one log row; a second Yes just rewrites the county.
+    fillQso("CAY", "N0NEW");
+    messages.answer(mrYes).answer(mrYes);
+    save();
+    EXPECT_EQ(logRows("N0NEW"), 1);
+}
+
+TEST_F(EntryPanelTest, CancelAtTheFinalQuestionWritesNothing) {
+    fillQso("CAY", "N0NEW");
+    messages.answer(mrCancel);
+    save();
+    EXPECT_EQ(logRows("N0NEW"), 0);
+    EXPECT_EQ(countyRow("CAYUGA"), "*||||N|");
+    EXPECT_EQ(edit("Edicall")->text(), "N0NEW");
+    EXPECT_TRUE(edit("Edicall")->hasFocus());
+}
+
+TEST_F(EntryPanelTest, ConfirmationBoxesExcludeEachOther) {
+    box("CheckConf")->click();
+    EXPECT_TRUE(box("CheckFix1")->isChecked());
+    box("checkEqsl")->click();
+    EXPECT_FALSE(box("CheckConf")->isChecked());
+    EXPECT_FALSE(box("CheckFix1")->isChecked());
+    box("CheckLOTW")->click();
+    EXPECT_FALSE(box("checkEqsl")->isChecked());
+    box("CheckConf")->click();
+    EXPECT_FALSE(box("CheckLOTW")->isChecked());
+    // Switching LoTW off hides and unticks its box.
+    box("CheckLOTW")->click();
+    form->findChild<QAction*>("LOTWvalid1")->trigger();
+    EXPECT_TRUE(box("CheckLOTW")->isHidden());
+    EXPECT_FALSE(box("CheckLOTW")->isChecked());
+}
+
+}  // namespace
