@@ -9,6 +9,8 @@
 #include "support/temp_program_folder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -239,7 +241,9 @@ TEST_F(EntryPanelTest, KeyFiltersAndModeReports) {
     chooseTab("NY");
     typeCounty("CAY");
     beeps = 0;
-    typeCall("k1;a b/\xc3\xa9");
+    typeCall("k1;a b/");
+    QKeyEvent accented(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\xc3\xa9"));
+    QApplication::sendEvent(edit("Edicall"), &accented);
     EXPECT_EQ(edit("Edicall")->text(), "K1AB/");
     EXPECT_EQ(beeps, 3);
 
@@ -317,8 +321,8 @@ TEST_F(EntryPanelTest, SaveDecidesByTheCountyStatusAndTheBoxes) {
         {"ALBANY", "lotw", "", -1, 0, true, "C|K9XX||X|N|18.05"},
         {"ALLEGANY", "", allegany, core::mbOK, mrOk, false, "C|W2BB|||N|"},
         {"ALLEGANY", "paper", "", core::mbNo, mrNo, false, "C|W2BB|||N|"},
-        {"BRONX", "paper", "", core::mbNo, mrYes, true, "C|K9XX|||S|18.05"},
         {"BRONX", "", bronx, core::mbOK, mrOk, false, "C|N2EQ|X||N|"},
+        {"BRONX", "paper", "", core::mbNo, mrYes, true, "C|K9XX|||S|18.05"},
         {"BROOME", "", broome, core::mbOK, mrOk, false, "C|N2LW||X|N|"},
     };
     for (const SaveCase& c : cases) {
