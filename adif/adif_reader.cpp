@@ -1,0 +1,229 @@
+#include "adif/adif_reader.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+#include <cstring>
+
+namespace adif {
+
+namespace {
+
+constexpr std::array<const char*, kAdifTagCount> kTagNames = {
+    "CALL",     "MODE",     "BAND",     "FREQ",     "QSO_DATE", "TIME_ON",       "TIME_OFF",      "CNTY",
+    "QTH",      "NAME",     "QSL_RCVD", "QSL_SENT", "RST_RCVD", "RST_SENT",      "EQSL_QSL_RCVD", "LOTW_QSL_RCVD",
+    "DXCC",     "PROGRAMID",
+};
+
+constexpr qsizetype kMaxNameLength = 64;
+constexpr qsizetype kMaxLengthDigits = 9;
+
+bool isNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool nameIs(const char* name, qsizetype length, const char* expected) {
+    return static_cast<qsizetype>(std::strlen(expected)) == length && qstrnicmp(name, expected, length) == 0;
+}
+
+// The known tag of a field name, or -1.
+int tagIndexOf(const char* name, qsizetype length) {
+    for (int i = 0; i < kAdifTagCount; ++i)
+        if (nameIs(name, length, kTagNames[i])) return i;
+    return -1;
+}
+
+QString decodeText(const char* p, qsizetype length) {
+    bool ascii = true;
+    for (qsizetype i = 0; i < length && ascii; ++i) ascii = static_cast<unsigned char>(p[i]) < 0x80;
+    if (ascii) return QString::fromLatin1(p, length);
+    // Most files are UTF-8; older ones are in the Windows Latin-1 code page.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(p, length));
+    if (!utf8.hasError()) return text;
+    return QString::fromLatin1(p, length);
+}
+
+}  // namespace
+
+const char* adifTagName(AdifTag tag) { return kTagNames[static_cast<int>(tag)]; }
+
+void AdifRecord::clear() {
+    spans_.fill(Span{});
+}
+
+QString AdifRecord::value(AdifTag tag) const {
+    const Span& s = spans_[index(tag)];
+    if (s.begin < 0 || !data_) return {};
+    return decodeText(data_->constData() + s.begin, s.length).trimmed().toUpper();
+}
+
+AdifReader::AdifReader(const QByteArray& data) : data_(data) {
+    // A byte-order mark is not part of the text.
+    if (data_.startsWith("\xEF\xBB\xBF")) pos_ = 3;
+}
+
+bool AdifReader::parseSpecifier(qsizetype at, Specifier* spec) const {
+    const char* d = data_.constData();
+    const qsizetype size = data_.size();
+    qsizetype p = at + 1;
+    const qsizetype nameBegin = p;
+    while (p < size && isNameChar(d[p]) && p - nameBegin <= kMaxNameLength) ++p;
+    if (p == nameBegin || p >= size || p - nameBegin > kMaxNameLength) return false;
+    spec->nameBegin = nameBegin;
+    spec->nameLength = p - nameBegin;
+    if (d[p] == '>') {
+        spec->length = -1;
+        spec->end = p + 1;
+        return true;
+    }
+    if (d[p] != ':') return false;
+    ++p;
+    const qsizetype digitsBegin = p;
+    qsizetype length = 0;
+    while (p < size && d[p] >= '0' && d[p] <= '9' && p - digitsBegin < kMaxLengthDigits) {
+        length = length * 10 + (d[p] - '0');
+        ++p;
+    }
+    if (p == digitsBegin || p >= size) return false;
+    if (d[p] == ':') {  // data type indicator
+        ++p;
+        const qsizetype typeBegin = p;
+        while (p < size && isLetter(d[p]) && p - typeBegin < 8) ++p;
+    }
+    if (p >= size || d[p] != '>') return false;
+    spec->length = length;
+    spec->end = p + 1;
+    return true;
+}
+
+// True when only blanks lie between at and the next data specifier (or the end).
+bool AdifReader::atBoundary(qsizetype at) const {
+    const char* d = data_.constData();
+    const qsizetype size = data_.size();
+    while (at < size && isBlank(d[at])) ++at;
+    if (at >= size) return true;
+    if (d[at] != '<') return false;
+    Specifier s;
+    if (!parseSpecifier(at, &s)) return false;
+    if (s.length >= 0) return true;
+    const char* name = d + s.nameBegin;
+    return nameIs(name, s.nameLength, "EOR") || nameIs(name, s.nameLength, "EOH");
+}
+
+// The end of chars UTF-8 characters from from; -1 when the text is not UTF-8 there
+// or ends before.
+qsizetype AdifReader::utf8CharsEnd(qsizetype from, qsizetype chars) const {
+    const auto* d = reinterpret_cast<const unsigned char*>(data_.constData());
+    const qsizetype size = data_.size();
+    qsizetype p = from;
+    for (qsizetype n = 0; n < chars; ++n) {
+        if (p >= size) return -1;
+        const unsigned char c = d[p];
+        qsizetype len = 1;
+        if (c >= 0xF0 && c < 0xF8) len = 4;
+        else if (c >= 0xE0) len = 3;
+        else if (c >= 0xC2 && c < 0xE0) len = 2;
+        else if (c >= 0x80) return -1;
+        if (len > 1 && c >= 0xF8) return -1;
+        for (qsizetype k = 1; k < len; ++k)
+            if (p + k >= size || (d[p + k] & 0xC0) != 0x80) return -1;
+        p += len;
+    }
+    return p;
+}
+
+qsizetype AdifReader::valueEnd(qsizetype valueBegin, qsizetype length) const {
+    const qsizetype size = data_.size();
+    const bool pastEnd = length > size - valueBegin;
+    const qsizetype byteEnd = pastEnd ? size : valueBegin + length;
+    if (!pastEnd && atBoundary(byteEnd)) return byteEnd;
+
+    // Some programs count characters of UTF-8 text, not bytes.
+    const qsizetype charEnd = utf8CharsEnd(valueBegin, length);
+    if (charEnd > byteEnd && atBoundary(charEnd)) return charEnd;
+
+    // A count that runs into the next field: the value ends before that field.
+    const char* d = data_.constData();
+    for (qsizetype p = valueBegin; p < byteEnd; ++p) {
+        const void* lt = std::memchr(d + p, '<', static_cast<size_t>(byteEnd - p));
+        if (!lt) break;
+        p = static_cast<const char*>(lt) - d;
+        if (atBoundary(p)) return p;
+    }
+    // Otherwise the count holds; anything after the value up to the next field is
+    // a comment (confirmation reports write "WI,WINNEBAGO // Winnebago").
+    return byteEnd;
+}
+
+bool AdifReader::next(AdifRecord& record) {
+    record.clear();
+    record.data_ = &data_;
+    record.lotwReport_ = lotwReport_;
+    const char* d = data_.constData();
+    const qsizetype size = data_.size();
+    while (pos_ < size) {
+        const void* found = std::memchr(d + pos_, '<', static_cast<size_t>(size - pos_));
+        if (!found) break;
+        const qsizetype lt = static_cast<const char*>(found) - d;
+        Specifier s;
+        if (!parseSpecifier(lt, &s)) {
+            pos_ = lt + 1;
+            continue;
+        }
+        const char* name = d + s.nameBegin;
+        if (nameIs(name, s.nameLength, "EOR")) {
+            pos_ = s.end;
+            return true;
+        }
+        if (nameIs(name, s.nameLength, "EOH")) {
+            // What came before is the header; the records follow.
+            header_ = record;
+            lotwReport_ = header_.value(AdifTag::ProgramId) == QLatin1String("LOTW");
+            record.clear();
+            record.lotwReport_ = lotwReport_;
+            pos_ = s.end;
+            continue;
+        }
+        qsizetype end;
+        if (s.length < 0) {
+            // Written without a length: the value runs to the next "<".
+            const void* nextLt = std::memchr(d + s.end, '<', static_cast<size_t>(size - s.end));
+            end = nextLt ? static_cast<const char*>(nextLt) - d : size;
+        } else {
+            end = valueEnd(s.end, s.length);
+        }
+        const int tag = tagIndexOf(name, s.nameLength);
+        if (tag >= 0 && record.spans_[tag].begin < 0) record.spans_[tag] = {s.end, end - s.end};
+        pos_ = end;
+    }
+    pos_ = size;
+    return false;
+}
+
+qsizetype countLines(const char* begin, const char* end) {
+    if (begin >= end) return 0;
+    const qsizetype breaks = std::count(begin, end, '\n');
+    return end[-1] == '\n' ? breaks : breaks + 1;
+}
+
+AdifFileSummary summariseAdif(const QByteArray& data) {
+    AdifFileSummary summary;
+    AdifReader reader(data);
+    AdifRecord record;
+    while (reader.next(record)) {
+        ++summary.records;
+        for (int i = 0; i < kAdifTagCount; ++i)
+            if (record.has(static_cast<AdifTag>(i))) summary.tagSeen[i] = true;
+        if (record.fromLotwReport()) summary.lotwReport = true;
+    }
+    for (int i = 0; i < kAdifTagCount; ++i)
+        if (reader.header().has(static_cast<AdifTag>(i))) summary.tagSeen[i] = true;
+    summary.lines = countLines(data.constData(), data.constData() + data.size());
+    return summary;
+}
+
+}  // namespace adif

@@ -1,0 +1,115 @@
+#pragma once
+// Reads the records of an ADIF file: the optional header up to <EOH>, then one record
+// per <EOR>. Each data specifier <NAME:length[:type]> is found by its exact name
+// without regard to case, and its value is taken by its length, with the recovery for
+// miscounted lengths that real exports need (see AdifReader::next).
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace adif {
+
+// The fields the import reads. A field of another name is passed over.
+enum class AdifTag : std::uint8_t {
+    Call,
+    Mode,
+    Band,
+    Freq,
+    QsoDate,
+    TimeOn,
+    TimeOff,
+    Cnty,
+    Qth,
+    Name,
+    QslRcvd,
+    QslSent,
+    RstRcvd,
+    RstSent,
+    EqslQslRcvd,
+    LotwQslRcvd,
+    Dxcc,
+    ProgramId,
+    Count
+};
+constexpr int kAdifTagCount = static_cast<int>(AdifTag::Count);
+
+// The tag's name as ADIF spells it ("EQSL_QSL_RCVD").
+const char* adifTagName(AdifTag tag);
+
+// One record (or the header): the first occurrence of each known field.
+class AdifRecord {
+public:
+    bool has(AdifTag tag) const { return spans_[index(tag)].begin >= 0; }
+    // The value in upper case with blanks and line breaks trimmed; empty when absent.
+    QString value(AdifTag tag) const;
+    // True when the record comes after the header of a confirmation report of the
+    // LoTW service (its PROGRAMID is "LoTW").
+    bool fromLotwReport() const { return lotwReport_; }
+
+private:
+    friend class AdifReader;
+    struct Span {
+        qsizetype begin = -1;
+        qsizetype length = 0;
+    };
+    static int index(AdifTag tag) { return static_cast<int>(tag); }
+    void clear();
+
+    const QByteArray* data_ = nullptr;
+    std::array<Span, kAdifTagCount> spans_{};
+    bool lotwReport_ = false;
+};
+
+// Walks the text of an ADIF file once, record by record.
+class AdifReader {
+public:
+    // The reader keeps a reference to data, which must outlive it.
+    explicit AdifReader(const QByteArray& data);
+
+    // Reads the next record into record; false when no further record ends in <EOR>.
+    // A header (the fields before an <EOH>) is taken in passing and not returned.
+    //
+    // A value is taken by the length of its specifier, counted in bytes. Where that
+    // count does not end at the next specifier (or at blanks before it), the reader
+    // tries the count as characters of UTF-8 text, which some programs write; and
+    // where the counted text runs into the next specifier, the value ends before it.
+    // Text after a value, up to the next "<", is not part of it.
+    bool next(AdifRecord& record);
+
+    // Byte offset reached in the data; after next() it is the end of the record's <EOR>.
+    qsizetype offset() const { return pos_; }
+    // The last header read; empty when the file has none.
+    const AdifRecord& header() const { return header_; }
+
+private:
+    struct Specifier {
+        qsizetype nameBegin = 0;
+        qsizetype nameLength = 0;
+        qsizetype length = -1;  // -1: written without a length
+        qsizetype end = 0;      // just after '>'
+    };
+    bool parseSpecifier(qsizetype at, Specifier* spec) const;
+    bool atBoundary(qsizetype at) const;
+    qsizetype valueEnd(qsizetype valueBegin, qsizetype length) const;
+    qsizetype utf8CharsEnd(qsizetype from, qsizetype chars) const;
+
+    const QByteArray& data_;
+    qsizetype pos_ = 0;
+    AdifRecord header_;
+    bool lotwReport_ = false;
+};
+
+// What the whole file holds, found by one pass before the import.
+struct AdifFileSummary {
+    std::array<bool, kAdifTagCount> tagSeen{};  // in any record or header
+    bool lotwReport = false;                      // some record comes from a LoTW report
+    qsizetype lines = 0;                          // lines of text in the file
+    qsizetype records = 0;
+};
+AdifFileSummary summariseAdif(const QByteArray& data);
+
+// Number of lines the text holds (a last line without a line break counts).
+qsizetype countLines(const char* begin, const char* end);
+
+}  // namespace adif

@@ -1,0 +1,201 @@
+#include "adif/automatic_import.h"
+
+#include "adif/adif_reader.h"
+#include "adif/county_names.h"
+#include "adif/import_rules.h"
+#include "adif/import_tables.h"
+#include "core/data_module.h"
+#include "core/database.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <optional>
+
+namespace adif {
+
+namespace {
+
+constexpr qint64 kProgressIntervalMs = 200;
+
+QByteArray readAdifFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return data;
+}
+
+// The data sets that show COUNTY and LOG, read again so the windows see the import.
+void refreshDataSets(core::TDm* dm) {
+    if (!dm) return;
+    dm->cty.setFilter(QString());
+    dm->log.setFilter(QString());
+    dm->cty.requery();
+    dm->log.requery();
+    if (dm->Qcty.isActive()) dm->Qcty.requery();
+    if (dm->Qlog.isActive()) dm->Qlog.requery();
+}
+
+// Lines of the file up to an offset, counted as the offset moves forward.
+class LineCounter {
+public:
+    explicit LineCounter(const QByteArray& data) : data_(data) {}
+    qsizetype linesTo(qsizetype offset) {
+        const char* d = data_.constData();
+        breaks_ += std::count(d + counted_, d + offset, '\n');
+        counted_ = offset;
+        return offset > 0 && d[offset - 1] != '\n' ? breaks_ + 1 : breaks_;
+    }
+
+private:
+    const QByteArray& data_;
+    qsizetype counted_ = 0;
+    qsizetype breaks_ = 0;
+};
+
+class AutomaticImport {
+public:
+    AutomaticImport(const QSqlDatabase& db, ImportReportFiles& reports, const ReadOptions& options)
+        : counties_(db), log_(db), reports_(reports), options_(options) {}
+
+    void importRecord(const AdifRecord& record);
+    const ImportCounters& counters() const { return counters_; }
+
+private:
+    void reportError(const QString& line) {
+        reports_.addError(line);
+        ++counters_.errors;
+        counters_.errorsFound = true;
+    }
+
+    CountyTable counties_;
+    LogWriter log_;
+    ImportReportFiles& reports_;
+    ReadOptions options_;
+    ImportCounters counters_;
+};
+
+void AutomaticImport::importRecord(const AdifRecord& record) {
+    const AdifQso q = mapAutomatic(record, options_);
+    const QString missing = missingValues(record, q);
+    if (!missing.isEmpty()) {
+        reportError(missingValuesLine(q, missing));
+        return;
+    }
+
+    QString county = q.county;
+    CountyRow* row = counties_.find(q.sigla, county);
+    if (!row) {
+        county = NormaliseCountyName(q.county);
+        row = counties_.find(q.sigla, county);
+    }
+    if (!row) {
+        reportError(countyNotFoundLine(q, q.county));
+        return;
+    }
+    if (!importMayTouch(*row)) return;
+
+    switch (lotwResetFor(*row, options_.lotw)) {
+    case LotwReset::NeverWorked: counties_.resetToNeverWorked(*row); break;
+    case LotwReset::DropMark: counties_.dropLotwMark(*row); break;
+    case LotwReset::None: break;
+    }
+
+    const Confirmations confirmations{isReceived(q.qslRcvd), isReceived(q.eqslRcvd), isReceived(q.lotwRcvd)};
+    if (importUpdatesCounty(*row, confirmations)) {
+        const QString storedCall = row->call.trimmed();
+        if (storedCall.isEmpty() || storedCall.compare(q.call, Qt::CaseInsensitive) != 0) ++counters_.modified;
+        else ++counters_.dupes;
+        const CountyUpdate letters = countyUpdateFor(confirmations);
+        counties_.writeQso(*row, CountyQso{q.call, q.date, q.time, q.band, q.mode, q.rstRcvd, q.rstSent, q.city}, letters);
+        if (letters.confirmed) ++counters_.confirmed;
+        if (!letters.confirmKind.isEmpty()) {
+            ++counters_.found;
+            reports_.addQslToFind(qslToFindLine(
+                counters_.found, QslToFindEntry{row->call, row->data, row->mode, row->band, row->sigla, row->county},
+                letters.confirmKind));
+        }
+    }
+
+    log_.write(LogRow{q.call, q.date, q.band, q.mode, q.city, q.sigla, q.name, county, q.time, q.rstRcvd, q.rstSent,
+                      q.qslSent == QLatin1String("Y") ? QStringLiteral("S") : QStringLiteral("N"),
+                      isReceived(q.qslRcvd) ? QStringLiteral("S") : QStringLiteral("N")});
+}
+
+}  // namespace
+
+ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host, const AutomaticImportSetup& setup) {
+    ImportReportFiles reports;
+    const QByteArray data = readAdifFile(path);
+    const AdifFileSummary summary = summariseAdif(data);
+
+    ReadOptions options{host.eqslTaken(), host.lotwTaken()};
+    if (options.eqsl && !summary.tagSeen[static_cast<int>(AdifTag::EqslQslRcvd)]) {
+        options.eqsl = false;
+        host.confirmationTagMissing(ConfirmationSource::Eqsl);
+    }
+    if (options.lotw && !summary.tagSeen[static_cast<int>(AdifTag::LotwQslRcvd)] && !summary.lotwReport) {
+        options.lotw = false;
+        host.confirmationTagMissing(ConfirmationSource::Lotw);
+    }
+
+    ImportProgress progress;
+    progress.totalLines = summary.lines;
+    host.progress(progress);
+
+    std::optional<AutomaticImport> import;
+    std::optional<core::Transaction> transaction;
+    try {
+        if (setup.dataModule) {
+            setup.dataModule->cty.setFilter(QString());
+            setup.dataModule->log.setFilter(QString());
+        }
+        import.emplace(setup.db, reports, options);
+        transaction.emplace(setup.db);
+        AdifReader reader(data);
+        AdifRecord record;
+        LineCounter lines(data);
+        QElapsedTimer sinceProgress;
+        sinceProgress.start();
+        int inBatch = 0;
+        while (reader.next(record)) {
+            if (isUsaCountyRecord(record)) {
+                import->importRecord(record);
+                if (++inBatch >= kImportBatchSize) {
+                    transaction->commit();
+                    reports.flush();
+                    transaction.emplace(setup.db);
+                    inBatch = 0;
+                }
+            }
+            if (sinceProgress.elapsed() >= kProgressIntervalMs) {
+                progress.linesExamined = std::min(lines.linesTo(reader.offset()), summary.lines);
+                progress.modified = import->counters().modified;
+                progress.confirmed = import->counters().confirmed;
+                host.progress(progress);
+                sinceProgress.restart();
+            }
+        }
+        transaction->commit();
+        reports.flush();
+    } catch (...) {
+        transaction.reset();
+        refreshDataSets(setup.dataModule);
+        throw;
+    }
+    refreshDataSets(setup.dataModule);
+
+    const ImportCounters counters = import->counters();
+    progress.linesExamined = summary.lines;
+    progress.modified = counters.modified;
+    progress.confirmed = counters.confirmed;
+    host.progress(progress);
+    host.recordsImported(counters);
+    if (setup.updateScore) setup.updateScore();
+    return counters;
+}
+
+}  // namespace adif

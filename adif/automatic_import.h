@@ -1,0 +1,55 @@
+#pragma once
+// The automatic import: every USA county record of an ADIF file decided by fixed
+// rules, written into COUNTY and LOG, with the error report and the list of cards
+// to find, and the score update at the end.
+#include "adif/import_reports.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+namespace core {
+class TDm;
+}
+
+namespace adif {
+
+struct ImportProgress {
+    qsizetype linesExamined = 0;
+    qsizetype totalLines = 0;
+    int modified = 0;
+    int confirmed = 0;
+};
+
+// What the import window gives the import and hears from it.
+class AutomaticImportHost {
+public:
+    virtual ~AutomaticImportHost() = default;
+    // The user's ticks: take eQSL and LoTW confirmations.
+    virtual bool eqslTaken() const = 0;
+    virtual bool lotwTaken() const = 0;
+    // A ticked confirmation whose tag the file lacks: it is not taken in this run;
+    // the window unticks its box and shows missingTagWarning(source).
+    virtual void confirmationTagMissing(ConfirmationSource source) { (void)source; }
+    // A few times per second while the records are read, and once at the end.
+    virtual void progress(const ImportProgress& progress) { (void)progress; }
+    // Every record is done and committed; the score update follows (the window shows
+    // importSummaryText() here).
+    virtual void recordsImported(const ImportCounters& counters) { (void)counters; }
+};
+
+struct AutomaticImportSetup {
+    QSqlDatabase db;                    // the data module's connection
+    core::TDm* dataModule = nullptr;    // its county and log data sets are read again at the end
+    std::function<void()> updateScore;  // the main window's score update over all states
+};
+
+// Imports the ADIF file at path. Throws ImportError when a file cannot be read or
+// written and core::DbError when the database refuses a write; the records committed
+// until then stay, and the data module's data sets are read again in either case.
+ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host, const AutomaticImportSetup& setup);
+
+// Records handled in one transaction.
+constexpr int kImportBatchSize = 400;
+
+}  // namespace adif

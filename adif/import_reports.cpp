@@ -1,0 +1,93 @@
+#include "adif/import_reports.h"
+
+#include "core/program_folder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace adif {
+
+namespace {
+
+QString left(const QString& text, int width) { return text.leftJustified(width, QLatin1Char(' '), false); }
+QString right(const QString& text, int width) { return text.rightJustified(width, QLatin1Char(' '), false); }
+
+// Call, band, mode, date and time, as both error lines begin.
+QString errorLineStart(const AdifQso& qso) {
+    return left(qso.call, 13) + left(qso.band, 5) + left(qso.mode, 8) + qso.date + QLatin1Char(' ') + qso.time;
+}
+
+void appendLines(QFile& file, const QStringList& lines) {
+    if (lines.isEmpty()) return;
+    QByteArray bytes;
+    for (const QString& line : lines) bytes += line.toUtf8() + '\n';
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw ImportError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+}
+
+}  // namespace
+
+QString errorReportPath() {
+    return core::resolvePath(core::programPath(QStringLiteral("ADIF_IMPORT")), QStringLiteral("Error_Import.txt"));
+}
+
+QString qslToFindPath() { return core::programPath(QStringLiteral("QSLToFind.txt")); }
+
+QString missingValuesLine(const AdifQso& qso, const QString& reasons) {
+    return errorLineStart(qso) + QStringLiteral(" - ") + reasons;
+}
+
+QString countyNotFoundLine(const AdifQso& qso, const QString& countyAsRead) {
+    return errorLineStart(qso) + QStringLiteral("  ") + qso.sigla + QStringLiteral(" / ") + countyAsRead +
+           QStringLiteral(" - Possible different name of the county");
+}
+
+QString qslToFindText(const QslToFindEntry& e, const QString& confirmKind) {
+    return QStringLiteral("  ") + left(e.call, 15) + e.data + right(e.mode, 7) + right(e.band, 5) + QStringLiteral("  ") +
+           e.sigla + QStringLiteral(" - ") + left(e.county, 21) + QStringLiteral("---> ") + confirmKind;
+}
+
+QString qslToFindLine(int found, const QslToFindEntry& entry, const QString& confirmKind) {
+    return right(QString::number(found), 4) + qslToFindText(entry, confirmKind);
+}
+
+QString importSummaryText(const ImportCounters& c) {
+    QString text = QString::number(c.modified) + QStringLiteral(" QSOs have been modified.\r") + QStringLiteral("There are ") +
+                   QString::number(c.dupes) + QStringLiteral(" dupes (County already registered or QSOs already imported).\r") +
+                   QStringLiteral("There are ") + QString::number(c.errors) +
+                   QStringLiteral(" importation errors (see at ../ADIF_IMPORT/Error_IMPORT.TXT)\r\r");
+    if (c.found > 0)
+        text += QStringLiteral("A file QSLToFind.txt has been created in the main directory with a list of all new QSOs.\r"
+                               "Find the QSL and fix the QSO in Utility -> Modify, in order to avoid modification \r"
+                               "in next ADIF importation\r\r");
+    return text + QStringLiteral("Now going to update score, please wait");
+}
+
+QString missingTagWarning(ConfirmationSource source) {
+    if (source == ConfirmationSource::Eqsl)
+        return QStringLiteral("Tag \"<EQSL_QSL_RCVD\" is missing.\rConfirmation by EQSL will be not considered.\r"
+                              "In case you have eQSL confirmation, add manually after importation.");
+    return QStringLiteral("Tag \"<LOTW_QSL_RCVD\" is missing.\rConfirmation by LOTW will be not considered.\r"
+                          "In case you have LOTW confirmation, add manually after importation.");
+}
+
+ImportReportFiles::ImportReportFiles() : errors_(errorReportPath()) {
+    const QString folder = QFileInfo(errors_.fileName()).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        throw ImportError(QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)));
+    if (!errors_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ImportError(QStringLiteral("Cannot create %1: %2").arg(QDir::toNativeSeparators(errors_.fileName()), errors_.errorString()));
+}
+
+void ImportReportFiles::flush() {
+    appendLines(errors_, errorLines_);
+    errorLines_.clear();
+    if (qslLines_.isEmpty()) return;
+    QFile qsl(qslToFindPath());
+    if (!qsl.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw ImportError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(qsl.fileName()), qsl.errorString()));
+    appendLines(qsl, qslLines_);
+    qslLines_.clear();
+}
+
+}  // namespace adif

@@ -1,0 +1,76 @@
+#pragma once
+// The import's reports: the error list ADIF_IMPORT/Error_Import.txt, the list of
+// cards to find QSLToFind.txt, their line layouts, and the texts shown about them.
+#include "adif/adif_mapping.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace adif {
+
+// An import that cannot go on: a file that cannot be read or written.
+class ImportError : public std::runtime_error {
+public:
+    explicit ImportError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// ADIF_IMPORT/Error_Import.txt and QSLToFind.txt in the program's folder, each name
+// found without regard to case.
+QString errorReportPath();
+QString qslToFindPath();
+
+// Error line of a record that lacks values; reasons as missingValues() gives them.
+QString missingValuesLine(const AdifQso& qso, const QString& reasons);
+// Error line of a record whose county is not in the table, naming the county as read.
+QString countyNotFoundLine(const AdifQso& qso, const QString& countyAsRead);
+
+// A county row as the list of cards to find shows it.
+struct QslToFindEntry {
+    QString call, data, mode, band, sigla, county;
+};
+// The entry's text after the running number: "  ", call, date, mode, band, state and
+// county, "---> " and the kind of confirmation.
+QString qslToFindText(const QslToFindEntry& entry, const QString& confirmKind);
+// The automatic import's line: the running number in front of qslToFindText().
+QString qslToFindLine(int found, const QslToFindEntry& entry, const QString& confirmKind);
+
+struct ImportCounters {
+    int modified = 0;   // a QSO with another call put into a county
+    int dupes = 0;      // a county updated with the call it already held
+    int errors = 0;     // lines of the error report
+    int confirmed = 0;  // updates that set a confirmation
+    int found = 0;      // lines added to the list of cards to find
+    bool errorsFound = false;
+};
+// The summary shown when the records are done, before the score update.
+QString importSummaryText(const ImportCounters& counters);
+
+enum class ConfirmationSource { Eqsl, Lotw };
+// The warning shown when the file lacks the tag of a confirmation the user ticked.
+QString missingTagWarning(ConfirmationSource source);
+
+// The two report files of one automatic import. The error report is emptied when
+// the import starts; lines are collected and written by flush(), which the import
+// calls each time it commits, so the files never list what the database lost.
+class ImportReportFiles {
+public:
+    // Empties the error report; throws ImportError when it cannot be created.
+    ImportReportFiles();
+    void addError(const QString& line) { errorLines_ << line; }
+    void addQslToFind(const QString& line) { qslLines_ << line; }
+    // Appends the collected lines; throws ImportError when a file cannot be written.
+    void flush();
+
+private:
+    QFile errors_;
+    QStringList errorLines_;
+    QStringList qslLines_;
+};
+
+}  // namespace adif

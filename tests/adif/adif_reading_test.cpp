@@ -1,0 +1,238 @@
+// Reading ADIF records and mapping their values, on both import paths.
+#include "adif/adif_mapping.h"
+#include "adif/adif_reader.h"
+#include "support/qt_print.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using adif::AdifQso;
+using adif::AdifReader;
+using adif::AdifRecord;
+using adif::AdifTag;
+
+QString fieldOf(const AdifQso& q, const QString& key) {
+    const std::pair<const char*, const QString*> fields[] = {
+        {"call", &q.call},       {"mode", &q.mode},       {"band", &q.band},         {"date", &q.date},
+        {"time", &q.time},       {"sigla", &q.sigla},     {"state", &q.state},       {"county", &q.county},
+        {"city", &q.city},       {"name", &q.name},       {"qsl", &q.qslRcvd},       {"qslSent", &q.qslSent},
+        {"rstr", &q.rstRcvd},    {"rsts", &q.rstSent},    {"eqsl", &q.eqslRcvd},     {"lotw", &q.lotwRcvd},
+        {"status", &q.status},
+    };
+    for (const auto& [name, value] : fields)
+        if (key == QLatin1String(name)) return *value;
+    ADD_FAILURE() << "unknown field " << key.toStdString();
+    return {};
+}
+
+// "skipped", or "field=value;field=value" checked against the first kept record.
+void expectFields(const std::optional<AdifQso>& qso, const char* expected, const char* path, const char* what) {
+    SCOPED_TRACE(std::string(what) + " (" + path + ")");
+    if (QLatin1String(expected) == QLatin1String("skipped")) {
+        EXPECT_FALSE(qso.has_value());
+        return;
+    }
+    ASSERT_TRUE(qso.has_value());
+    for (const QString& pair : QString::fromUtf8(expected).split(';', Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf('=');
+        const QString key = pair.left(eq);
+        EXPECT_EQ(fieldOf(*qso, key), pair.mid(eq + 1)) << key.toStdString();
+    }
+}
+
+std::optional<AdifQso> firstKept(const QByteArray& text, bool selective, const adif::ReadOptions& options) {
+    static const QHash<QString, QString> states{{"MA", "MASSACHUSETTS"}, {"FL", "FLORIDA"}, {"WI", "WISCONSIN"}};
+    AdifReader reader(text);
+    AdifRecord record;
+    while (reader.next(record)) {
+        if (!adif::isUsaCountyRecord(record)) continue;
+        if (!selective) return adif::mapAutomatic(record, options);
+        if (auto q = adif::mapSelective(record, options, states)) return q;
+    }
+    return std::nullopt;
+}
+
+// Every value of one tag, one per record, whatever the record's country.
+QStringList valuesOf(const QByteArray& text, AdifTag tag) {
+    AdifReader reader(text);
+    AdifRecord record;
+    QStringList out;
+    while (reader.next(record)) out << record.value(tag);
+    return out;
+}
+
+struct MappingCase {
+    const char* what;
+    const char* adif;
+    const char* automatic;
+    const char* selective;
+    bool eqsl = true;
+    bool lotw = true;
+};
+
+// The usual fields of a kept record, around the fields a case is about.
+#define USA "<CALL:5>K1ABC<DXCC:3>291<QSO_DATE:8>20151231<TIME_ON:4>1432<MODE:3>SSB"
+
+const MappingCase kMappingCases[] = {
+    {"lower-case tags and no header",
+     "<call:5>k1abc <dxcc:3>291 <cnty:12>ma,middlesex <band:3>20m <mode:3>usb <qso_date:8>20151231"
+     " <time_on:6>093015 <name:4>john <qth:6>boston <eor>",
+     "call=K1ABC;sigla=MA;county=MIDDLESEX;band=20;mode=SSB;date=31/12/2015;time=09.30;name=JOHN;city=BOSTON;qsl=N",
+     "call=K1ABC;sigla=MA;state=MASSACHUSETTS;county=MIDDLESEX;band=20;mode=SSB;time=09.30;status=W;rstr=59;rsts=59"},
+    {"header up to EOH is passed over",
+     "Exported by a logger <PROGRAMID:5>OTHER <CALL:5>W9XYZ\n<EOH>\n" USA "<CNTY:12>MA,MIDDLESEX<BAND:3>20M<EOR>",
+     "call=K1ABC", "call=K1ABC"},
+    {"BAND_RX before BAND", USA "<CNTY:12>MA,MIDDLESEX<BAND_RX:3>40M<BAND:3>20M<EOR>", "band=20", "band=20"},
+    {"QSL_RCVD_VIA before QSL_RCVD", USA "<CNTY:12>MA,MIDDLESEX<BAND:3>20M<QSL_RCVD_VIA:1>B<QSL_RCVD:1>N<EOR>",
+     "qsl=N", "status=W"},
+    {"QSL_RCVD_VIA alone is no card", USA "<CNTY:12>MA,MIDDLESEX<BAND:3>20M<QSL_RCVD_VIA:1>B<EOR>", "qsl=N",
+     "status=W"},
+    {"QSL_RCVD Y", USA "<CNTY:12>MA,MIDDLESEX<BAND:3>20M<QSL_RCVD:1>Y<QSL_SENT:1>Y<EOR>", "qsl=Y;qslSent=Y",
+     "status=C"},
+    {"QSL_RCVD V", USA "<CNTY:12>MA,MIDDLESEX<BAND:3>20M<QSL_RCVD:1>V<EOR>", "qsl=V", "status=C"},
+    {"QSL_RCVD R is only requested", USA "<CNTY:12>MA,MIDDLESEX<BAND:3>20M<QSL_RCVD:1>R<EOR>", "qsl=R",
+     "status=W"},
+    {"eQSL and LoTW flags", USA "<CNTY:12>MA,MIDDLESEX<BAND:3>20M<EQSL_QSL_RCVD:1>Y<LOTW_QSL_RCVD:1>y<EOR>",
+     "qsl=N;eqsl=Y;lotw=Y", "status=W;eqsl=X;lotw=X"},
+    {"eQSL and LoTW flags not taken", USA "<CNTY:12>MA,MIDDLESEX<BAND:3>20M<EQSL_QSL_RCVD:1>Y<LOTW_QSL_RCVD:1>Y<EOR>",
+     "eqsl=;lotw=", "eqsl=;lotw=", false, false},
+    {"the selective path reads no eQSL of a paper-confirmed QSO",
+     USA "<CNTY:12>MA,MIDDLESEX<BAND:3>20M<QSL_RCVD:1>Y<EQSL_QSL_RCVD:1>Y<EOR>", "qsl=Y;eqsl=Y", "status=C;eqsl="},
+    {"eQSL requested is no confirmation", USA "<CNTY:12>MA,MIDDLESEX<BAND:3>20M<EQSL_QSL_RCVD:1>R<EOR>", "eqsl=R",
+     "eqsl="},
+    {"LoTW report: QSL_RCVD is a LoTW confirmation, and the comment after CNTY is no part of it",
+     "ARRL Logbook of the World Status Report\n<PROGRAMID:4>LoTW\n<APP_LoTW_NUMREC:1>1\n<eoh>\n" USA
+     "<BAND:3>20M\n<QSL_RCVD:1>Y // QSL received\n<STATE:2>WI // Wisconsin\n"
+     "<CNTY:12>WI,WINNEBAGO // Winnebago\n<eor>\n",
+     "sigla=WI;county=WINNEBAGO;qsl=N;lotw=Y", "sigla=WI;county=WINNEBAGO;status=W;lotw=X"},
+    {"FREQ with a point", USA "<CNTY:12>MA,MIDDLESEX<FREQ:6>14.074<EOR>", "band=20", "band=20"},
+    {"FREQ without a point", USA "<CNTY:12>MA,MIDDLESEX<FREQ:2>14<EOR>", "band=20", "band=20"},
+    {"FREQ at 52 MHz", USA "<CNTY:12>MA,MIDDLESEX<FREQ:6>52.525<EOR>", "band=", "band=6"},
+    {"FREQ off every band", USA "<CNTY:12>MA,MIDDLESEX<FREQ:5>5.357<EOR>", "band=", "band="},
+    {"FREQ on 2 m", USA "<CNTY:12>MA,MIDDLESEX<FREQ:7>144.174<EOR>", "band=2", "band=2"},
+    {"an empty BAND gives way to FREQ", USA "<CNTY:12>MA,MIDDLESEX<BAND:0><FREQ:5>7.074<EOR>", "band=40", "band=40"},
+    {"neither BAND nor FREQ", USA "<CNTY:12>MA,MIDDLESEX<EOR>", "band=", "band="},
+    {"DXCC of another country", "<CALL:5>G3ABC<DXCC:1>1<CNTY:12>MA,MIDDLESEX<BAND:3>20M<EOR>", "skipped",
+     "skipped"},
+    {"DXCC 291 followed by blanks", "<DXCC:3>291   \n<CALL:5>K1ABC<CNTY:12>MA,MIDDLESEX<EOR>", "call=K1ABC",
+     "call=K1ABC"},
+    {"DXCC Alaska", "<DXCC:1>6<CALL:5>KL7AA<CNTY:9>AK,BETHEL<EOR>", "sigla=AK;county=BETHEL",
+     "sigla=AK;county=BETHEL"},
+    {"DXCC Hawaii", "<DXCC:3>110<CALL:5>KH6AA<CNTY:9>HI,HAWAII<EOR>", "sigla=HI", "sigla=HI"},
+    {"a USA record without CNTY", "<DXCC:3>291<CALL:5>K1ABC<BAND:3>20M<EOR>", "skipped", "skipped"},
+    {"TIME_OFF is the selective path's time", USA "<CNTY:12>MA,MIDDLESEX<BAND:3>20M<TIME_OFF:4>0945<EOR>",
+     "time=14.32", "time=09.45"},
+    {"CNTY with a blank after the comma", USA "<CNTY:13>MA, MIDDLESEX<BAND:3>20M<EOR>", "sigla=MA;county=MIDDLESEX",
+     "sigla=MA;county=MIDDLESEX"},
+    {"CNTY keeps its hyphen", USA "<CNTY:13>FL,MIAMI-DADE<BAND:3>20M<EOR>", "sigla=FL;county=MIAMI-DADE",
+     "sigla=FL;state=FLORIDA;county=MIAMI-DADE"},
+    {"CNTY without a state", USA "<CNTY:7>Kenosha<BAND:3>20M<EOR>", "sigla=;county=KENOSHA", "sigla=;county=KENOSHA"},
+    {"CNTY with an empty county", USA "<CNTY:3>MA,<BAND:3>20M<EOR>", "sigla=MA;county=", "skipped"},
+    {"reports as read, defaults on the selective path",
+     "<CALL:5>K1ABC<DXCC:3>291<CNTY:12>MA,MIDDLESEX<BAND:3>20M<MODE:2>CW<RST_RCVD:3>579<EOR>",
+     "rstr=579;rsts=", "rstr=579;rsts=599"},
+    {"a value holding \"<\"", USA "<CNTY:12>MA,MIDDLESEX<BAND:3>20M<NAME:9>AL <JOE> <QTH:4>LYNN<EOR>",
+     "name=AL <JOE>;city=LYNN", "name=AL <JOE>;city=LYNN"},
+    {"a length too long does not swallow the next field", USA "<CNTY:14>MA,MIDDLESEX\n<BAND:3>20M<EOR>",
+     "county=MIDDLESEX;band=20", "county=MIDDLESEX;band=20"},
+};
+
+#undef USA
+
+TEST(AdifReading, MapsRecordsOnBothPaths) {
+    for (const MappingCase& c : kMappingCases) {
+        const adif::ReadOptions options{c.eqsl, c.lotw};
+        const QByteArray text(c.adif);
+        expectFields(firstKept(text, false, options), c.automatic, "automatic", c.what);
+        expectFields(firstKept(text, true, options), c.selective, "selective", c.what);
+    }
+}
+
+TEST(AdifReading, ModeMap) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"USB", "SSB"},   {"LSB", "SSB"},   {"SSB", "SSB"},     {"AM", "SSB"},     {"FM", "SSB"},
+        {"SSTV", "SSB"},  {"JT9", "JT65"},  {"JT65", "JT65"},   {"FT8", "DIGI"},   {"BPSK31", "DIGI"},
+        {"PSK31", "PSK31"}, {"PSK125", "PSK125"}, {"RTTY", "RTTY"}, {"CW", "CW"}, {"MFSK", "DIGI"},
+        {"", "DIGI"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(adif::mapMode(in), QString(out)) << in;
+}
+
+TEST(AdifReading, OnlyYesAndVerifiedMeanReceived) {
+    for (const char* v : {"Y", "V"}) EXPECT_TRUE(adif::isReceived(v)) << v;
+    for (const char* v : {"N", "R", "I", "", "YES", "Q"}) EXPECT_FALSE(adif::isReceived(v)) << v;
+}
+
+TEST(AdifReading, RecordsEndAtEorAndNothingAfterTheLastIsRead) {
+    const QByteArray text = "<CALL:4>AA1A<EOR>\r\n<call:4>BB2B<eor><CALL:4>CC3C";
+    EXPECT_EQ(valuesOf(text, AdifTag::Call), QStringList({"AA1A", "BB2B"}));
+}
+
+TEST(AdifReading, FieldsWithoutALengthRunToTheNextTag) {
+    // Some loggers write their header (and a few their records) without lengths.
+    const QByteArray text = "<PROGRAMID>MixW\n<EOH>\n<CALL>K1ABC <BAND:3>20M<EOR>";
+    AdifReader reader(text);
+    AdifRecord record;
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(record.value(AdifTag::Call), "K1ABC");
+    EXPECT_EQ(record.value(AdifTag::Band), "20M");
+    EXPECT_EQ(reader.header().value(AdifTag::ProgramId), "MIXW");
+}
+
+TEST(AdifReading, MiscountedLengthsOfTheSampleFiles) {
+    const struct {
+        const char* file;
+        const char* name;
+        const char* time;
+    } cases[] = {
+        {"1-undercount-in.adi", "JUÁN MUÑOZ UNDER", "0100"},
+        {"2-overcount-in.adi", "JUÁN MUÑOZ MARÍN OVER", "0200"},
+        {"3-large-undercount-in.adi", "이것은 로그 파일을 테스트하기 위한 아주 긴 글입니다 😜", "0300"},
+        {"4-large-overcount-in.adi", "이것은 로그 파일을 테스트하기 위한 아주 긴 글입니다 😜", "0400"},
+        {"5-sneaky-undercount-in.adi", "JUÁN MUÑOZ <", "0500"},
+        {"6-sneakier-undercount-in.adi", "JUÁN MUÑOZ <CALL:6>N0CALL END.", "0600"},
+    };
+    for (const auto& c : cases) {
+        QFile f(QStringLiteral(ADIF_TEST_DATA "/samples/field-length/") + c.file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.file;
+        const QByteArray text = f.readAll();
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(valuesOf(text, AdifTag::Name), QStringList(QString::fromUtf8(c.name)));
+        EXPECT_EQ(valuesOf(text, AdifTag::QsoDate), QStringList("20250902"));
+        EXPECT_EQ(valuesOf(text, AdifTag::TimeOn), QStringList(c.time));
+        EXPECT_EQ(valuesOf(text, AdifTag::Band), QStringList("40M"));
+    }
+}
+
+TEST(AdifReading, OverCountsNeverSwallowTheNextField) {
+    // Latin-1 text counted as UTF-8 bytes, with bare line feeds; and plain ASCII.
+    const QByteArray latin1 = "<NAME:24>Ju\xE1n Mu\xF1oz Mar\xEDn OVER\n<QSO_DATE:8>20250902\n<EOR>\n";
+    EXPECT_EQ(valuesOf(latin1, AdifTag::Name), QStringList(QString::fromUtf8("JUÁN MUÑOZ MARÍN OVER")));
+    EXPECT_EQ(valuesOf(latin1, AdifTag::QsoDate), QStringList("20250902"));
+    const QByteArray ascii = "<CALL:8>K1ABC<BAND:3>20M<EOR>";
+    EXPECT_EQ(valuesOf(ascii, AdifTag::Call), QStringList("K1ABC"));
+    EXPECT_EQ(valuesOf(ascii, AdifTag::Band), QStringList("20M"));
+}
+
+TEST(AdifReading, LengthsRunningPastTheEndOfTheFileAreCut) {
+    EXPECT_EQ(valuesOf("<CALL:50>K1ABC<EOR>", AdifTag::Call), QStringList("K1ABC"));
+    EXPECT_TRUE(valuesOf("<CALL:50>K1ABC", AdifTag::Call).isEmpty());
+    EXPECT_TRUE(valuesOf("<CALL:5", AdifTag::Call).isEmpty());
+}
+
+TEST(AdifReading, SummaryFindsTheConfirmationTagsAndLines) {
+    const QByteArray text = "header\n<EOH>\n<CALL:4>AA1A<eqsl_qsl_rcvd:1>N<EOR>\n<CALL:4>BB2B<EOR>";
+    const adif::AdifFileSummary s = adif::summariseAdif(text);
+    EXPECT_TRUE(s.tagSeen[static_cast<int>(AdifTag::EqslQslRcvd)]);
+    EXPECT_FALSE(s.tagSeen[static_cast<int>(AdifTag::LotwQslRcvd)]);
+    EXPECT_FALSE(s.lotwReport);
+    EXPECT_EQ(s.records, 2);
+    EXPECT_EQ(s.lines, 4);
+    // A LOTW_QSL_RCVD_VIA tag is not the LoTW flag.
+    EXPECT_FALSE(adif::summariseAdif("<LOTW_QSL_RCVD_VIA:1>X<EOR>").tagSeen[static_cast<int>(AdifTag::LotwQslRcvd)]);
+    EXPECT_TRUE(adif::summariseAdif("<PROGRAMID:4>LoTW<EOH><QSL_RCVD:1>Y<EOR>").lotwReport);
+}
+
+}  // namespace

@@ -1,0 +1,405 @@
+// The automatic import on small fixture databases: its decisions, the rows it
+// writes, its two report files, and how a run ends.
+#include "import_fixture.h"
+
+#include "adif/import_reports.h"
+#include "core/database.h"
+#include "core/db_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+namespace {
+
+using adiftest::ImportFixture;
+using adiftest::qso;
+
+const char* kHeader = "Exported for a test\n<PROGRAMID:4>TEST\n<EOH>\n";
+
+QVariantMap countyFields(const char* w, const char* call, const char* eqsl, const char* lotw, const char* fixed) {
+    return {{"w", w}, {"call", call}, {"EQSL", eqsl}, {"LOTW", lotw}, {"QSL_FIXED", fixed},
+            {"data", *call ? "01/01/2020" : ""}, {"band", *call ? "40" : ""}, {"mode", *call ? "CW" : ""}};
+}
+
+struct RowLetters {
+    const char* w;
+    const char* eqsl;
+    const char* lotw;
+    const char* fixed;
+};
+
+struct DecisionCase {
+    const char* what;
+    RowLetters before;
+    const char* paper;  // QSL_RCVD, or nullptr for none
+    const char* eqsl;   // EQSL_QSL_RCVD
+    const char* lotw;   // LOTW_QSL_RCVD
+    bool eqslTaken;
+    bool lotwTaken;
+    RowLetters after;
+    const char* callAfter;
+    const char* kind;  // the QSLToFind kind, "" for no line
+    bool logged;
+};
+
+const DecisionCase kDecisions[] = {
+    {"new county", {"*", "", "", "N"}, nullptr, "N", "N", true, true, {"W", "", "", "N"}, "K1NEW", "", true},
+    {"new county, card only requested", {"*", "", "", "N"}, "R", "N", "N", true, true, {"W", "", "", "N"}, "K1NEW", "", true},
+    {"new county, card verified", {"*", "", "", "N"}, "V", "N", "N", true, true, {"C", "", "", "N"}, "K1NEW", "Paper QSL", true},
+    {"new county by eQSL", {"*", "", "", "N"}, "N", "Y", "N", true, true, {"C", "X", "", "N"}, "K1NEW", "eQSL", true},
+    {"new county by LoTW", {"*", "", "", "N"}, "N", "N", "Y", true, true, {"C", "", "X", "N"}, "K1NEW", "", true},
+    {"worked again", {"W", "", "", "N"}, "N", "N", "N", true, true, {"W", "", "", "N"}, "W1OLD", "", true},
+    {"worked, card requested", {"W", "", "", "N"}, "R", "N", "N", true, true, {"W", "", "", "N"}, "W1OLD", "", true},
+    {"worked, paper card", {"W", "", "", "N"}, "Y", "N", "N", true, true, {"C", "", "", "N"}, "K1NEW", "Paper QSL", true},
+    {"worked, eQSL taken", {"W", "", "", "N"}, "N", "Y", "N", true, true, {"C", "X", "", "N"}, "K1NEW", "eQSL", true},
+    {"worked, eQSL not taken", {"W", "", "", "N"}, "N", "Y", "N", false, true, {"W", "", "", "N"}, "W1OLD", "", true},
+    {"worked, LoTW taken", {"W", "", "", "N"}, "N", "N", "Y", true, true, {"C", "", "X", "N"}, "K1NEW", "", true},
+    {"worked, LoTW not taken", {"W", "", "", "N"}, "N", "N", "Y", true, false, {"W", "", "", "N"}, "W1OLD", "", true},
+    {"eQSL, then paper", {"C", "X", "", "N"}, "Y", "N", "N", true, true, {"C", "", "", "N"}, "K1NEW", "Paper QSL", true},
+    {"eQSL, then eQSL", {"C", "X", "", "N"}, "N", "Y", "N", true, true, {"C", "X", "", "N"}, "W1OLD", "", true},
+    {"eQSL, then LoTW", {"C", "X", "", "N"}, "N", "N", "Y", true, true, {"C", "X", "", "N"}, "W1OLD", "", true},
+    {"LoTW, then eQSL", {"C", "", "X", "N"}, "N", "Y", "N", true, true, {"C", "X", "", "N"}, "K1NEW", "eQSL", true},
+    {"LoTW, then LoTW", {"C", "", "X", "N"}, "N", "N", "Y", true, true, {"C", "", "X", "N"}, "W1OLD", "", true},
+    {"LoTW, then paper", {"C", "", "X", "N"}, "Y", "N", "N", true, true, {"C", "", "", "N"}, "K1NEW", "Paper QSL", true},
+    {"LoTW not taken: reset, then worked", {"C", "", "X", "N"}, "N", "N", "Y", true, false, {"W", "", "", "N"}, "K1NEW", "", true},
+    {"LoTW not taken: reset, then eQSL", {"C", "", "X", "N"}, "N", "Y", "N", true, false, {"C", "X", "", "N"}, "K1NEW", "eQSL", true},
+    {"LoTW not taken keeps the eQSL", {"C", "X", "X", "N"}, "N", "N", "N", true, false, {"C", "X", "", "N"}, "W1OLD", "", true},
+    {"eQSL and LoTW, then eQSL", {"C", "X", "X", "N"}, "N", "Y", "N", true, true, {"C", "X", "", "N"}, "K1NEW", "eQSL", true},
+    {"paper, then paper", {"C", "", "", "N"}, "Y", "Y", "Y", true, true, {"C", "", "", "N"}, "W1OLD", "", true},
+    {"fixed paper QSO", {"C", "", "", "S"}, "Y", "N", "N", true, true, {"C", "", "", "S"}, "W1OLD", "", false},
+    {"fixed worked QSO", {"W", "", "", "S"}, "Y", "N", "N", true, true, {"W", "", "", "S"}, "W1OLD", "", false},
+    {"fixed eQSL QSO, then paper", {"C", "X", "", "S"}, "Y", "N", "N", true, true, {"C", "", "", "N"}, "K1NEW", "Paper QSL", true},
+};
+
+TEST(AutomaticImport, DecidesEachCountyByItsStatusAndTheRecord) {
+    for (const DecisionCase& c : kDecisions) {
+        SCOPED_TRACE(c.what);
+        ImportFixture f;
+        const bool worked = *c.before.w != '*';
+        f.db().county("MA", "MIDDLESEX", countyFields(c.before.w, worked ? "W1OLD" : "", c.before.eqsl, c.before.lotw, c.before.fixed));
+        f.open();
+        f.host.eqsl = c.eqslTaken;
+        f.host.lotw = c.lotwTaken;
+        f.import(kHeader + qso({{"CALL", "K1NEW"}, {"QSL_RCVD", c.paper}, {"EQSL_QSL_RCVD", c.eqsl}, {"LOTW_QSL_RCVD", c.lotw}}));
+
+        const QVariantMap row = f.county("MA", "MIDDLESEX");
+        EXPECT_EQ(row["w"].toString(), c.after.w);
+        EXPECT_EQ(row["eqsl"].toString(), c.after.eqsl);
+        EXPECT_EQ(row["lotw"].toString(), c.after.lotw);
+        EXPECT_EQ(row["qsl_fixed"].toString(), c.after.fixed);
+        EXPECT_EQ(row["call"].toString(), c.callAfter);
+        const QStringList lines = f.qslToFindLines();
+        if (*c.kind) {
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_TRUE(lines[0].endsWith(QStringLiteral("---> ") + c.kind)) << lines[0].toStdString();
+        } else {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+        }
+        EXPECT_EQ(f.logRows().size(), c.logged ? 1u : 0u);
+        EXPECT_TRUE(f.errorLines().isEmpty());
+    }
+}
+
+TEST(AutomaticImport, FirstQsoFillsTheCountyAndALaterCardConfirmsIt) {
+    for (const bool sameCall : {true, false}) {
+        SCOPED_TRACE(sameCall ? "same call" : "another call");
+        ImportFixture f;
+        f.db().county("MA", "MIDDLESEX");
+        f.open();
+        const adif::ImportCounters n = f.import(
+            kHeader + qso({{"QSO_DATE", "20240105"}}) +
+            qso({{"CALL", sameCall ? "K1ABC" : "W2XYZ"}, {"QSO_DATE", "20240302"}, {"TIME_ON", "0915"},
+                 {"QSL_RCVD", "Y"}, {"QSL_SENT", "Y"}, {"MODE", "LSB"}, {"BAND", "40M"}, {"QTH", "CONCORD"}}));
+        EXPECT_EQ(n.modified, sameCall ? 1 : 2);
+        EXPECT_EQ(n.dupes, sameCall ? 1 : 0);
+        EXPECT_EQ(n.confirmed, 1);
+        EXPECT_EQ(n.found, 1);
+        EXPECT_EQ(n.errors, 0);
+        EXPECT_FALSE(n.errorsFound);
+
+        const QVariantMap row = f.county("MA", "MIDDLESEX");
+        const QVariantMap expected{{"call", sameCall ? "K1ABC" : "W2XYZ"}, {"data", "02/03/2024"}, {"utc", "09.15"},
+                                   {"band", "40"}, {"mode", "SSB"}, {"rstr", "59"}, {"rsts", "57"}, {"city", "CONCORD"},
+                                   {"qsl_fixed", "N"}, {"eqsl", ""}, {"lotw", ""}, {"w", "C"}};
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            EXPECT_EQ(row[it.key()].toString(), it.value().toString()) << it.key().toStdString();
+
+        EXPECT_EQ(f.qslToFindLines(),
+                  QStringList(QString("   1  %1          02/03/2024    SSB   40  MA - MIDDLESEX            ---> Paper QSL")
+                                  .arg(sameCall ? "K1ABC" : "W2XYZ")));
+
+        const auto log = f.logRows();
+        ASSERT_EQ(log.size(), 2u);
+        const QVariantMap expectedLog{{"call", sameCall ? "K1ABC" : "W2XYZ"}, {"data", "02/03/2024"}, {"orai", "09.15"},
+                                      {"band", "40"}, {"mode", "SSB"}, {"city", "CONCORD"}, {"name", "JOHN"},
+                                      {"sigla", "MA"}, {"county", "MIDDLESEX"}, {"rstr", "59"}, {"rsts", "57"},
+                                      {"inv", "S"}, {"ric", "S"}, {"adds", "S"}};
+        for (auto it = expectedLog.begin(); it != expectedLog.end(); ++it)
+            EXPECT_EQ(log[1][it.key()].toString(), it.value().toString()) << it.key().toStdString();
+        EXPECT_EQ(log[0]["inv"].toString(), "N");
+        EXPECT_EQ(log[0]["ric"].toString(), "N");
+    }
+}
+
+TEST(AutomaticImport, CountyNamesAreNormalisedWhenTheyAreNotFoundAsWritten) {
+    ImportFixture f;
+    f.db().county("MI", "ST. CLAIR").county("MI", "ST CLAIR BAY");
+    f.open();
+    const adif::ImportCounters n =
+        f.import(kHeader + qso({{"CNTY", "MI,St Clair"}}) + qso({{"CNTY", "MI, ST CLAIR BAY"}, {"CALL", "W8AA"}}));
+    EXPECT_EQ(n.modified, 2);
+    EXPECT_EQ(f.county("MI", "ST. CLAIR")["call"].toString(), "K1ABC");
+    EXPECT_EQ(f.county("MI", "ST CLAIR BAY")["call"].toString(), "W8AA");  // found as written: never normalised
+    const auto log = f.logRows();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0]["county"].toString(), "ST. CLAIR");
+    EXPECT_EQ(log[1]["county"].toString(), "ST CLAIR BAY");
+}
+
+TEST(AutomaticImport, ListsRecordsItCannotUse) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX");
+    f.open();
+    const adif::ImportCounters n = f.import(
+        kHeader + qso({{"CALL", nullptr}, {"BAND", nullptr}}) + qso({{"CNTY", "MA,BRISTOL BAY"}}) +
+        qso({{"CNTY", "Middlesex"}, {"MODE", nullptr}, {"QSL_RCVD", ""}}) +
+        qso({{"CNTY", nullptr}}) +                 // no county: not a county QSO at all
+        qso({{"DXCC", "223"}, {"CNTY", "XX,YY"}}) +  // another country
+        qso());
+    EXPECT_EQ(f.errorLines(),
+              QStringList({"                  SSB     05/01/2024 14.32 - Call missing, Band missing, ",
+                           "K1ABC        20   SSB     05/01/2024 14.32  MA / BRISTOL BAY - Possible different name of the county",
+                           "K1ABC        20   DIGI    05/01/2024 14.32 - Mode missing, US State missing, QSL received missing, "}));
+    EXPECT_EQ(n.errors, 3);
+    EXPECT_TRUE(n.errorsFound);
+    EXPECT_EQ(n.modified, 1);
+    EXPECT_EQ(f.logRows().size(), 1u);
+}
+
+TEST(AutomaticImport, TheSameFileTwiceChangesNothing) {
+    ImportFixture f;
+    f.db()
+        .county("MA", "MIDDLESEX")
+        .county("MA", "ESSEX", countyFields("W", "W1OLD", "", "", "N"))
+        .county("NY", "KINGS", countyFields("C", "W2OLD", "", "X", "N"))
+        .county("NY", "QUEENS", countyFields("C", "W2FIX", "", "", "S"))
+        .county("MO", "ST. LOUIS");
+    f.db().log({{"call", "W1OLD"}, {"data", "01/01/2020"}, {"band", "40"}, {"mode", "CW"}, {"sigla", "MA"}, {"county", "ESSEX"}});
+    f.open();
+    const QString file = kHeader + qso() + qso({{"CALL", "K1B"}, {"QSL_RCVD", "Y"}}) +
+                         qso({{"CNTY", "MA,ESSEX"}, {"EQSL_QSL_RCVD", "Y"}}) + qso({{"CNTY", "NY,KINGS"}}) +
+                         qso({{"CNTY", "NY,QUEENS"}, {"QSL_RCVD", "Y"}}) + qso({{"CNTY", "MO,SAINT LOUIS"}, {"LOTW_QSL_RCVD", "Y"}}) +
+                         qso({{"CNTY", "MO,NOWHERE"}}) + qso({{"CALL", "W1OLD"}, {"QSO_DATE", "20200101"}, {"BAND", "40M"},
+                                                              {"MODE", "CW"}, {"CNTY", "MA,ESSEX"}});
+    f.host.lotw = true;
+    f.import(file);
+    const auto dump = [&f] {
+        QStringList out;
+        for (const char* sql : {"SELECT * FROM COUNTY ORDER BY rowid", "SELECT rowid, * FROM LOG ORDER BY rowid"}) {
+            QSqlQuery q(f.dm.database());
+            q.exec(sql);
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
+                out << cells.join('|');
+            }
+        }
+        return out;
+    };
+    const QStringList first = dump();
+    EXPECT_EQ(f.logRows().size(), 6u);  // five new QSOs, and the one already logged rewritten in place
+    const adif::ImportCounters again = f.import(file);
+    EXPECT_EQ(dump(), first);
+    EXPECT_EQ(again.modified, 0);
+    EXPECT_EQ(again.confirmed, 0);
+    EXPECT_EQ(again.found, 0);
+    EXPECT_EQ(again.errors, 1);
+    EXPECT_EQ(f.errorLines().size(), 1);  // the report holds the last run only
+}
+
+TEST(AutomaticImport, ValuesWiderThanTheirColumnsAreCut) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX").county("MA", "ESSEX");
+    f.open();
+    const QByteArray longCall(25, 'K');
+    const QByteArray longCity(45, 'C');
+    const adif::ImportCounters n = f.import(
+        kHeader + qso({{"CALL", longCall.constData()}, {"QTH", longCity.constData()}, {"RST_RCVD", "59+10"}}) +
+        qso({{"CNTY", "MA,ESSEX"}}));
+    EXPECT_EQ(n.modified, 2);
+    const QVariantMap row = f.county("MA", "MIDDLESEX");
+    EXPECT_EQ(row["call"].toString(), QString(20, 'K'));
+    EXPECT_EQ(row["city"].toString(), QString(30, 'C'));
+    EXPECT_EQ(row["rstr"].toString(), "59+");
+    const auto log = f.logRows();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0]["call"].toString(), QString(20, 'K'));
+    // A second run finds the cut QSO again.
+    f.import(kHeader + qso({{"CALL", longCall.constData()}}));
+    EXPECT_EQ(f.logRows().size(), 2u);
+}
+
+TEST(AutomaticImport, ConfirmationTagsMissingFromTheFileAreNotTaken) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX", countyFields("C", "W1OLD", "", "X", "N"));
+    f.open();
+    f.host.eqsl = true;
+    f.host.lotw = true;
+    f.import(kHeader + qso());
+    ASSERT_EQ(f.host.missingTags.size(), 2u);
+    EXPECT_EQ(f.host.missingTags[0], adif::ConfirmationSource::Eqsl);
+    EXPECT_EQ(f.host.missingTags[1], adif::ConfirmationSource::Lotw);
+    // LoTW not taken in the end: the LoTW county went back to never worked and was filled again.
+    EXPECT_EQ(f.county("MA", "MIDDLESEX")["w"].toString(), "W");
+    EXPECT_EQ(f.county("MA", "MIDDLESEX")["call"].toString(), "K1ABC");
+}
+
+TEST(AutomaticImport, ALotwReportConfirmsByLotw) {
+    ImportFixture f;
+    f.db().county("WI", "WINNEBAGO", countyFields("W", "W9OLD", "", "", "N"));
+    f.open();
+    f.host.lotw = true;
+    const QString report =
+        "ARRL Logbook of the World Status Report\n<PROGRAMID:4>LoTW\n<APP_LoTW_NUMREC:1>1\n<eoh>\n"
+        "<APP_LoTW_OWNCALL:5>K1ABC\n<CALL:5>W9XYZ\n<BAND:3>20M\n<FREQ:8>14.07400\n<MODE:3>FT8\n<QSO_DATE:8>20240105\n"
+        "<TIME_ON:6>143200\n<QSL_RCVD:1>Y // QSL received\n<DXCC:3>291 // UNITED STATES OF AMERICA\n"
+        "<STATE:2>WI // Wisconsin\n<CNTY:12>WI,WINNEBAGO // Winnebago\n<eor>\n";
+    const adif::ImportCounters n = f.import(report);
+    EXPECT_TRUE(f.host.missingTags.size() == 1 && f.host.missingTags[0] == adif::ConfirmationSource::Eqsl);
+    EXPECT_EQ(n.confirmed, 1);
+    EXPECT_EQ(n.found, 0);
+    const QVariantMap row = f.county("WI", "WINNEBAGO");
+    EXPECT_EQ(row["w"].toString(), "C");
+    EXPECT_EQ(row["lotw"].toString(), "X");
+    EXPECT_EQ(row["call"].toString(), "W9XYZ");
+    ASSERT_EQ(f.logRows().size(), 1u);
+    EXPECT_EQ(f.logRows()[0]["ric"].toString(), "N");  // no paper card
+}
+
+TEST(AutomaticImport, EndsWithTheDataSetsReadAgainAndTheScoreUpdate) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX").county("MA", "ESSEX");
+    f.open();
+    f.dm.cty.setFilter("w='W'");
+    ASSERT_EQ(f.dm.cty.recordCount(), 0);
+    f.import(kHeader + qso() + "\n\n");
+    EXPECT_EQ(f.dm.cty.filter(), "");
+    EXPECT_EQ(f.dm.log.filter(), "");
+    EXPECT_TRUE(f.dm.cty.locate("sigla;county", {"MA", "MIDDLESEX"}));
+    EXPECT_EQ(f.dm.cty.text("call"), "K1ABC");
+    EXPECT_EQ(f.dm.log.recordCount(), 1);
+    EXPECT_EQ(f.dm.Qlog.recordCount(), 1);
+    EXPECT_EQ(f.host.events, QStringList({"records", "score"}));
+    ASSERT_FALSE(f.host.progressCalls.empty());
+    EXPECT_EQ(f.host.progressCalls.back().linesExamined, f.host.progressCalls.back().totalLines);
+    EXPECT_EQ(f.host.progressCalls.back().totalLines, 6);
+    EXPECT_EQ(f.host.progressCalls.back().modified, 1);
+}
+
+TEST(AutomaticImport, AFailureMidwayKeepsWhatWasCommittedAndNothingElse) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX");
+    // Stands for a full disk: the database refuses one write.
+    f.db().exec("CREATE TRIGGER refuse BEFORE INSERT ON LOG WHEN NEW.call = 'BOOM'"
+                " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    f.open();
+    const auto file = [](bool withFailure) {
+        QString text = kHeader;
+        for (int i = 0; i < 1000; ++i) {
+            const QByteArray date = QByteArray::number(20000101 + i);
+            if (i % 2) text += qso({{"CNTY", "MA,NOWHERE"}, {"QSO_DATE", date.constData()}});
+            else text += qso({{"CALL", withFailure && i == 700 ? "BOOM" : "K1ABC"}, {"QSO_DATE", date.constData()}});
+        }
+        return text;
+    };
+    EXPECT_THROW(f.import(file(true)), core::DbError);
+    // The first batch of records is in, with its report lines; nothing of the failed batch.
+    ASSERT_EQ(adif::kImportBatchSize, 400);
+    EXPECT_EQ(f.logRows().size(), 200u);
+    EXPECT_EQ(f.errorLines().size(), 200);
+    EXPECT_EQ(f.dm.log.recordCount(), 200);
+    EXPECT_EQ(f.county("MA", "MIDDLESEX")["call"].toString(), "K1ABC");
+    EXPECT_TRUE(f.host.events.isEmpty());
+
+    f.import(file(false));
+    EXPECT_EQ(f.logRows().size(), 500u);
+    EXPECT_EQ(f.errorLines().size(), 500);
+}
+
+TEST(AutomaticImport, ReportFilesAreFoundWithoutRegardToCase) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX");
+    f.open();
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(f.file("ADIF_IMPORT/ERROR_IMPORT.TXT"), "an old error\n");
+    write(f.file("qsltofind.txt"), "\n QSL to find\n");
+    f.import(kHeader + qso({{"QSL_RCVD", "Y"}}) + qso({{"CNTY", "MA,NOWHERE"}}));
+    EXPECT_FALSE(QFile::exists(f.file("ADIF_IMPORT/Error_Import.txt")));
+    EXPECT_FALSE(QFile::exists(f.file("QSLToFind.txt")));
+    const QStringList errors = adiftest::readLines(f.file("ADIF_IMPORT/ERROR_IMPORT.TXT"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("K1ABC"));
+    const QStringList qsl = adiftest::readLines(f.file("qsltofind.txt"));
+    ASSERT_EQ(qsl.size(), 3);
+    EXPECT_EQ(qsl[1], " QSL to find");
+    EXPECT_TRUE(qsl[2].endsWith("---> Paper QSL"));
+}
+
+TEST(AutomaticImport, FilesThatCannotBeUsedChangeNothing) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX");
+    f.open();
+    adif::AutomaticImportSetup setup;
+    setup.db = f.dm.database();
+    setup.dataModule = &f.dm;
+    EXPECT_THROW(adif::runAutomaticImport(f.file("ADIF_IMPORT/missing.adi"), f.host, setup), adif::ImportError);
+
+    QFile adifFile(f.file("log.adi"));
+    ASSERT_TRUE(adifFile.open(QIODevice::WriteOnly));
+    adifFile.write((kHeader + qso()).toUtf8());
+    adifFile.close();
+    ASSERT_TRUE(QDir(f.file("ADIF_IMPORT")).removeRecursively());
+    try {
+        adif::runAutomaticImport(f.file("log.adi"), f.host, setup);
+        ADD_FAILURE() << "no error";
+    } catch (const adif::ImportError& e) {
+        EXPECT_TRUE(e.message().contains("ADIF_IMPORT")) << e.message().toStdString();
+    }
+    EXPECT_TRUE(f.logRows().empty());
+    EXPECT_EQ(f.county("MA", "MIDDLESEX")["w"].toString(), "*");
+}
+
+TEST(ImportReports, SummaryTexts) {
+    adif::ImportCounters c;
+    c.modified = 12;
+    c.dupes = 3;
+    c.errors = 0;
+    EXPECT_EQ(adif::importSummaryText(c),
+              "12 QSOs have been modified.\rThere are 3 dupes (County already registered or QSOs already imported).\r"
+              "There are 0 importation errors (see at ../ADIF_IMPORT/Error_IMPORT.TXT)\r\r"
+              "Now going to update score, please wait");
+    c.found = 1;
+    EXPECT_EQ(adif::importSummaryText(c),
+              "12 QSOs have been modified.\rThere are 3 dupes (County already registered or QSOs already imported).\r"
+              "There are 0 importation errors (see at ../ADIF_IMPORT/Error_IMPORT.TXT)\r\r"
+              "A file QSLToFind.txt has been created in the main directory with a list of all new QSOs.\r"
+              "Find the QSL and fix the QSO in Utility -> Modify, in order to avoid modification \r"
+              "in next ADIF importation\r\rNow going to update score, please wait");
+}
+
+TEST(ImportReports, LongValuesAreWrittenWhole) {
+    const adif::QslToFindEntry e{"KH6/W1ABCDEFGHIJK", "05/01/2024", "PSK125", "160", "MA", "LEWIS AND CLARK COUNTY X"};
+    EXPECT_EQ(adif::qslToFindLine(1234, e, "eQSL"),
+              "1234  KH6/W1ABCDEFGHIJK05/01/2024 PSK125  160  MA - LEWIS AND CLARK COUNTY X---> eQSL");
+    EXPECT_EQ(adif::qslToFindText(e, "eQSL"),
+              "  KH6/W1ABCDEFGHIJK05/01/2024 PSK125  160  MA - LEWIS AND CLARK COUNTY X---> eQSL");
+}
+
+}  // namespace
