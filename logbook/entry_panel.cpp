@@ -10,6 +10,7 @@
 #include "logbook/qso_entry.h"
 #include "logbook/state_tabs.h"
 #include "logbook/typing_filter.h"
+#include "resources/resources.h"
 #include "ui_logging_window.h"
 
 #include <QImage>
@@ -23,8 +24,6 @@ using core::Dm;
 const QString TForm3::kAllCountiesSql = QStringLiteral("SELECT * FROM County\norder by state,county\n");
 
 namespace {
-
-const QString kUsaMap = QStringLiteral(":/maps/USA.png");
 
 QString field(const core::DataSet& d, const char* name) { return d.text(QString::fromLatin1(name)); }
 
@@ -117,7 +116,7 @@ void TForm3::setStatusLabel(const QString& w) {
 }
 
 void TForm3::showusa() {
-    QImage map(kUsaMap);
+    QImage map = resources::usaMap();
     if (map.isNull()) {
         map = QImage(200, 142, QImage::Format_RGB32);
         map.fill(QColor(0xE0, 0xE8, 0xF0));

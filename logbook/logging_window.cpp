@@ -9,6 +9,7 @@
 #include "core/start_window.h"
 #include "core/user_info_window.h"
 #include "logbook/version.h"
+#include "resources/resources.h"
 #include "ui_logging_window.h"
 
 #include <QCloseEvent>
@@ -47,6 +48,7 @@ const QString kExitHint = QStringLiteral("Exit | Application terminate");
 }  // namespace
 
 TForm3::TForm3(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm3>()) {
+    resources::init();
     ui->setupUi(this);
     Form3 = this;
     core::setLoggingWindowLink(this);

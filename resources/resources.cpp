@@ -14,7 +14,10 @@ QImage load(const QString& name) {
 }
 }  // namespace
 
-void init() { initMapResources(); }
+void init() {
+    static const bool registered = (initMapResources(), true);
+    (void)registered;
+}
 
 QImage stateMap(const QString& sigla) {
     static const QRegularExpression code(QStringLiteral("^[A-Z]{2}$"));
