@@ -1,0 +1,126 @@
+#include "reports/report_commands.h"
+
+#include "core/message_dialog.h"
+#include "reports/county_list_report.h"
+#include "reports/log_sheet_report.h"
+#include "reports/print_panel.h"
+#include "reports/report_preview.h"
+#include "reports/text_export.h"
+
+#include <QApplication>
+#include <QDir>
+#include <exception>
+
+namespace reports {
+
+namespace {
+
+// The hour-glass while a report is being made.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { restore(); }
+    void restore() {
+        if (active_) QApplication::restoreOverrideCursor();
+        active_ = false;
+    }
+
+private:
+    bool active_ = true;
+};
+
+// Runs afterPreview when it goes out of scope, however the preview ended.
+class AfterGuard {
+public:
+    explicit AfterGuard(const AfterPreview& f) : f_(f) {}
+    ~AfterGuard() {
+        if (f_) f_();
+    }
+
+private:
+    const AfterPreview& f_;
+};
+
+void showError(const QString& text, QWidget* parent) {
+    core::MessageDlgCentered(text, core::mtError, {core::mbOK}, core::mbOK, 0, parent);
+}
+
+template <typename Layout>
+bool preview(const ReportChoice& choice, const QString& connection, QWidget* parent, const AfterPreview& after) {
+    AfterGuard guard(after);
+    LaidOutReport pages;
+    {
+        WaitCursor wait;
+        try {
+            Layout layout(choice, connection);
+            pages = layout.layOut();
+        } catch (const std::exception& e) {
+            wait.restore();
+            showError(QString::fromStdString(e.what()), parent);
+            return false;
+        }
+    }
+    previewService().preview(pages, parent);
+    return true;
+}
+
+}  // namespace
+
+bool previewCountyList(const ReportChoice& choice, const QString& connection, QWidget* parent,
+                       const AfterPreview& afterPreview) {
+    return preview<TReport1>(choice, connection, parent, afterPreview);
+}
+
+bool previewLogSheet(const ReportChoice& choice, const QString& connection, QWidget* parent,
+                     const AfterPreview& afterPreview) {
+    return preview<TReplog>(choice, connection, parent, afterPreview);
+}
+
+void previewReport(ReportKind kind, const ReportChoice& choice, const QString& connection, QWidget* parent,
+                   const AfterPreview& afterPreview) {
+    switch (kind) {
+        case ReportKind::CountyList: previewCountyList(choice, connection, parent, afterPreview); return;
+        case ReportKind::LogSheet: previewLogSheet(choice, connection, parent, afterPreview); return;
+        case ReportKind::Maps:
+            if (choice.allStatesPage())
+                core::MessageDlgCentered(QStringLiteral("     Select a State!     "), core::mtWarning, {core::mbOK},
+                                         core::mbOK, 0, parent);
+            break;
+        case ReportKind::Mrc: break;
+    }
+    if (afterPreview) afterPreview();
+}
+
+ExportResult exportLogSheetText(const ReportChoice& choice, const QString& connection, QWidget* parent,
+                                const std::function<void(const QString& folder)>& openFolder) {
+    ExportResult result;
+    WaitCursor wait;
+    try {
+        const QString folder = exportFolder();
+        if (!QDir().mkpath(folder)) {
+            result.path = folder;
+            result.error = QStringLiteral("The folder cannot be created.");
+        } else {
+            result.path = exportFilePath(choice);
+            TReplog layout(choice, connection, LogSheetLayout::Text);
+            const LaidOutReport pages = layout.layOut();
+            TQRAsciiExportFilter filter(result.path);
+            result.ok = exportText(pages, filter);
+            if (!result.ok) result.error = filter.errorString();
+        }
+    } catch (const std::exception& e) {
+        result.ok = false;
+        result.error = QString::fromStdString(e.what());
+    }
+    wait.restore();
+    if (!result.ok) {
+        showError(QStringLiteral("The text file could not be written:\r") + QDir::toNativeSeparators(result.path)
+                      + QStringLiteral("\r") + result.error,
+                  parent);
+        return result;
+    }
+    if (openFolder) openFolder(exportFolder());
+    return result;
+}
+
+}  // namespace reports

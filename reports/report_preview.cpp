@@ -1,0 +1,76 @@
+#include "reports/report_preview.h"
+
+#include "reports/report_painter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTimer>
+#include <QToolBar>
+
+namespace reports {
+
+const char* const ReportPreviewDialog::kZoom100 = "Zoom100";
+
+ReportPreviewDialog::ReportPreviewDialog(LaidOutReport report, QWidget* parent)
+    : QPrintPreviewDialog(parent), report_(std::move(report)) {
+    setObjectName(QStringLiteral("ReportPreview"));
+    setWindowTitle(report_.title);
+    preparePrinter(*printer(), report_);
+    connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { paintReport(*p, report_); });
+
+    auto* zoom = new QAction(tr("100%"), this);
+    zoom->setObjectName(QString::fromLatin1(kZoom100));
+    zoom->setToolTip(tr("Zoom to 100 %"));
+    connect(zoom, &QAction::triggered, this, &ReportPreviewDialog::zoomTo100);
+    if (auto* bar = findChild<QToolBar*>())
+        bar->addAction(zoom);
+    else
+        addAction(zoom);
+}
+
+QPrintPreviewWidget* ReportPreviewDialog::previewWidget() const { return findChild<QPrintPreviewWidget*>(); }
+
+void ReportPreviewDialog::zoomTo100() {
+    if (QPrintPreviewWidget* w = previewWidget()) {
+        w->setZoomMode(QPrintPreviewWidget::CustomZoom);
+        w->setZoomFactor(1.0);
+    }
+}
+
+void ReportPreviewDialog::showEvent(QShowEvent* event) {
+    QPrintPreviewDialog::showEvent(event);
+    zoomTo100();
+}
+
+namespace {
+
+class DialogPreview : public PreviewService {
+public:
+    void preview(const LaidOutReport& report, QWidget* parent) override {
+        ReportPreviewDialog dialog(report, parent);
+        dialog.exec();
+    }
+};
+
+PreviewService* g_service = nullptr;
+
+}  // namespace
+
+void setPreviewService(PreviewService* service) { g_service = service; }
+
+PreviewService& previewService() {
+    static DialogPreview real;
+    return g_service ? *g_service : real;
+}
+
+void ZoomPreviewTo100(QTimer* timer) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        for (QAction* a : w->findChildren<QAction*>(QString::fromLatin1(ReportPreviewDialog::kZoom100))) a->trigger();
+    }
+    if (timer) timer->stop();
+}
+
+}  // namespace reports

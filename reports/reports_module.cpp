@@ -1,4 +1,0 @@
-// The reports library; its parts are added as they are built.
-namespace reports {
-int moduleAnchor() { return 0; }
-}
