@@ -313,7 +313,7 @@ void TForm3::Frame451DBGrid1CellClick(int row) {
     Dm->Qcty.setRecNo(row);
     if (ui->PanelPRINT->isVisible()) return;
     if (ui->PanelMOD->isVisible()) {
-        if (!field(Dm->Qcty, "call").isEmpty()) sceglicontea();
+        if (!field(Dm->Qcty, "call").isEmpty()) loadModifyFromGrid(true);
         return;
     }
     ui->Edicty->clear();
@@ -327,7 +327,10 @@ void TForm3::Frame41DBGrid1CellClick(int row) {
         if (hooks.labelStateMap) hooks.labelStateMap(row);
         return;
     }
-    if (ui->PanelMOD->isVisible()) return;  // the modify panel loads the county itself
+    if (ui->PanelMOD->isVisible()) {
+        loadModifyFromGrid(false);
+        return;
+    }
     ui->Edicty->clear();
     sceglicontea();
 }

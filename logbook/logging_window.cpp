@@ -99,6 +99,8 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
 
     FormCreate();
     setUpEntryPanel();
+    setUpModifyPanel();
+    setUpScorePanel();
 }
 
 TForm3::~TForm3() {
@@ -322,6 +324,8 @@ void TForm3::About1Click() {
 }
 
 bool TForm3::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && watched == ui->Edicty1 && core::Dm && core::Dm->Qcty.isActive())
+        core::Dm->Qcty.setSort(QStringLiteral("county"));
     if (event->type() == QEvent::FocusIn && watched == ui->Edicall) {
         try {
             EdicallEnter();

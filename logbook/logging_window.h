@@ -2,6 +2,7 @@
 // The logging window: the main window the user works in. Its working areas are
 // overlaid panels, one open at a time; a tool bar and menus open them and the other
 // windows; the status bar shows hints, the clock and the memory load.
+#include "core/data_module.h"
 #include "core/logging_window_link.h"
 
 #include <QDateTime>
@@ -41,7 +42,7 @@ struct WindowHooks {
     std::function<void()> hideZipWindow;
 };
 
-class TForm3 : public QMainWindow, public core::LoggingWindowLink {
+class TForm3 : public QMainWindow, public core::LoggingWindowLink, public core::ModifyPanelLink {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
@@ -86,6 +87,20 @@ public:
 
     WindowHooks hooks;
     TFrame5* Frame51 = nullptr;
+    TFrame5* Frame52 = nullptr;
+
+    // Modify panel: whether the loaded county's QSO has its log row, and the kind of its
+    // confirmation ("N" worked or none, "P" paper, "E" eQSL, "L" LoTW).
+    bool LogRowFound = false;
+    QString QslKind = QStringLiteral("N");
+
+    // ModifyPanelLink
+    void showOperatorName(const QString& name) override;
+    void setConfirmCaption(const QString& caption) override;
+
+    // Recounts the scores of every state and the totals, showing them in the scores grids.
+    // Returns false when it failed (the error has been shown).
+    bool UpdateScore();
 
     // The shared county query run again with new SQL (values bound in order).
     static void requeryQcty(const QString& sql, const QVariantList& values = {});
@@ -122,6 +137,22 @@ public slots:
     void CheckLOTWClick();
     void ButtResetClick();
 
+    // Modify panel.
+    void WorkedtoAccredited1Click();
+    void Frame52PAGEC1Change();
+    void Edicty1Change();
+    void SpeedModifyClick();
+    void SpeedconfClick();
+    void StatusChange(int index);
+    void SpeedButton3Click();
+    void SpeedButton5Click();
+    void SpeedButton4Click();
+    void SpeeddelClick();
+    void SpeedButton6Click();
+
+    // Scores panel.
+    void ViewUpdates1Click(QObject* sender);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -141,6 +172,29 @@ private:
     void clearEntryFields();
 
     TypingFilter* edictyFilter_ = nullptr;
+
+    // Modify panel.
+    struct CountyKey {
+        QString sigla, county;
+        bool isEmpty() const { return county.isEmpty(); }
+    };
+    struct LoadedCounty {
+        CountyKey key;
+        QString w, call, data, band, mode, utc, state;
+        qint64 logRow = -1;  // the rowid of its QSO's log row, -1 when none
+    };
+    void setUpModifyPanel();
+    void setUpScorePanel();
+    void clearModifyFields();
+    void loadModifyCounty();
+    void loadModifyFromGrid(bool allStates);
+    bool modifyCountyLoaded();
+    void writeLoadedCounty(const QVariantMap& fields);
+    void nextCounty(const QString& letter);
+    qint64 findLogRow(const QString& call, const QString& sigla, const QString& county, const QString& data,
+                      const QString& band, const QString& mode, const QString& utc) const;
+    void fillScoreGrids(bool counted);
+    LoadedCounty loaded_;
 
     std::unique_ptr<Ui::TForm3> ui;
     QTimer* Timer1 = nullptr;

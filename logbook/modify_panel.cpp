@@ -1,0 +1,509 @@
+// The logging window's modify panel: correcting a county's QSO, changing its worked or
+// confirmed status, walking to the next confirmed or worked county, and the entry
+// panel's Delete and Clear County.
+#include "core/database.h"
+#include "core/date_time_format.h"
+#include "core/db_error.h"
+#include "core/functions.h"
+#include "core/platform.h"
+#include "logbook/logging_window.h"
+#include "logbook/qso_entry.h"
+#include "logbook/state_tabs.h"
+#include "logbook/typing_filter.h"
+#include "ui_logging_window.h"
+
+#include <QVBoxLayout>
+
+namespace logbook {
+
+using core::Dm;
+
+namespace {
+
+QString field(const core::DataSet& d, const char* name) { return d.text(QString::fromLatin1(name)); }
+
+const char* const kStatusEntries[] = {"W - Worked", "C - Confirmed by paper QSL", "X - Confirmed by eQSL",
+                                      "X - Confirmed by LOTW"};
+const char* const kQslKinds[] = {"N", "P", "E", "L"};
+
+}  // namespace
+
+void TForm3::setUpModifyPanel() {
+    Frame52 = new TFrame5(ui->Frame52Host);
+    Frame52->setObjectName(QStringLiteral("Frame52"));
+    auto* layout = new QVBoxLayout(ui->Frame52Host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Frame52);
+    connect(Frame52, &TFrame5::pageChanged, this, &TForm3::Frame52PAGEC1Change);
+    connect(Frame52, &TFrame5::allStatesCellClicked, this, &TForm3::Frame451DBGrid1CellClick);
+    connect(Frame52, &TFrame5::stateCellClicked, this, &TForm3::Frame41DBGrid1CellClick);
+
+    new TypingFilter(ui->Edicty1, TypingFilter::AnyText, true, 15);
+    new TypingFilter(ui->Edicall1, TypingFilter::AnyText, true, 12);
+    new TypingFilter(ui->Ediname1, TypingFilter::AnyText, true, 12);
+    new TypingFilter(ui->Edicity1, TypingFilter::AnyText, true, 15);
+    new TypingFilter(ui->ComboM2, TypingFilter::AnyText, false);
+    new TypingFilter(ui->eddata1, TypingFilter::AnyText, false);
+    new TypingFilter(ui->UTC1, TypingFilter::AnyText, false);
+    new TypingFilter(ui->Status, TypingFilter::AnyText, false);
+    new TypingFilter(ui->ComboB2, TypingFilter::Digits, false);
+    new TypingFilter(ui->EditS, TypingFilter::ReportDigits, true, 3);
+    new TypingFilter(ui->EditR, TypingFilter::ReportDigits, true, 3);
+    ui->Edicty1->installEventFilter(this);
+    ui->error1->hide();
+
+    const struct {
+        QPushButton* button;
+        const char* hint;
+    } hints[] = {{ui->SpeedModify, " Modify data of QSOs | Modify data of QSOs "},
+                 {ui->Speedconf, " Work. to Conf. | Pass QSOs from Worked to Confirmed "},
+                 {ui->SpeedButton4, " Clear field County  |  Clear field County, turns filter off"},
+                 {ui->SpeedButton6, " Clear field County  |  Clear field County, turns filter off"}};
+    for (const auto& h : hints) {
+        const QString text = QString::fromLatin1(h.hint);
+        h.button->setToolTip(text.section('|', 0, 0));
+        h.button->setStatusTip(text.section('|', 1));
+    }
+
+    connect(ui->WorkedtoAccredited1, &QAction::triggered, this, &TForm3::WorkedtoAccredited1Click);
+    connect(ui->Speedmod, &QAction::triggered, this, &TForm3::WorkedtoAccredited1Click);
+    connect(ui->Edicty1, &QLineEdit::textChanged, this, &TForm3::Edicty1Change);
+    connect(ui->SpeedModify, &QPushButton::clicked, this, &TForm3::SpeedModifyClick);
+    connect(ui->Speedconf, &QPushButton::clicked, this, &TForm3::SpeedconfClick);
+    connect(ui->Status, &QComboBox::activated, this, &TForm3::StatusChange);
+    connect(ui->SpeedButton3, &QPushButton::clicked, this, &TForm3::SpeedButton3Click);
+    connect(ui->SpeedButton5, &QPushButton::clicked, this, &TForm3::SpeedButton5Click);
+    connect(ui->SpeedButton4, &QPushButton::clicked, this, &TForm3::SpeedButton4Click);
+    connect(ui->Speeddel, &QPushButton::clicked, this, &TForm3::SpeeddelClick);
+    connect(ui->SpeedButton6, &QPushButton::clicked, this, &TForm3::SpeedButton6Click);
+    if (core::Dm) core::Dm->setModifyPanelLink(this);
+}
+
+void TForm3::showOperatorName(const QString& name) { ui->Ediname1->setText(name); }
+
+void TForm3::setConfirmCaption(const QString& caption) { ui->Speedconf->setText(caption); }
+
+void TForm3::WorkedtoAccredited1Click() {
+    ui->Updateversion1->setEnabled(false);
+    Dm->LogLinkActive = true;
+    ui->Edicty1->clear();
+    ui->error1->hide();
+    toolbarfalse();
+    ui->ImportADIF1->setEnabled(false);
+    ui->SpeedImport->setEnabled(false);
+    setCommandEnabled(QStringLiteral("Help1"), false);
+    setWindowTitle(QStringLiteral("Modifying QSOs & Updating Worked to Confirmed"));
+    setHint(ui->endapp, QStringLiteral("Close this panel | Close Updating Worked to Confirmed"));
+    clearModifyFields();
+    ui->PanelMOD->show();
+    ui->PanelPRINT->hide();
+    ui->PanClaim->hide();
+    ui->PanAw->hide();
+    ui->PanScore->hide();
+    ui->PanMOD->show();
+    ui->PanINI->hide();
+    Frame52->setEnabled(true);
+    Frame52->setActiveIndex(tabIndexOf(QStringLiteral("AL")));
+    Frame52->setModel(&Dm->Qcty);
+    Frame52->highlightActive();
+    ui->Status->clear();
+    for (int i = 0; i < 4; ++i) {
+        if (i == 3 && !ui->LOTWvalid1->isChecked()) break;
+        ui->Status->addItem(QString::fromLatin1(kStatusEntries[i]));
+    }
+    Frame52PAGEC1Change();
+    ui->Edicty1->setFocus();
+}
+
+void TForm3::Frame52PAGEC1Change() {
+    Frame52->highlightActive();
+    framePageChange(Frame52);
+    const QSignalBlocker block(ui->Edicty1);
+    clearModifyFields();
+    ui->Checkfix2->setChecked(false);
+    Dm->Qcty.setSort(QStringLiteral("county"));
+    ui->Edicty1->setFocus();
+}
+
+void TForm3::clearModifyFields() {
+    {
+        const QSignalBlocker block(ui->Edicty1);
+        ui->Edicty1->clear();
+    }
+    ui->Edicall1->clear();
+    ui->Ediname1->clear();
+    ui->ComboM2->setCurrentIndex(-1);
+    ui->ComboB2->setCurrentIndex(-1);
+    ui->Edicity1->clear();
+    ui->EditS->clear();
+    ui->EditR->clear();
+    ui->eddata1->setDate(core::clock().localNow().date());
+    ui->UTC1->clear();
+    ui->Status->setCurrentIndex(-1);
+    loaded_ = LoadedCounty{};
+    LogRowFound = false;
+}
+
+qint64 TForm3::findLogRow(const QString& call, const QString& sigla, const QString& county, const QString& data,
+                          const QString& band, const QString& mode, const QString& utc) const {
+    const QSqlDatabase db = Dm->database();
+    const QVariant exact = core::queryValue(db,
+                                            QStringLiteral("SELECT rowid FROM log WHERE call=? AND sigla=? AND county=? AND data=?"
+                                                           " AND band=? AND mode=? AND orai=? ORDER BY rowid"),
+                                            {call, sigla, county, data, band, mode, utc});
+    if (exact.isValid()) return exact.toLongLong();
+    // Without its time, band and mode the QSO is known only when it is the one of that day.
+    const QVariantList key{call, sigla, county, data};
+    if (core::queryValue(db, QStringLiteral("SELECT count(*) FROM log WHERE call=? AND sigla=? AND county=? AND data=?"), key).toInt() != 1)
+        return -1;
+    return core::queryValue(db, QStringLiteral("SELECT rowid FROM log WHERE call=? AND sigla=? AND county=? AND data=?"), key).toLongLong();
+}
+
+// Loads the current row of Qcty into the panel, every field afresh.
+void TForm3::loadModifyCounty() {
+    core::DataSet& q = Dm->Qcty;
+    const QString text = ui->Edicty1->text();
+    clearModifyFields();
+    {
+        const QSignalBlocker block(ui->Edicty1);
+        ui->Edicty1->setText(text);
+    }
+    loaded_.key = {field(q, "sigla"), field(q, "county")};
+    loaded_.w = field(q, "w");
+    loaded_.call = field(q, "call");
+    loaded_.data = field(q, "data");
+    loaded_.band = field(q, "band");
+    loaded_.mode = field(q, "mode");
+    loaded_.utc = field(q, "utc");
+    loaded_.state = field(q, "state");
+    loaded_.logRow = findLogRow(loaded_.call, loaded_.key.sigla, loaded_.key.county, loaded_.data, loaded_.band, loaded_.mode, loaded_.utc);
+    LogRowFound = loaded_.logRow >= 0;
+    ui->error1->hide();
+    ui->Edicall1->setText(loaded_.call);
+    ui->ComboM2->setCurrentIndex(ui->ComboM2->findText(loaded_.mode, Qt::MatchFixedString));
+    ui->ComboB2->setCurrentIndex(ui->ComboB2->findText(loaded_.band, Qt::MatchFixedString));
+    ui->Edicity1->setText(field(q, "city"));
+    if (!loaded_.utc.isEmpty()) ui->UTC1->setText(loaded_.utc);
+    if (const QDate d = core::parseDate(loaded_.data); d.isValid()) ui->eddata1->setDate(d);
+    ui->EditS->setText(field(q, "rsts"));
+    ui->EditR->setText(field(q, "rstr"));
+    if (!loaded_.call.isEmpty()) {
+        ui->Ediname1->setText(core::queryValue(Dm->database(), QStringLiteral("SELECT name FROM log WHERE call=? ORDER BY rowid"),
+                                               {loaded_.call})
+                                  .toString());
+    }
+    int index = -1;
+    QslKind = QStringLiteral("N");
+    if (loaded_.w == QLatin1String("W")) index = 0;
+    if (loaded_.w == QLatin1String("C")) {
+        index = 1;
+        QslKind = QStringLiteral("P");
+    }
+    if (field(q, "eqsl") == QLatin1String("X")) {
+        index = 2;
+        QslKind = QStringLiteral("E");
+    }
+    if (field(q, "lotw") == QLatin1String("X")) {
+        index = 3;
+        QslKind = QStringLiteral("L");
+    }
+    ui->Status->setCurrentIndex(index < ui->Status->count() ? index : -1);
+    ui->Checkfix2->setChecked(ui->Status->currentIndex() == 1);
+}
+
+void TForm3::Edicty1Change() {
+    LogRowFound = false;
+    const QString text = ui->Edicty1->text();
+    if (!text.isEmpty()) {
+        if (!Dm->Qcty.locate(QStringLiteral("county"), {text}, core::DataSet::PartialKey)) {
+            ui->error1->show();
+            return;
+        }
+        loadModifyCounty();
+        return;
+    }
+    QString sql = QStringLiteral("SELECT * FROM County\n");
+    QVariantList values;
+    if (!Frame52->allStatesActive()) {
+        sql += QStringLiteral("WHERE SIGLA LIKE ?\n");
+        values << Frame52->activeStateCode();
+    }
+    sql += QStringLiteral("order by state, county\n");
+    try {
+        requeryQcty(sql, values);
+        Dm->Qcty.setSort(QStringLiteral("county"));
+    } catch (const core::DbError& e) {
+        warn(e.message());
+    }
+    clearModifyFields();
+}
+
+// A grid click in the modify panel: the clicked county is loaded and Qcty narrowed to it.
+void TForm3::loadModifyFromGrid(bool allStates) {
+    core::DataSet& q = Dm->Qcty;
+    if (field(q, "call").isEmpty()) {
+        warn(QStringLiteral("You cannot modify an empty record!"));
+        return;
+    }
+    if (field(q, "w") == QLatin1String("*")) {
+        warn(QStringLiteral("     No data to modify!    "));
+        const QSignalBlocker block(ui->Edicty1);
+        ui->Edicty1->clear();
+        ui->Edicty1->setFocus();
+        return;
+    }
+    const QString sigla = field(q, "sigla");
+    const QString county = field(q, "county");
+    try {
+        requeryQcty(QStringLiteral("SELECT * FROM county\nWHERE sigla=? and county=?\n"), {sigla, county});
+    } catch (const core::DbError& e) {
+        warn(e.message());
+        return;
+    }
+    {
+        const QSignalBlocker block(ui->Edicty1);
+        ui->Edicty1->setText(county);
+    }
+    loadModifyCounty();
+    if (allStates) {
+        const int tab = tabIndexOf(tabNameOfState(sigla));
+        if (tab >= 0) Frame52->setActiveIndex(tab);
+        Frame52->highlightActive();
+    }
+    ui->Edicall1->end(false);
+    ui->Edicall1->setFocus();
+}
+
+bool TForm3::modifyCountyLoaded() {
+    if (!loaded_.key.isEmpty() && !ui->Edicty1->text().trimmed().isEmpty()) return true;
+    warn(QStringLiteral("You need to select the county!"));
+    ui->Edicty1->setFocus();
+    return false;
+}
+
+// Writes fields into the loaded county's row, wherever Qcty stands.
+void TForm3::writeLoadedCounty(const QVariantMap& fields) {
+    core::DataSet& q = Dm->Qcty;
+    if (q.locate(QStringLiteral("sigla;county"), {loaded_.key.sigla, loaded_.key.county})) {
+        q.edit();
+        for (auto it = fields.begin(); it != fields.end(); ++it) q.setValue(it.key(), it.value());
+        q.post();
+        return;
+    }
+    QStringList sets;
+    QVariantList values;
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        sets << QStringLiteral("\"%1\"=?").arg(it.key());
+        values << it.value();
+    }
+    values << loaded_.key.sigla << loaded_.key.county;
+    core::execSql(Dm->database(), QStringLiteral("UPDATE county SET %1 WHERE sigla=? AND county=?").arg(sets.join(',')), values);
+}
+
+void TForm3::SpeedModifyClick() {
+    if (!modifyCountyLoaded()) return;
+    if (loaded_.w == QLatin1String("*")) {
+        warn(QStringLiteral("     No data to modify!     "));
+        return;
+    }
+    const auto fail = [this](const QString& text, QWidget* focus) {
+        warn(text);
+        if (focus) focus->setFocus();
+    };
+    if (ui->Edicall1->text().trimmed().isEmpty()) return fail(QStringLiteral("You need to enter a valid callsign!"), ui->Edicall1);
+    if (ui->ComboM2->currentIndex() < 0) return fail(QStringLiteral("Select mode from the combobox!"), ui->ComboM2);
+    if (ui->ComboB2->currentIndex() < 0) return fail(QStringLiteral("You need to enter a valid band!"), ui->ComboB2);
+    if (!ui->eddata1->date().isValid()) return fail(QStringLiteral("You need to enter a valid date!"), ui->eddata1);
+    const QString time = ui->UTC1->displayText().replace('_', ' ');
+    if (const QString problem = timeTextProblem(time); !problem.isEmpty()) return fail(problem, ui->UTC1);
+    const QString report = ui->ComboM2->currentIndex() < 2 ? QStringLiteral("59") : QStringLiteral("599");
+    if (ui->EditS->text().trimmed().isEmpty()) {
+        fail(QStringLiteral("Enter sended RST!"), ui->EditS);
+        ui->EditS->setText(report);
+        return;
+    }
+    if (ui->EditR->text().trimmed().isEmpty()) {
+        fail(QStringLiteral("Enter received RST!"), ui->EditR);
+        ui->EditR->setText(report);
+        return;
+    }
+    const int status = ui->Status->currentIndex();
+    if (status < 0) return fail(QStringLiteral("Select Worked or Confirmed!"), ui->Status);
+
+    const QString call = ui->Edicall1->text().trimmed();
+    const QString date = core::dateText(ui->eddata1->date());
+    const QString mode = ui->ComboM2->currentText();
+    const QString band = ui->ComboB2->currentText();
+    const QString question = QStringLiteral("You are going to store these new data in ") + loaded_.key.county + QStringLiteral(" County / ") +
+                             loaded_.state + '\r' + '\r' + QStringLiteral(" - ") + call + QStringLiteral(", ") + band +
+                             QStringLiteral(", ") + mode + QStringLiteral(", ") + date + QStringLiteral(", ") + ui->Ediname1->text() +
+                             QStringLiteral(", ") + ui->Edicity1->text() + '\r' + '\r' + QStringLiteral(" -") +
+                             ui->Status->currentText().mid(3, 50) + QStringLiteral(" -") + '\r' + '\r' + QStringLiteral(" Is that OK?");
+    if (core::showMessageDialog(question, core::mtConfirmation, {core::mbYes, core::mbCancel}, core::mbYes, 0, this) == core::mrYes) {
+        const QString utc = ui->UTC1->displayText();
+        try {
+            core::Transaction t(Dm->database());
+            if (loaded_.logRow >= 0) {
+                core::execSql(Dm->database(),
+                              QStringLiteral("UPDATE log SET call=?, data=?, orai=?, city=?, mode=?, band=?, name=?, rstr=?, rsts=? WHERE rowid=?"),
+                              {call, date, utc, ui->Edicity1->text(), mode, band, ui->Ediname1->text(), ui->EditR->text(),
+                               ui->EditS->text(), loaded_.logRow});
+            }
+            QVariantMap values{{"call", call}, {"data", date}, {"utc", utc}, {"city", ui->Edicity1->text()}, {"mode", mode},
+                               {"band", band}, {"rstr", ui->EditR->text()}, {"rsts", ui->EditS->text()},
+                               {"w", status == 0 ? "W" : "C"}, {"eqsl", status == 2 ? "X" : ""}, {"lotw", status == 3 ? "X" : ""},
+                               {"qsl_fixed", ui->Checkfix2->isChecked() ? "S" : "N"}};
+            writeLoadedCounty(values);
+            t.commit();
+            QslKind = QString::fromLatin1(kQslKinds[status]);
+            loaded_.call = call;
+            loaded_.data = date;
+            loaded_.band = band;
+            loaded_.mode = mode;
+            loaded_.utc = utc;
+            loaded_.w = status == 0 ? QStringLiteral("W") : QStringLiteral("C");
+        } catch (const core::DbError& e) {
+            Dm->Qcty.requery();
+            warn(e.message());
+        }
+        Dm->Qlog.requery();
+    }
+    ui->Edicall1->setFocus();
+}
+
+void TForm3::SpeedconfClick() {
+    if (!modifyCountyLoaded()) return;
+    if (loaded_.w == QLatin1String("*")) {
+        warn(QStringLiteral("You can't confirm a QSO that has no data!"));
+        ui->Edicty1->end(false);
+        ui->Edicty1->setFocus();
+        return;
+    }
+    const bool toConfirmed = loaded_.w == QLatin1String("W");
+    try {
+        core::Transaction t(Dm->database());
+        if (toConfirmed) {
+            writeLoadedCounty({{"w", "C"}});
+            ui->Speedconf->setText(QStringLiteral("&Pass to Worked"));
+            int index = 1;
+            if (QslKind == QLatin1String("E")) index = 2;
+            if (QslKind == QLatin1String("L")) index = 3;
+            ui->Status->setCurrentIndex(index < ui->Status->count() ? index : -1);
+        } else {
+            writeLoadedCounty({{"w", "W"}, {"eqsl", ""}, {"lotw", ""}});
+            ui->Speedconf->setText(QStringLiteral("&Pass to Confirmed"));
+            ui->Status->setCurrentIndex(0);
+            // A later Pass to Confirmed stands for a paper card, as the status then shows.
+            QslKind = QStringLiteral("P");
+        }
+        if (loaded_.logRow >= 0)
+            core::execSql(Dm->database(), QStringLiteral("UPDATE log SET ric=? WHERE rowid=?"),
+                          {toConfirmed ? QStringLiteral("S") : QStringLiteral("N"), loaded_.logRow});
+        t.commit();
+        loaded_.w = toConfirmed ? QStringLiteral("C") : QStringLiteral("W");
+    } catch (const core::DbError& e) {
+        Dm->Qcty.requery();
+        warn(e.message());
+    }
+    ui->Checkfix2->setChecked(ui->Status->currentIndex() == 1);
+    Dm->Qlog.requery();
+}
+
+void TForm3::StatusChange(int index) {
+    if (loaded_.key.isEmpty() || loaded_.call.isEmpty() || ui->Edicall1->text().trimmed().isEmpty()) {
+        warn(QStringLiteral("You need to select the county!"));
+        ui->Status->setCurrentIndex(-1);
+        return;
+    }
+    ui->Speedconf->setText(ui->Status->itemText(index).startsWith('W') ? QStringLiteral("&Pass to Confirmed")
+                                                                         : QStringLiteral("&Pass to Worked"));
+    try {
+        writeLoadedCounty({{"w", index == 0 ? "W" : "C"}, {"eqsl", index == 2 ? "X" : ""}, {"lotw", index == 3 ? "X" : ""}});
+        QslKind = QString::fromLatin1(kQslKinds[index]);
+        loaded_.w = index == 0 ? QStringLiteral("W") : QStringLiteral("C");
+    } catch (const core::DbError& e) {
+        Dm->Qcty.requery();
+        warn(e.message());
+    }
+    ui->Checkfix2->setChecked(index == 1);
+}
+
+void TForm3::SpeedButton4Click() {
+    ui->Edicty1->setFocus();
+    ui->Edicty1->clear();
+    ui->Checkfix2->setChecked(false);
+}
+
+void TForm3::nextCounty(const QString& letter) {
+    core::DataSet& q = Dm->Qcty;
+    const CountyKey remembered = q.isEmpty() ? CountyKey{} : CountyKey{field(q, "sigla"), field(q, "county")};
+    SpeedButton4Click();
+    if (!remembered.isEmpty()) q.locate(QStringLiteral("sigla;county"), {remembered.sigla, remembered.county});
+    if (q.isEmpty()) return;
+    if (q.recNo() == q.recordCount() - 1) {
+        core::beep();
+        core::MessageDlgCentered(QStringLiteral("End of counties reached!"), core::mtInformation, {core::mbOK}, core::mbOK, 0, this);
+        q.first();
+        return;
+    }
+    while (q.recNo() < q.recordCount() - 1) {
+        q.next();
+        if (field(q, "w") == letter) {
+            {
+                const QSignalBlocker block(ui->Edicty1);
+                ui->Edicty1->setText(field(q, "county"));
+            }
+            loadModifyCounty();
+            return;
+        }
+    }
+}
+
+void TForm3::SpeedButton3Click() { nextCounty(QStringLiteral("C")); }
+
+void TForm3::SpeedButton5Click() { nextCounty(QStringLiteral("W")); }
+
+void TForm3::SpeeddelClick() {
+    core::DataSet& q = Dm->Qcty;
+    if (q.recordCount() != 1) {
+        warn(QStringLiteral("You need to select the county!"));
+        return;
+    }
+    if (field(q, "w") == QLatin1String("*")) {
+        warn(QStringLiteral("     No data to modify!     "));
+        return;
+    }
+    if (core::showMessageDialog(QStringLiteral("Do you want really delete this this QSO?"), core::mtConfirmation, {core::mbYes, core::mbNo},
+                                core::mbNo, 0, this) != core::mrYes)
+        return;
+    const QString sigla = field(q, "sigla");
+    const QString county = field(q, "county");
+    const qint64 logRow = findLogRow(field(q, "call"), sigla, county, field(q, "data"), field(q, "band"), field(q, "mode"), field(q, "utc"));
+    try {
+        core::Transaction t(Dm->database());
+        if (logRow >= 0) core::execSql(Dm->database(), QStringLiteral("DELETE FROM log WHERE rowid=?"), {logRow});
+        q.edit();
+        for (const char* f : {"call", "data", "city", "mode", "band", "utc", "rstr", "rsts", "eqsl", "lotw"})
+            q.setValue(QString::fromLatin1(f), QString(QLatin1String("")));
+        q.setValue(QStringLiteral("w"), QStringLiteral("*"));
+        q.setValue(QStringLiteral("qsl_fixed"), QStringLiteral("N"));
+        q.post();
+        t.commit();
+    } catch (const core::DbError& e) {
+        q.cancel();
+        warn(e.message());
+    }
+    q.requery();
+    Dm->Qlog.requery();
+}
+
+void TForm3::SpeedButton6Click() {
+    uncheckConfirmBoxes();
+    ui->Panel2->show();
+    ui->Panel3->hide();
+    ui->Edicty->setFocus();
+    ui->Edicty->clear();
+    EdictyChange();
+}
+
+}  // namespace logbook
