@@ -8,13 +8,29 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QToolBar>
+#include <memory>
 
 namespace reports {
 
 const char* const ReportPreviewDialog::kZoom100 = "Zoom100";
 
+namespace {
+
+// Keeps the preview's printer until the dialog's widgets are gone: as a child it is
+// deleted after the dialog's own destructor has run.
+class PrinterOwner : public QObject {
+public:
+    PrinterOwner(QPrinter* printer, QObject* parent) : QObject(parent), printer_(printer) {}
+
+private:
+    std::unique_ptr<QPrinter> printer_;
+};
+
+}  // namespace
+
 ReportPreviewDialog::ReportPreviewDialog(LaidOutReport report, QWidget* parent)
-    : QPrintPreviewDialog(parent), report_(std::move(report)) {
+    : QPrintPreviewDialog(new QPrinter(QPrinter::HighResolution), parent), report_(std::move(report)) {
+    new PrinterOwner(printer(), this);
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(report_.title);
     preparePrinter(*printer(), report_);

@@ -17,6 +17,7 @@ public:
     // The object name of the preview's 100 % zoom action.
     static const char* const kZoom100;
 
+    // Prints at the printer's full resolution.
     explicit ReportPreviewDialog(LaidOutReport report, QWidget* parent = nullptr);
     QPrintPreviewWidget* previewWidget() const;
     const LaidOutReport& report() const { return report_; }
