@@ -9,6 +9,7 @@
 #include "core/start_window.h"
 #include "core/user_info_window.h"
 #include "logbook/version.h"
+#include "reports/report_preview.h"
 #include "resources/resources.h"
 #include "ui_logging_window.h"
 
@@ -101,6 +102,7 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     setUpEntryPanel();
     setUpModifyPanel();
     setUpScorePanel();
+    setUpPrintPanel();
 }
 
 TForm3::~TForm3() {
@@ -385,7 +387,7 @@ void TForm3::Timer1Timer() {
 }
 
 void TForm3::Timer2Timer() {
-    Timer2->stop();
+    reports::ZoomPreviewTo100(Timer2);
 }
 
 }  // namespace logbook

@@ -153,6 +153,15 @@ public slots:
     // Scores panel.
     void ViewUpdates1Click(QObject* sender);
 
+    // Print panel.
+    void Reports1Click();
+    void RupdClick(int tag);
+    void RadioworkClick();
+    void Edit1Change();
+    void CheckComplClick();
+    void Button1Click();
+    void Button2Click();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -194,6 +203,9 @@ private:
     qint64 findLogRow(const QString& call, const QString& sigla, const QString& county, const QString& data,
                       const QString& band, const QString& mode, const QString& utc) const;
     void fillScoreGrids(bool counted);
+    void setUpPrintPanel();
+    int reportKindTag() const;
+    bool SkipCompletion = false;
     LoadedCounty loaded_;
 
     std::unique_ptr<Ui::TForm3> ui;

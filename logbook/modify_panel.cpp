@@ -115,16 +115,6 @@ void TForm3::WorkedtoAccredited1Click() {
     ui->Edicty1->setFocus();
 }
 
-void TForm3::Frame52PAGEC1Change() {
-    Frame52->highlightActive();
-    framePageChange(Frame52);
-    const QSignalBlocker block(ui->Edicty1);
-    clearModifyFields();
-    ui->Checkfix2->setChecked(false);
-    Dm->Qcty.setSort(QStringLiteral("county"));
-    ui->Edicty1->setFocus();
-}
-
 void TForm3::clearModifyFields() {
     {
         const QSignalBlocker block(ui->Edicty1);
