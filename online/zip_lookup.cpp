@@ -1,0 +1,44 @@
+#include "online/zip_lookup.h"
+
+#include "core/alaska.h"
+#include "core/message_dialog.h"
+#include "core/platform.h"
+#include "online/zip_search_window.h"
+
+namespace online {
+
+ZipApplication ApplyZipResults(const QString& zipState, const QString& zipCounty, const QString& zipCity,
+                               const QString& typedCity, const QStringList& stateTabNames) {
+    ZipApplication a;
+    if (zipState.isEmpty()) return a;
+    a.tabName = zipState == u"IN" ? QStringLiteral("INO") : zipState == u"OR" ? QStringLiteral("ORE") : zipState;
+    if (!stateTabNames.contains(a.tabName)) {
+        a.beep = true;
+        a.tabName.clear();
+        return a;
+    }
+    a.apply = true;
+    a.county = zipState == u"AK" ? core::AlaskaDistrictOf(zipCounty) : zipCounty;
+    a.replaceCity = !typedCity.isEmpty();
+    if (a.replaceCity) a.city = zipCity;
+    return a;
+}
+
+bool CheckInternet(QWidget* window, const std::function<bool()>& internetAvailable) {
+    if (internetAvailable()) return true;
+    core::MessageDlgCentered(QStringLiteral("Internet connection not found!"), core::mtWarning, {core::mbOK},
+                             core::mbOK, 0, window);
+    return false;
+}
+
+ZipApplication RunZipLookup(TForm23& form, QWidget* window, const std::function<bool()>& internetAvailable,
+                            const QString& typedCity, const QStringList& stateTabNames) {
+    if (!CheckInternet(window, internetAvailable)) return {};
+    form.exec();
+    const ZipApplication a =
+        ApplyZipResults(form.ZipState(), form.ZipCounty(), form.ZipCity(), typedCity, stateTabNames);
+    if (a.beep) core::beep();
+    return a;
+}
+
+}  // namespace online

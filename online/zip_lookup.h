@@ -1,0 +1,39 @@
+#pragma once
+// The logging window's lookup by ZIP code: the internet check, the ZIP window, and
+// what its results change in the logging window.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace online {
+
+class TForm23;
+
+// What the logging window does with the ZIP window's results.
+struct ZipApplication {
+    bool apply = false;        // false: change nothing
+    bool beep = false;         // a state without a tab (DC, a territory)
+    QString tabName;           // the state tab to make active ("INO" for IN, "ORE" for OR)
+    QString county;            // the county field's new text (Alaska: its judicial district)
+    bool replaceCity = false;  // the city field was not empty: it gets city
+    QString city;
+};
+
+// zipState/zipCounty/zipCity: the ZIP window's results; typedCity: the city field's
+// text; stateTabNames: the names of the logging window's state tabs.
+ZipApplication ApplyZipResults(const QString& zipState, const QString& zipCounty, const QString& zipCity,
+                               const QString& typedCity, const QStringList& stateTabNames);
+
+// The ZIP button: without an internet connection says "Internet connection not
+// found!" over window; otherwise shows form modally and returns what to apply (it
+// has already beeped when the state has no tab).
+ZipApplication RunZipLookup(TForm23& form, QWidget* window, const std::function<bool()>& internetAvailable,
+                            const QString& typedCity, const QStringList& stateTabNames);
+
+// "Internet connection not found!" over window when internetAvailable() is false.
+bool CheckInternet(QWidget* window, const std::function<bool()>& internetAvailable);
+
+}  // namespace online
