@@ -4,6 +4,8 @@
 #include "core/start_window.h"
 #include "core/user_info_window.h"
 #include "logbook/logging_window.h"
+#include "online/internet_test.h"
+#include "online/zip_search_window.h"
 
 #include <QApplication>
 #include <QFont>
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
     QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
 
+    core::TForm1::internetTest() = [] { return online::InternetAvailable(); };
+
     core::TDm dm;
     core::TForm1 form1;  // does the start-up work
     core::TForm6 form6;
@@ -53,12 +57,13 @@ int main(int argc, char** argv) {
     PlaceholderWindow report20("TQuickReport20");
     PlaceholderWindow form21("TForm21");
     PlaceholderWindow form22("TForm22");
-    PlaceholderWindow form23("TForm23");
+    online::TForm23 form23(&form3);
     PlaceholderWindow form25("TForm25");
 
     form1.setUserInformationWindow(&form6);
     form3.setStartWindow(&form1);
     form3.setUserInformationWindow(&form6);
+    form3.setZipWindow(&form23);
 
     form1.show();
     QTimer::singleShot(0, &form1, [&form1] { form1.reportStartupError(); });

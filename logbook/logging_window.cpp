@@ -103,6 +103,7 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     setUpModifyPanel();
     setUpScorePanel();
     setUpPrintPanel();
+    setUpLookups();
 }
 
 TForm3::~TForm3() {

@@ -26,6 +26,11 @@ class TForm1;
 class TForm6;
 }  // namespace core
 
+namespace online {
+class CityLookup;
+class TForm23;
+}  // namespace online
+
 namespace logbook {
 
 class TFrame5;
@@ -64,6 +69,7 @@ public:
 
     void setStartWindow(core::TForm1* form) { form1_ = form; }
     void setUserInformationWindow(core::TForm6* form) { form6_ = form; }
+    void setZipWindow(online::TForm23* form) { form23_ = form; }
 
     // LoggingWindowLink
     QWidget* loggingWindow() override { return this; }
@@ -153,6 +159,11 @@ public slots:
     // Scores panel.
     void ViewUpdates1Click(QObject* sender);
 
+    // County lookups on the web.
+    void BuCtynameClick();
+    void BuCtyZIPClick();
+    void SearchCounty1Click();
+
     // Print panel.
     void Reports1Click();
     void RupdClick(int tag);
@@ -204,6 +215,10 @@ private:
                       const QString& band, const QString& mode, const QString& utc) const;
     void fillScoreGrids(bool counted);
     void setUpPrintPanel();
+    void setUpLookups();
+    bool internetAvailable() const;
+    online::TForm23* form23_ = nullptr;
+    online::CityLookup* cityLookup_ = nullptr;
     int reportKindTag() const;
     bool SkipCompletion = false;
     LoadedCounty loaded_;

@@ -1,0 +1,70 @@
+// The logging window's county lookups: by city and by ZIP code on the web, and the
+// county-information page.
+#include "core/pictures.h"
+#include "core/start_window.h"
+#include "logbook/logging_window.h"
+#include "logbook/state_tabs.h"
+#include "online/city_lookup.h"
+#include "online/county_info_page.h"
+#include "online/zip_lookup.h"
+#include "online/zip_search_window.h"
+#include "ui_logging_window.h"
+
+namespace logbook {
+
+bool TForm3::internetAvailable() const {
+    return core::TForm1::internetTest() ? core::TForm1::internetTest()() : false;
+}
+
+void TForm3::setUpLookups() {
+    ui->BuCtyname->setIcon(core::commandIcon(QStringLiteral("system-search"), QChar('C'), QColor(0x2e, 0x7d, 0x32)));
+    ui->BuCtyZIP->setIcon(core::commandIcon(QStringLiteral("mail-send"), QChar('Z'), QColor(0x2e, 0x7d, 0x32)));
+    ui->oxButton1->setIcon(core::commandIcon(QStringLiteral("internet-web-browser"), QChar('N'), QColor(0x2e, 0x7d, 0x32)));
+    cityLookup_ = new online::CityLookup(this, [this] { return internetAvailable(); }, this);
+    connect(cityLookup_, &online::CityLookup::CountyFound, this, [this](const QString& county) {
+        ui->Edicty->setFocus();
+        ui->Edicty->setText(county);
+        EdictyChange();
+    });
+    connect(cityLookup_, &online::CityLookup::CityFocusRequested, this, [this] {
+        ui->edicity->setFocus();
+        ui->edicity->end(false);
+    });
+    connect(cityLookup_, &online::CityLookup::ZipLookupRequested, this, &TForm3::BuCtyZIPClick);
+    connect(ui->BuCtyname, &QToolButton::clicked, this, &TForm3::BuCtynameClick);
+    connect(ui->BuCtyZIP, &QToolButton::clicked, this, &TForm3::BuCtyZIPClick);
+    connect(ui->oxButton1, &QToolButton::clicked, this, &TForm3::SearchCounty1Click);
+    connect(ui->SearchCounty1, &QAction::triggered, this, &TForm3::SearchCounty1Click);
+    hooks.hideZipWindow = [this] {
+        if (form23_ && form23_->isVisible()) form23_->hide();
+    };
+    // Opening a menu puts the ZIP window away.
+    for (QMenu* menu : {ui->Award1, ui->Utility1, ui->View1, ui->Help1})
+        connect(menu, &QMenu::aboutToShow, this, [this] { hooks.hideZipWindow(); });
+}
+
+void TForm3::BuCtynameClick() {
+    cityLookup_->BuCtynameClick(ui->edicity->text(), Frame51->activeTabName(), Frame51->activeCaption());
+}
+
+void TForm3::BuCtyZIPClick() {
+    if (!form23_) return;
+    QStringList tabNames;
+    for (const StateTab& t : stateTabs()) tabNames << QString::fromLatin1(t.name);
+    const online::ZipApplication a =
+        online::RunZipLookup(*form23_, this, [this] { return internetAvailable(); }, ui->edicity->text(), tabNames);
+    if (!a.apply) return;
+    const int tab = tabIndexOf(a.tabName);
+    if (tab >= 0) Frame51->setActiveIndex(tab);
+    Frame51->highlightActive();
+    ui->Edicty->setFocus();
+    ui->Edicty->setText(a.county);
+    EdictyChange();
+    if (a.replaceCity) ui->edicity->setText(a.city);
+}
+
+void TForm3::SearchCounty1Click() {
+    online::OpenCountyInformationPage(this, [this] { return internetAvailable(); });
+}
+
+}  // namespace logbook
