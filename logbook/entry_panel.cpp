@@ -82,6 +82,7 @@ void TForm3::setUpEntryPanel() {
     connect(ui->Edicty, &QLineEdit::textEdited, this, &TForm3::EdictyChange);
     connect(ui->Edicall, &QLineEdit::textEdited, this, &TForm3::EdicallChange);
     ui->Edicall->installEventFilter(this);
+    ui->EDutc->installEventFilter(this);
     connect(ui->ComboM1, &QComboBox::activated, this, &TForm3::ComboM1Change);
     connect(ui->Speedsave, &QPushButton::clicked, this, &TForm3::SpeedsaveClick);
     connect(ui->ButtReset, &QPushButton::clicked, this, &TForm3::ButtResetClick);

@@ -329,6 +329,11 @@ void TForm3::About1Click() {
 bool TForm3::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && watched == ui->Edicty1 && core::Dm && core::Dm->Qcty.isActive())
         core::Dm->Qcty.setSort(QStringLiteral("county"));
+    if (event->type() == QEvent::FocusIn && (watched == ui->EDutc || watched == ui->UTC1)) {
+        // An empty time field is typed from its first digit, wherever it was clicked.
+        auto* edit = static_cast<QLineEdit*>(watched);
+        if (edit->text() == QLatin1String(".")) QTimer::singleShot(0, edit, [edit] { edit->setCursorPosition(0); });
+    }
     if (event->type() == QEvent::FocusIn && watched == ui->Edicall) {
         try {
             EdicallEnter();

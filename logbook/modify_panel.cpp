@@ -50,6 +50,7 @@ void TForm3::setUpModifyPanel() {
     new TypingFilter(ui->EditS, TypingFilter::ReportDigits, true, 3);
     new TypingFilter(ui->EditR, TypingFilter::ReportDigits, true, 3);
     ui->Edicty1->installEventFilter(this);
+    ui->UTC1->installEventFilter(this);
     ui->error1->hide();
 
     const struct {
