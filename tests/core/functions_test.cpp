@@ -6,6 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -131,6 +136,38 @@ TEST(DataModule, QctyMovesShowTheOperatorOnlyWhileTheModifyPanelIsOpen) {
     dm.Qcty.next();
     EXPECT_EQ(panel.names, QStringList({"JOE"}));  // N2ZZ has no QSO: the name stays
     EXPECT_EQ(panel.captions, QStringList({"&Pass to Worked", "&Pass to Confirmed"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The real dialog: answered by clicking the button of a given name once it is up.
+int answerRealDialog(const core::TMsgDlgButtons& buttons, core::TMsgDlgBtn defaultButton, const char* press,
+                     QWidget* window, QString* defaultName, QPoint* position) {
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        auto* mb = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(mb, nullptr);
+        *defaultName = mb->defaultButton() ? mb->defaultButton()->objectName() : QString();
+        *position = box->pos();
+        box->findChild<QAbstractButton*>(press)->click();
+    });
+    return core::MessageDlgCentered("Text", core::mtConfirmation, buttons, defaultButton, 0, window);
+}
+
+TEST(MessageDialog, RealDialogHasItsDefaultButtonAndReturnsThePressedOne) {
+    QWidget window;
+    window.setGeometry(300, 200, 100, 60);
+    window.show();
+    QString defaultName;
+    QPoint position;
+    EXPECT_EQ(answerRealDialog({core::mbYes, core::mbNo}, core::mbNo, "Yes", &window, &defaultName, &position), core::mrYes);
+    EXPECT_EQ(defaultName, "No");
+    EXPECT_LT(position.x(), 300) << "a dialog wider than the window starts left of it";
+    EXPECT_EQ(answerRealDialog({core::mbYes, core::mbCancel}, core::mbNo, "Cancel", &window, &defaultName, &position), core::mrCancel);
+    EXPECT_EQ(defaultName, "") << "a default that is not among the buttons is not set";
 }
 
 }  // namespace

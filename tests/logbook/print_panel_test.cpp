@@ -1,0 +1,116 @@
+#include "core/data_module.h"
+#include "core/platform.h"
+#include "core/startup.h"
+#include "logbook/logging_window.h"
+#include "logbook/state_tabs.h"
+#include "reports/report_preview.h"
+#include "support/fixture_db.h"
+#include "support/scripted_messages.h"
+#include "support/temp_program_folder.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Records the previews instead of showing them.
+class RecordingPreview : public reports::PreviewService {
+public:
+    RecordingPreview() { reports::setPreviewService(this); }
+    ~RecordingPreview() override { reports::setPreviewService(nullptr); }
+    void preview(const reports::LaidOutReport& report, QWidget*) override { titles << report.title; }
+    QStringList titles;
+};
+
+class PrintPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        {
+            testsupport::FixtureDb f(folder.file("county.db"));
+            f.info({{"CALL", "K1ABC/4"}, {"ctyT", 4}, {"ctyW", 2}, {"ctyC", 1}, {"ctyR", 3}})
+                .county("NY", "ALBANY", {{"state", "NEW YORK"}, {"w", "W"}, {"call", "K2AA"}, {"data", "01/02/2020"}, {"band", "20"}, {"mode", "CW"}})
+                .county("NY", "BRONX", {{"state", "NEW YORK"}, {"w", "C"}, {"call", "N2EQ"}, {"data", "05/06/2018"}, {"band", "20"}, {"mode", "SSB"}})
+                .county("NY", "CAYUGA", {{"state", "NEW YORK"}})
+                .county("NJ", "ATLANTIC", {{"state", "NEW JERSEY"}})
+                .was("NJ", "NEW JERSEY", 1)
+                .was("NY", "NEW YORK", 3, {{"W", 2}, {"C", 1}, {"R", 2}});
+        }
+        core::setShellOpenHandler([this](const QString& target) {
+            opened << target;
+            return true;
+        });
+        dm = std::make_unique<core::TDm>();
+        core::runStartupWork(*dm);
+        form = std::make_unique<logbook::TForm3>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->findChild<QAction*>("SpeedPrint")->trigger();
+    }
+    void TearDown() override {
+        form.reset();
+        core::setShellOpenHandler({});
+    }
+    QString countLine() { return form->findChild<QLabel*>("labTIPOcty")->text(); }
+    void choose(const char* radio) { form->findChild<QRadioButton*>(radio)->click(); }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedMessages messages;
+    RecordingPreview previews;
+    QStringList opened;
+    std::unique_ptr<core::TDm> dm;
+    std::unique_ptr<logbook::TForm3> form;
+};
+
+TEST_F(PrintPanelTest, StatusOptionsNarrowTheCountiesAndTheCountLine) {
+    EXPECT_EQ(form->windowTitle(), "Preparing reports");
+    EXPECT_TRUE(form->findChild<QRadioButton*>("Rlog")->isChecked());
+    EXPECT_EQ(countLine(), "All Counties: 4");
+    choose("Radiowork");
+    EXPECT_EQ(countLine(), "All Counties worked: 1");
+    form->Frame52->tabs()->button(logbook::tabIndexOf("NY"))->click();
+    EXPECT_EQ(countLine(), "Counties worked in New York: 1");
+    choose("RadioNconf");
+    EXPECT_EQ(countLine(), "Counties not confirmed in New York: 2");
+    EXPECT_EQ(dm->Qcty.recordCount(), 2);
+    choose("RMAP");
+    EXPECT_EQ(form->Frame52->activeTabName(), "AL");
+}
+
+TEST_F(PrintPanelTest, PreviewLaysTheReportOutAndTheClockRunsAgain) {
+    form->findChild<QPushButton*>("Button1")->click();
+    EXPECT_EQ(previews.titles.size(), 1);
+    EXPECT_TRUE(form->findChild<QTimer*>("Timer1")->isActive());
+    choose("Rupd");
+    form->findChild<QPushButton*>("Button1")->click();
+    EXPECT_EQ(previews.titles.size(), 2);
+    choose("RMAP");
+    form->Frame52->tabs()->button(0)->click();
+    messages.answer(core::mrOk);
+    form->findChild<QPushButton*>("Button1")->click();
+    EXPECT_EQ(messages.last().text, "     Select a State!     ");
+    EXPECT_TRUE(form->findChild<QTimer*>("Timer1")->isActive());
+}
+
+TEST_F(PrintPanelTest, SaveAsTextWritesIntoFiletxt) {
+    choose("Radiowork");
+    form->findChild<QPushButton*>("Button2")->click();
+    const QString path = folder.file("FILETXT/Cty_K1ABC_4_Work.TXT");
+    EXPECT_TRUE(QFile::exists(path)) << QDir(folder.file("FILETXT")).entryList().join(' ').toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("K2AA"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith("FILETXT"));
+    EXPECT_TRUE(form->findChild<QPushButton*>("Button2")->isEnabled());
+}
+
+}  // namespace
