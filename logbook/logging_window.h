@@ -26,6 +26,10 @@ class TForm1;
 class TForm6;
 }  // namespace core
 
+namespace reports {
+struct ReportChoice;
+}  // namespace reports
+
 namespace online {
 class CityLookup;
 class TForm23;
@@ -220,6 +224,7 @@ private:
     online::TForm23* form23_ = nullptr;
     online::CityLookup* cityLookup_ = nullptr;
     int reportKindTag() const;
+    reports::ReportChoice reportChoice() const;
     bool SkipCompletion = false;
     LoadedCounty loaded_;
 

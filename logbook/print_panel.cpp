@@ -248,18 +248,25 @@ void TForm3::CheckComplClick() {
     SkipCompletion = false;
 }
 
-void TForm3::Button1Click() {
-    const int kind = reportKindTag();
-    if (kind == 4) return;  // the MRC cards come with their own windows
-    Dm->Qcty.first();
+// What the reports print: the chosen tab and options, the station and its scores.
+reports::ReportChoice TForm3::reportChoice() const {
     reports::ReportChoice choice;
     choice.stateCode = reports::stateCodeOfPage(Frame52->activeTabName());
     choice.stateCaption = Frame52->activeCaption();
     choice.status = statusOf(*ui);
     choice.withCalls = ui->Withcall->isChecked();
     choice.lotwValid = ui->LOTWvalid1->isChecked();
+    reports::readStationAndScores(core::TDm::kCounty, choice);
+    return choice;
+}
+
+void TForm3::Button1Click() {
+    const int kind = reportKindTag();
+    if (kind == 4) return;  // the MRC cards come with their own windows
+    Dm->Qcty.first();
+    reports::ReportChoice choice;
     try {
-        reports::readStationAndScores(core::TDm::kCounty, choice);
+        choice = reportChoice();
     } catch (const core::DbError& e) {
         warn(e.message());
         return;
@@ -276,14 +283,8 @@ void TForm3::Button1Click() {
 
 void TForm3::Button2Click() {
     ui->Button2->setEnabled(false);
-    reports::ReportChoice choice;
-    choice.stateCode = reports::stateCodeOfPage(Frame52->activeTabName());
-    choice.stateCaption = Frame52->activeCaption();
-    choice.status = statusOf(*ui);
-    choice.withCalls = ui->Withcall->isChecked();
-    choice.lotwValid = ui->LOTWvalid1->isChecked();
     try {
-        reports::readStationAndScores(core::TDm::kCounty, choice);
+        const reports::ReportChoice choice = reportChoice();
         if (ui->Rlog->isChecked())
             reports::exportLogSheetText(choice, core::TDm::kCounty, this, [](const QString& folder) { core::OpenDocument(folder); });
     } catch (const core::DbError& e) {

@@ -1,3 +1,5 @@
+#include "logging_window_fixture.h"
+
 #include "core/data_module.h"
 #include "core/database.h"
 #include "core/platform.h"
@@ -31,11 +33,14 @@ using core::mrNo;
 using core::mrOk;
 using core::mrYes;
 
-class EntryPanelTest : public ::testing::Test {
+class EntryPanelTest : public logbooktest::LoggingWindowFixture {
 protected:
     void SetUp() override {
-        {
-            testsupport::FixtureDb f(folder.file("county.db"));
+        QFile calls(folder.file("Calls.dat"));
+        ASSERT_TRUE(calls.open(QIODevice::WriteOnly));
+        calls.write("-----\r\nK2AA\r\nW9ZZ\r\n");
+        calls.close();
+        open([](testsupport::FixtureDb& f) {
             f.info({{"CALL", "I2ABC"}, {"ctyT", 12}, {"ctyW", 4}, {"ctyC", 3}, {"LOTW_VALID", "Y"}})
                 .county("AL", "AUTAUGA", {{"state", "ALABAMA"}})
                 .county("AL", "BALDWIN", {{"state", "ALABAMA"}})
@@ -52,30 +57,9 @@ protected:
                 .was("NY", "NEW YORK", 5, {{"W", 4}, {"C", 3}, {"x1", 170}, {"y1", 30}})
                 .log({{"call", "K2AA"}, {"data", "01/12/2019"}, {"orai", "10.00"}, {"name", "OLD"}, {"city", "TROY"}, {"mode", "SSB"}, {"band", "40"}, {"rsts", "57"}, {"rstr", "58"}, {"sigla", "NY"}, {"county", "ALBANY"}})
                 .log({{"call", "K2AA"}, {"data", "15/01/2020"}, {"orai", "12.34"}, {"name", "JOE"}, {"city", "ALBANY"}, {"mode", "CW"}, {"band", "20"}, {"rsts", "599"}, {"rstr", "579"}, {"sigla", "NY"}, {"county", "ALBANY"}});
-        }
-        QFile calls(folder.file("Calls.dat"));
-        ASSERT_TRUE(calls.open(QIODevice::WriteOnly));
-        calls.write("-----\r\nK2AA\r\nW9ZZ\r\n");
-        calls.close();
-        core::setBeepHandler([this] { ++beeps; });
-        dm = std::make_unique<core::TDm>();
-        core::runStartupWork(*dm);
-        form = std::make_unique<logbook::TForm3>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        });
         form->Claimcounty1Click();
     }
-    void TearDown() override {
-        form.reset();
-        core::setBeepHandler({});
-    }
-    template <class T>
-    T* child(const char* name) {
-        T* w = form->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QLineEdit* edit(const char* name) { return child<QLineEdit>(name); }
     QCheckBox* box(const char* name) { return child<QCheckBox>(name); }
     void chooseTab(const char* name) {
         child<QToolButton>(qPrintable(QStringLiteral("tab_") + name))->click();
@@ -112,11 +96,6 @@ protected:
         return core::queryValue(dm->database(), "select count(*) from log where call=?", {call}).toInt();
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedMessages messages;
-    std::unique_ptr<core::TDm> dm;
-    std::unique_ptr<logbook::TForm3> form;
-    int beeps = 0;
 };
 
 TEST_F(EntryPanelTest, OpeningTheEntryPanelShowsAlabama) {

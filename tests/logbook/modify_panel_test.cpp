@@ -1,3 +1,5 @@
+#include "logging_window_fixture.h"
+
 #include "core/data_module.h"
 #include "core/database.h"
 #include "core/platform.h"
@@ -26,12 +28,11 @@ using core::mrNo;
 using core::mrOk;
 using core::mrYes;
 
-class ModifyPanelTest : public ::testing::Test {
+class ModifyPanelTest : public logbooktest::LoggingWindowFixture {
 protected:
     void SetUp() override {
-        {
-            testsupport::FixtureDb f(folder.file("county.db"));
-            const auto ny = [&](const char* county, QVariantMap fields) {
+        open([](testsupport::FixtureDb& f) {
+            const auto ny = [&f](const char* county, QVariantMap fields) {
                 fields["state"] = "NEW YORK";
                 f.county("NY", county, fields);
             };
@@ -47,27 +48,10 @@ protected:
             f.log({{"call", "K2AA"}, {"data", "01/02/2020"}, {"orai", "13.30"}, {"band", "40"}, {"mode", "SSB"}, {"sigla", "NY"}, {"county", "ALBANY"}, {"name", "JOE"}, {"ric", "N"}});
             f.log({{"call", "K2AA"}, {"data", "01/02/2020"}, {"orai", "13.00"}, {"band", "40"}, {"mode", "SSB"}, {"sigla", "NY"}, {"county", "CLINTON"}, {"name", "JOE"}, {"ric", "N"}});
             f.log({{"call", "W2BB"}, {"data", "03/04/2019"}, {"orai", "08.15"}, {"band", "40"}, {"mode", "SSB"}, {"sigla", "NY"}, {"county", "ALLEGANY"}, {"name", "BOB"}, {"ric", "S"}});
-        }
-        core::setBeepHandler([] {});
-        dm = std::make_unique<core::TDm>();
-        core::runStartupWork(*dm);
-        form = std::make_unique<logbook::TForm3>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        });
         form->WorkedtoAccredited1Click();
         form->Frame52->tabs()->button(logbook::tabIndexOf("NY"))->click();
     }
-    void TearDown() override {
-        form.reset();
-        core::setBeepHandler({});
-    }
-    template <class T>
-    T* child(const char* name) {
-        T* w = form->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QLineEdit* edit(const char* name) { return child<QLineEdit>(name); }
     void load(const char* county) {
         edit("Edicty1")->setFocus();
         edit("Edicty1")->clear();
@@ -87,10 +71,6 @@ protected:
                table("select call||data||orai||band||mode||county||name||ric||rstr||rsts as r from log");
     }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedMessages messages;
-    std::unique_ptr<core::TDm> dm;
-    std::unique_ptr<logbook::TForm3> form;
 };
 
 TEST_F(ModifyPanelTest, LoadingFillsThePanelFromTheCountyAndItsQso) {

@@ -1,3 +1,5 @@
+#include "logging_window_fixture.h"
+
 #include "core/data_module.h"
 #include "core/platform.h"
 #include "core/startup.h"
@@ -31,11 +33,14 @@ public:
     QStringList titles;
 };
 
-class PrintPanelTest : public ::testing::Test {
+class PrintPanelTest : public logbooktest::LoggingWindowFixture {
 protected:
     void SetUp() override {
-        {
-            testsupport::FixtureDb f(folder.file("county.db"));
+        core::setShellOpenHandler([this](const QString& target) {
+            opened << target;
+            return true;
+        });
+        open([](testsupport::FixtureDb& f) {
             f.info({{"CALL", "K1ABC/4"}, {"ctyT", 4}, {"ctyW", 2}, {"ctyC", 1}, {"ctyR", 3}})
                 .county("NY", "ALBANY", {{"state", "NEW YORK"}, {"w", "W"}, {"call", "K2AA"}, {"data", "01/02/2020"}, {"band", "20"}, {"mode", "CW"}})
                 .county("NY", "BRONX", {{"state", "NEW YORK"}, {"w", "C"}, {"call", "N2EQ"}, {"data", "05/06/2018"}, {"band", "20"}, {"mode", "SSB"}})
@@ -43,31 +48,18 @@ protected:
                 .county("NJ", "ATLANTIC", {{"state", "NEW JERSEY"}})
                 .was("NJ", "NEW JERSEY", 1)
                 .was("NY", "NEW YORK", 3, {{"W", 2}, {"C", 1}, {"R", 2}});
-        }
-        core::setShellOpenHandler([this](const QString& target) {
-            opened << target;
-            return true;
         });
-        dm = std::make_unique<core::TDm>();
-        core::runStartupWork(*dm);
-        form = std::make_unique<logbook::TForm3>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         form->findChild<QAction*>("SpeedPrint")->trigger();
     }
     void TearDown() override {
-        form.reset();
+        LoggingWindowFixture::TearDown();
         core::setShellOpenHandler({});
     }
     QString countLine() { return form->findChild<QLabel*>("labTIPOcty")->text(); }
     void choose(const char* radio) { form->findChild<QRadioButton*>(radio)->click(); }
 
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedMessages messages;
     RecordingPreview previews;
     QStringList opened;
-    std::unique_ptr<core::TDm> dm;
-    std::unique_ptr<logbook::TForm3> form;
 };
 
 TEST_F(PrintPanelTest, StatusOptionsNarrowTheCountiesAndTheCountLine) {
