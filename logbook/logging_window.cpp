@@ -104,6 +104,7 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     setUpScorePanel();
     setUpPrintPanel();
     setUpLookups();
+    setUpAwardPanel();
 }
 
 TForm3::~TForm3() {

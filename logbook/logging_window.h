@@ -49,6 +49,8 @@ struct WindowHooks {
     std::function<void()> showAlaskaList;
     std::function<void()> closeAlaskaList;
     std::function<void()> hideZipWindow;
+    std::function<void(const QString& level)> previewApplicationForm;  // the application form of a level
+    std::function<void()> printEmptyApplicationForm;
 };
 
 class TForm3 : public QMainWindow, public core::LoggingWindowLink, public core::ModifyPanelLink {
@@ -163,6 +165,20 @@ public slots:
     // Scores panel.
     void ViewUpdates1Click(QObject* sender);
 
+    // Awards panel.
+    void ClaimAwards1Click();
+    void DBCtrlGrid1DblClick();
+    bool StringGrid1SelectCell(int column, int row);
+    void SpeedButton9Click();
+    void ComboNChange();
+    void Button6Click();
+    void Button3Click();
+    void Button4Click();
+    void SpeedButton8Click();
+    void SpeedprClick();
+    void usa500Click(const QString& level);
+    void PrintApplicationForm1Click();
+
     // County lookups on the web.
     void BuCtynameClick();
     void BuCtyZIPClick();
@@ -220,6 +236,9 @@ private:
     void fillScoreGrids(bool counted);
     void setUpPrintPanel();
     void setUpLookups();
+    void setUpAwardPanel();
+    bool callEditOpened_ = false;
+    bool nameEditOpened_ = false;
     bool internetAvailable() const;
     online::TForm23* form23_ = nullptr;
     online::CityLookup* cityLookup_ = nullptr;

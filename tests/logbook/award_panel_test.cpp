@@ -1,0 +1,122 @@
+#include "logging_window_fixture.h"
+
+#include "core/database.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace {
+
+using core::mrNo;
+using core::mrOk;
+using core::mrYes;
+
+class AwardPanelTest : public logbooktest::LoggingWindowFixture {
+protected:
+    void SetUp() override {
+        open([](testsupport::FixtureDb& f) {
+            f.info({{"CALL", "I2ABC"}, {"Name", "MARIO"}});
+            const std::pair<const char*, int> levels[] = {{"USA-500", 500}, {"USA-1000", 1000}, {"USA-1500", 1500}, {"USA-2000", 2000},
+                                                          {"USA-2500", 2500}, {"USA-3000", 3000}, {"USA-3077", 3077}};
+            for (const auto& [name, counties] : levels) f.award(name, counties, 50, {{"number", QVariant()}});
+        });
+        form->findChild<QAction*>("SpeedAward")->trigger();
+    }
+    QString title() { return child<QGroupBox>("GroupBox5")->title(); }
+    QString cell(int row, int column) {
+        auto* item = child<QTableWidget>("StringGrid1")->item(row, column);
+        return item ? item->text() : QString();
+    }
+    void claim(const char* level) {
+        ASSERT_TRUE(dm->award.locate("award", {level}));
+        form->DBCtrlGrid1DblClick();
+    }
+    QString stored(const char* level) {
+        return core::queryValue(dm->database(), "select coalesce(number,'<null>')||'|'||coalesce(data,'<null>')||'|'||coalesce(call,'')||'|'||coalesce(name,'') from award where award=?",
+                                {level})
+            .toString();
+    }
+};
+
+TEST_F(AwardPanelTest, ClaimingMovesTheLevelToTheAwardsGrid) {
+    EXPECT_EQ(title(), "Awards   ***   Total  0");
+    messages.answer(mrOk);
+    child<QPushButton>("SpeedButton9")->click();
+    EXPECT_EQ(messages.last().text, "You must claim an award, before number it!");
+
+    claim("USA-1000");
+    EXPECT_EQ(title(), "Awards   ***   Total  1");
+    EXPECT_EQ(cell(1, 0), "USA-1000");
+    EXPECT_EQ(cell(1, 1), "Claimed");
+    EXPECT_EQ(cell(1, 2), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_EQ(dm->award.recordCount(), 6);
+    EXPECT_FALSE(dm->award.locate("award", {"USA-1000"}));
+}
+
+TEST_F(AwardPanelTest, OnlyAClaimedLevelsNameTakesTheClaimBack) {
+    claim("USA-500");
+    claim("USA-1000");
+    // Number USA-500 through the number entry.
+    child<QPushButton>("SpeedButton9")->click();
+    child<QComboBox>("ComboN")->setCurrentText("USA-500");
+    child<QLineEdit>("Edit2")->setText("1234");
+    messages.answer(mrYes);
+    child<QPushButton>("Button6")->click();
+    EXPECT_EQ(messages.last().text, "You are going to number the award USA-500 with 1234. Are you sure?");
+    EXPECT_EQ(stored("USA-500").section('|', 0, 0), "1234");
+
+    const int numbered = cell(1, 0) == "USA-500" ? 1 : 2;
+    const int claimed = 3 - numbered;
+    for (const auto& [row, column] : std::vector<std::pair<int, int>>{{numbered, 0}, {claimed, 1}, {claimed, 2}, {0, 0}})
+        EXPECT_FALSE(form->StringGrid1SelectCell(column, row)) << row << "," << column;
+    EXPECT_EQ(title(), "Awards   ***   Total  2");
+    EXPECT_TRUE(form->StringGrid1SelectCell(0, claimed));
+    EXPECT_EQ(stored("USA-1000"), "|<null>||");
+    EXPECT_EQ(title(), "Awards   ***   Total  1");
+
+    // An empty number turns the numbered level back into a claim; it stays out of the list.
+    child<QPushButton>("SpeedButton9")->click();
+    child<QComboBox>("ComboN")->setCurrentText("USA-500");
+    messages.answer(mrYes);
+    child<QPushButton>("Button6")->click();
+    EXPECT_EQ(messages.last().text, "You are going to delete the number the award USA-500. Are you sure?");
+    EXPECT_EQ(stored("USA-500").section('|', 0, 0), "Claimed");
+    EXPECT_EQ(title(), "Awards   ***   Total  1");
+}
+
+TEST_F(AwardPanelTest, CertificateCallKeepsTheStoredName) {
+    ASSERT_TRUE(dm->award.locate("award", {"USA-2000"}));
+    child<QPushButton>("Button4")->click();
+    child<QLineEdit>("Edit14")->setText("MARIO ROSSI");
+    child<QPushButton>("SpeedButton8")->click();
+    ASSERT_TRUE(dm->award.locate("award", {"USA-2000"}));
+    child<QPushButton>("Button3")->click();
+    child<QLineEdit>("Edit13")->setText("I2ABC/P");
+    child<QPushButton>("SpeedButton8")->click();
+    EXPECT_EQ(stored("USA-2000"), "<null>|<null>|I2ABC/P|MARIO ROSSI");
+}
+
+TEST_F(AwardPanelTest, PrintShowsTheButtonsOfClaimedLevelsOnly) {
+    messages.answer(mrOk);
+    child<QPushButton>("Speedpr")->click();
+    EXPECT_EQ(messages.last().text, "No Awards claimed!");
+    claim("USA-500");
+    child<QPushButton>("Speedpr")->click();
+    EXPECT_FALSE(child<QPushButton>("usa500")->isHidden());
+    EXPECT_TRUE(child<QPushButton>("usa1000")->isHidden());
+
+    QString printed;
+    form->hooks.previewApplicationForm = [&](const QString& level) { printed = level; };
+    messages.answer(mrYes);
+    child<QPushButton>("usa500")->click();
+    EXPECT_TRUE(messages.last().text.startsWith("The application form and county listing should be mailed to:\r\r  "));
+    EXPECT_TRUE(messages.last().text.endsWith("\r\rDo you like to print now the application form?"));
+    EXPECT_EQ(printed, "USA-500");
+    EXPECT_EQ(form->AwardLevel, "USA-500");
+}
+
+}  // namespace
