@@ -36,15 +36,29 @@ int tagIndexOf(const char* name, qsizetype length) {
     return -1;
 }
 
-QString decodeText(const char* p, qsizetype length) {
+// The text of a value, trimmed, in capitals.
+QString valueText(const char* p, qsizetype length) {
+    while (length > 0 && isBlank(*p)) {
+        ++p;
+        --length;
+    }
+    while (length > 0 && isBlank(p[length - 1])) --length;
     bool ascii = true;
     for (qsizetype i = 0; i < length && ascii; ++i) ascii = static_cast<unsigned char>(p[i]) < 0x80;
-    if (ascii) return QString::fromLatin1(p, length);
+    if (ascii) {
+        QString text(length, Qt::Uninitialized);
+        QChar* out = text.data();
+        for (qsizetype i = 0; i < length; ++i) {
+            const char c = p[i];
+            out[i] = QLatin1Char(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+        }
+        return text;
+    }
     // Most files are UTF-8; older ones are in the Windows Latin-1 code page.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(QByteArrayView(p, length));
-    if (!utf8.hasError()) return text;
-    return QString::fromLatin1(p, length);
+    if (utf8.hasError()) text = QString::fromLatin1(p, length);
+    return text.trimmed().toUpper();
 }
 
 }  // namespace
@@ -58,7 +72,7 @@ void AdifRecord::clear() {
 QString AdifRecord::value(AdifTag tag) const {
     const Span& s = spans_[index(tag)];
     if (s.begin < 0 || !data_) return {};
-    return decodeText(data_->constData() + s.begin, s.length).trimmed().toUpper();
+    return valueText(data_->constData() + s.begin, s.length);
 }
 
 AdifReader::AdifReader(const QByteArray& data) : data_(data) {
@@ -212,17 +226,20 @@ qsizetype countLines(const char* begin, const char* end) {
 
 AdifFileSummary summariseAdif(const QByteArray& data) {
     AdifFileSummary summary;
-    AdifReader reader(data);
-    AdifRecord record;
-    while (reader.next(record)) {
-        ++summary.records;
-        for (int i = 0; i < kAdifTagCount; ++i)
-            if (record.has(static_cast<AdifTag>(i))) summary.tagSeen[i] = true;
-        if (record.fromLotwReport()) summary.lotwReport = true;
+    const char* d = data.constData();
+    const char* end = d + data.size();
+    for (const char* p = d; (p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)))); ++p) {
+        const char* q = p + 1;
+        while (q < end && isNameChar(*q)) ++q;
+        if (q >= end || (*q != ':' && *q != '>')) continue;
+        const qsizetype length = q - (p + 1);
+        if (nameIs(p + 1, length, kTagNames[static_cast<int>(AdifTag::EqslQslRcvd)])) summary.eqslTag = true;
+        else if (nameIs(p + 1, length, kTagNames[static_cast<int>(AdifTag::LotwQslRcvd)])) summary.lotwTag = true;
     }
-    for (int i = 0; i < kAdifTagCount; ++i)
-        if (reader.header().has(static_cast<AdifTag>(i))) summary.tagSeen[i] = true;
-    summary.lines = countLines(data.constData(), data.constData() + data.size());
+    AdifReader reader(data);
+    AdifRecord first;
+    summary.lotwReport = reader.next(first) && first.fromLotwReport();
+    summary.lines = countLines(d, end);
     return summary;
 }
 

@@ -100,12 +100,12 @@ private:
     bool lotwReport_ = false;
 };
 
-// What the whole file holds, found by one pass before the import.
+// What the whole file holds, found before the import.
 struct AdifFileSummary {
-    std::array<bool, kAdifTagCount> tagSeen{};  // in any record or header
-    bool lotwReport = false;                      // some record comes from a LoTW report
-    qsizetype lines = 0;                          // lines of text in the file
-    qsizetype records = 0;
+    bool eqslTag = false;     // an EQSL_QSL_RCVD field somewhere in the file
+    bool lotwTag = false;     // a LOTW_QSL_RCVD field somewhere in the file
+    bool lotwReport = false;  // a confirmation report of the LoTW service
+    qsizetype lines = 0;      // lines of text in the file
 };
 AdifFileSummary summariseAdif(const QByteArray& data);
 

@@ -133,11 +133,11 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
     const AdifFileSummary summary = summariseAdif(data);
 
     ReadOptions options{host.eqslTaken(), host.lotwTaken()};
-    if (options.eqsl && !summary.tagSeen[static_cast<int>(AdifTag::EqslQslRcvd)]) {
+    if (options.eqsl && !summary.eqslTag) {
         options.eqsl = false;
         host.confirmationTagMissing(ConfirmationSource::Eqsl);
     }
-    if (options.lotw && !summary.tagSeen[static_cast<int>(AdifTag::LotwQslRcvd)] && !summary.lotwReport) {
+    if (options.lotw && !summary.lotwTag && !summary.lotwReport) {
         options.lotw = false;
         host.confirmationTagMissing(ConfirmationSource::Lotw);
     }

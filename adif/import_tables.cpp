@@ -1,11 +1,8 @@
 #include "adif/import_tables.h"
 
 #include "core/database.h"
-#include "core/db_error.h"
 
-#include <QSqlError>
-#include <initializer_list>
-#include <type_traits>
+#include <QStringList>
 
 namespace adif {
 
@@ -17,53 +14,81 @@ QString countyKey(const QString& sigla, const QString& county) {
     return sigla.toUpper() + keySeparator() + county.toUpper();
 }
 
-QSqlQuery prepared(const QSqlDatabase& db, const QString& sql) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw core::DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), sql));
-    return q;
+constexpr char kKeySeparator = '\x1f';
+
+// ASCII letters to capitals; true when there was none to change.
+bool asciiUpper(QByteArray& bytes) {
+    bool unchanged = true;
+    for (char& c : bytes)
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+            unchanged = false;
+        }
+    return unchanged;
 }
 
-// Empty texts are stored as empty texts, never as NULL.
-void run(QSqlQuery& q, const QVariantList& values) {
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant& v = values[i];
-        if (v.typeId() == QMetaType::QString && v.toString().isNull()) q.bindValue(i, QStringLiteral(""));
-        else q.bindValue(i, v);
-    }
-    if (!q.exec()) throw core::DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), q.lastQuery()));
-}
-
-// The columns after the rowid of the current row, in order, into the row's texts.
-template <typename Row>
-using TextField = QString Row::*;
-
-template <typename Row>
-void readTexts(const QSqlQuery& q, Row& row, std::initializer_list<TextField<std::type_identity_t<Row>>> fields) {
-    int column = 1;
-    for (const TextField<Row> field : fields) row.*field = q.value(column++).toString();
+std::unique_ptr<SqliteStatement> statement(const QSqlDatabase& db, const QString& sql) {
+    return std::make_unique<SqliteStatement>(db, sql);
 }
 
 }  // namespace
 
-ColumnWidths::ColumnWidths(const QSqlDatabase& db, const QString& table) {
-    for (const core::ColumnInfo& c : core::tableColumns(db, table)) widths_.insert(c.name.toLower(), c.width);
+template <typename Row>
+TextColumns<Row>::TextColumns(const QSqlDatabase& db, const QString& table, std::vector<Column> columns)
+    : columns_(std::move(columns)), widths_(columns_.size(), 0) {
+    const std::vector<core::ColumnInfo> declared = core::tableColumns(db, table);
+    for (size_t i = 0; i < columns_.size(); ++i)
+        for (const core::ColumnInfo& c : declared)
+            if (c.name.compare(QLatin1String(columns_[i].name), Qt::CaseInsensitive) == 0) widths_[i] = c.width;
 }
 
-QString ColumnWidths::fit(const QString& column, const QString& text) const {
-    const int width = widths_.value(column.toLower(), 0);
-    return width > 0 && text.size() > width ? text.left(width) : text;
+template <typename Row>
+Row TextColumns<Row>::fitted(Row row) const {
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        QString& value = row.*(columns_[i].field);
+        if (widths_[i] > 0 && value.size() > widths_[i]) value.truncate(widths_[i]);
+    }
+    return row;
 }
 
-CountyTable::CountyTable(const QSqlDatabase& db) : db_(db), widths_(db, QStringLiteral("COUNTY")) {
-    QSqlQuery q = prepared(db_, QStringLiteral("SELECT rowid, sigla, county, w, call, EQSL, LOTW, QSL_FIXED, data, mode, band"
-                                               " FROM COUNTY ORDER BY rowid"));
-    run(q, {});
+template <typename Row>
+QString TextColumns<Row>::names() const {
+    QStringList out;
+    for (const Column& c : columns_) out << QLatin1String(c.name);
+    return out.join(QStringLiteral(", "));
+}
+
+template <typename Row>
+QString TextColumns<Row>::assignments() const {
+    QStringList out;
+    for (const Column& c : columns_) out << QLatin1String(c.name) + QStringLiteral("=?");
+    return out.join(QStringLiteral(", "));
+}
+
+template <typename Row>
+int TextColumns<Row>::bind(SqliteStatement& s, const Row& row, int first) const {
+    for (const Column& c : columns_) s.bind(first++, row.*(c.field));
+    return first;
+}
+
+template <typename Row>
+void TextColumns<Row>::read(const SqliteStatement& s, Row& row, int first) const {
+    for (const Column& c : columns_) row.*(c.field) = s.text(first++);
+}
+
+CountyTable::CountyTable(const QSqlDatabase& db)
+    : columns_(db, QStringLiteral("COUNTY"),
+               {{"call", &CountyQso::call}, {"data", &CountyQso::data}, {"UTC", &CountyQso::utc},
+                {"band", &CountyQso::band}, {"mode", &CountyQso::mode}, {"RSTR", &CountyQso::rstr},
+                {"RSTS", &CountyQso::rsts}, {"city", &CountyQso::city}}) {
+    SqliteStatement q(db, QStringLiteral("SELECT rowid, sigla, county, w, call, EQSL, LOTW, QSL_FIXED, data, mode, band"
+                                         " FROM COUNTY ORDER BY rowid"));
     while (q.next()) {
         CountyRow r;
-        r.rowid = q.value(0).toLongLong();
-        readTexts(q, r, {&CountyRow::sigla, &CountyRow::county, &CountyRow::w, &CountyRow::call, &CountyRow::eqsl,
-                         &CountyRow::lotw, &CountyRow::qslFixed, &CountyRow::data, &CountyRow::mode, &CountyRow::band});
+        r.rowid = q.integer(0);
+        int c = 1;
+        for (QString* field : {&r.sigla, &r.county, &r.w, &r.call, &r.eqsl, &r.lotw, &r.qslFixed, &r.data, &r.mode, &r.band})
+            *field = q.text(c++);
         rows_.push_back(std::move(r));
     }
     index_.reserve(static_cast<qsizetype>(rows_.size()));
@@ -71,9 +96,9 @@ CountyTable::CountyTable(const QSqlDatabase& db) : db_(db), widths_(db, QStringL
         const QString key = countyKey(rows_[i].sigla, rows_[i].county);
         if (!index_.contains(key)) index_.insert(key, i);  // the first row of a key, as a search finds it
     }
-    updateQso_ = prepared(db_, QStringLiteral("UPDATE COUNTY SET call=?, data=?, UTC=?, band=?, mode=?, RSTR=?, RSTS=?,"
-                                              " city=?, QSL_FIXED=?, EQSL=?, LOTW=?, w=? WHERE rowid=?"));
-    updateLotw_ = prepared(db_, QStringLiteral("UPDATE COUNTY SET LOTW=? WHERE rowid=?"));
+    updateQso_ = statement(db, QStringLiteral("UPDATE COUNTY SET %1, QSL_FIXED=?, EQSL=?, LOTW=?, w=? WHERE rowid=?")
+                                   .arg(columns_.assignments()));
+    updateLotw_ = statement(db, QStringLiteral("UPDATE COUNTY SET LOTW=? WHERE rowid=?"));
 }
 
 CountyRow* CountyTable::find(const QString& sigla, const QString& county) {
@@ -83,12 +108,11 @@ CountyRow* CountyTable::find(const QString& sigla, const QString& county) {
 
 void CountyTable::update(CountyRow& row, const CountyQso& qso, const QString& w, const QString& eqsl,
                          const QString& lotw, const QString& qslFixed) {
-    const CountyQso fitted{widths_.fit(QStringLiteral("call"), qso.call), widths_.fit(QStringLiteral("data"), qso.data),
-                           widths_.fit(QStringLiteral("utc"), qso.utc),   widths_.fit(QStringLiteral("band"), qso.band),
-                           widths_.fit(QStringLiteral("mode"), qso.mode), widths_.fit(QStringLiteral("rstr"), qso.rstr),
-                           widths_.fit(QStringLiteral("rsts"), qso.rsts), widths_.fit(QStringLiteral("city"), qso.city)};
-    run(updateQso_, {fitted.call, fitted.data, fitted.utc, fitted.band, fitted.mode, fitted.rstr, fitted.rsts,
-                     fitted.city, qslFixed, eqsl, lotw, w, row.rowid});
+    const CountyQso fitted = columns_.fitted(qso);
+    int next = columns_.bind(*updateQso_, fitted);
+    for (const QString* letter : {&qslFixed, &eqsl, &lotw, &w}) updateQso_->bind(next++, *letter);
+    updateQso_->bind(next, row.rowid);
+    updateQso_->exec();
     row.call = fitted.call;
     row.data = fitted.data;
     row.mode = fitted.mode;
@@ -108,48 +132,63 @@ void CountyTable::resetToNeverWorked(CountyRow& row) {
 }
 
 void CountyTable::dropLotwMark(CountyRow& row) {
-    run(updateLotw_, {QString(), row.rowid});
+    updateLotw_->bind(0, QString());
+    updateLotw_->bind(1, row.rowid);
+    updateLotw_->exec();
     row.lotw.clear();
 }
 
-LogWriter::LogWriter(const QSqlDatabase& db) : db_(db), widths_(db, QStringLiteral("LOG")) {
-    QSqlQuery q = prepared(db_, QStringLiteral("SELECT rowid, call, data, band, mode, sigla, county FROM LOG ORDER BY rowid"));
-    run(q, {});
+LogWriter::LogWriter(const QSqlDatabase& db)
+    : keyColumns_(db, QStringLiteral("LOG"),
+                  {{"call", &LogRow::call}, {"data", &LogRow::data}, {"band", &LogRow::band}, {"mode", &LogRow::mode},
+                   {"sigla", &LogRow::sigla}, {"county", &LogRow::county}}),
+      otherColumns_(db, QStringLiteral("LOG"),
+                    {{"city", &LogRow::city}, {"name", &LogRow::name}, {"orai", &LogRow::orai}, {"rstr", &LogRow::rstr},
+                     {"rsts", &LogRow::rsts}, {"inv", &LogRow::inv}, {"ric", &LogRow::ric}}) {
+    SqliteStatement count(db, QStringLiteral("SELECT count(*) FROM LOG"));
+    if (count.next()) rows_.reserve(count.integer(0) * 2);
+    SqliteStatement q(db, QStringLiteral("SELECT rowid, %1 FROM LOG ORDER BY rowid").arg(keyColumns_.names()));
+    QByteArray key;
     while (q.next()) {
-        LogRow r;
-        readTexts(q, r, {&LogRow::call, &LogRow::data, &LogRow::band, &LogRow::mode, &LogRow::sigla, &LogRow::county});
-        const QString key = keyOf(r);
-        if (!rowids_.contains(key)) rowids_.insert(key, q.value(0).toLongLong());
+        key.clear();
+        for (int c = 1; c <= keyColumns_.size(); ++c) {
+            if (c > 1) key += kKeySeparator;
+            q.appendUtf8(c, key);
+        }
+        const bool upperCase = asciiUpper(key);
+        if (!rows_.contains(key)) rows_.insert(key, {q.integer(0), upperCase});  // the first, as a search finds it
     }
-    const QString columns = QStringLiteral("call, data, band, mode, city, sigla, name, county, orai, rstr, rsts, adds, inv, ric");
-    insert_ = prepared(db_, QStringLiteral("INSERT INTO LOG (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(columns));
-    update_ = prepared(db_, QStringLiteral("UPDATE LOG SET call=?, data=?, band=?, mode=?, city=?, sigla=?, name=?, county=?,"
-                                           " orai=?, rstr=?, rsts=?, adds=?, inv=?, ric=? WHERE rowid=?"));
-}
-
-QString LogWriter::keyOf(const LogRow& row) {
-    const QChar sep = keySeparator();
-    return (row.call + sep + row.data + sep + row.band + sep + row.mode + sep + row.sigla + sep + row.county).toUpper();
+    const int fields = keyColumns_.size() + otherColumns_.size() + 1;
+    insert_ = statement(db, QStringLiteral("INSERT INTO LOG (%1, %2, adds) VALUES (%3)")
+                                .arg(keyColumns_.names(), otherColumns_.names(),
+                                     QStringLiteral("?, ").repeated(fields - 1) + QStringLiteral("?")));
+    update_ = statement(db, QStringLiteral("UPDATE LOG SET %1, %2, adds=? WHERE rowid=?")
+                                .arg(keyColumns_.assignments(), otherColumns_.assignments()));
+    updateRest_ = statement(db, QStringLiteral("UPDATE LOG SET %1, adds=? WHERE rowid=?").arg(otherColumns_.assignments()));
 }
 
 bool LogWriter::write(const LogRow& in) {
-    const auto fit = [this](const char* column, const QString& text) { return widths_.fit(QLatin1String(column), text); };
-    const LogRow row{fit("call", in.call),   fit("data", in.data),   fit("band", in.band), fit("mode", in.mode),
-                     fit("city", in.city),   fit("sigla", in.sigla), fit("name", in.name), fit("county", in.county),
-                     fit("orai", in.orai),   fit("rstr", in.rstr),   fit("rsts", in.rsts), fit("inv", in.inv),
-                     fit("ric", in.ric)};
-    QVariantList values{row.call,  row.data, row.band, row.mode, row.city,          row.sigla, row.name,
-                        row.county, row.orai, row.rstr, row.rsts, QStringLiteral("S"), row.inv,   row.ric};
-    const QString key = keyOf(row);
-    const auto it = rowids_.constFind(key);
-    if (it != rowids_.constEnd()) {
-        values << it.value();
-        run(update_, values);
-        return false;
+    static const QString adds = QStringLiteral("S");
+    const LogRow row = otherColumns_.fitted(keyColumns_.fitted(in));
+    const QChar sep = QLatin1Char(kKeySeparator);
+    QByteArray key = (row.call + sep + row.data + sep + row.band + sep + row.mode + sep + row.sigla + sep + row.county).toUtf8();
+    const bool upperCase = asciiUpper(key);
+    const auto it = rows_.find(key);
+    if (it == rows_.end()) {
+        insert_->bind(otherColumns_.bind(*insert_, row, keyColumns_.bind(*insert_, row)), adds);
+        insert_->exec();
+        rows_.insert(key, {insert_->lastInsertRowId(), upperCase});
+        return true;
     }
-    run(insert_, values);
-    rowids_.insert(key, insert_.lastInsertId().toLongLong());
-    return true;
+    // A key stored in capitals and written in capitals needs no rewrite, which spares its indexes.
+    const bool sameKey = upperCase && it->upperCase;
+    SqliteStatement& q = sameKey ? *updateRest_ : *update_;
+    const int next = otherColumns_.bind(q, row, sameKey ? 0 : keyColumns_.bind(q, row));
+    q.bind(next, adds);
+    q.bind(next + 1, it->rowid);
+    q.exec();
+    it->upperCase = upperCase;
+    return false;
 }
 
 }  // namespace adif

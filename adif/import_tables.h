@@ -4,24 +4,40 @@
 // search of the table, and prepared statements that write one row by its rowid.
 // Values wider than their column are cut to the column's width.
 #include "adif/import_rules.h"
+#include "adif/sqlite_statement.h"
 
 #include <QHash>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace adif {
 
-// The declared text widths of a table's columns.
-class ColumnWidths {
+// Text fields of a row type written to the columns of one table, with the widths
+// the table declares for them.
+template <typename Row>
+class TextColumns {
 public:
-    ColumnWidths(const QSqlDatabase& db, const QString& table);
-    // text cut to the column's width (unchanged when the column declares none).
-    QString fit(const QString& column, const QString& text) const;
+    struct Column {
+        const char* name;
+        QString Row::*field;
+    };
+    TextColumns(const QSqlDatabase& db, const QString& table, std::vector<Column> columns);
+    // The row with every value cut to its column's width.
+    Row fitted(Row row) const;
+    // "name=?, name=?" and "name, name" for the statements.
+    QString assignments() const;
+    QString names() const;
+    int size() const { return static_cast<int>(columns_.size()); }
+    // Binds the row's values from the given placeholder on; returns the next one.
+    int bind(SqliteStatement& statement, const Row& row, int first = 0) const;
+    // Reads the row's values from the given column of the current result row on.
+    void read(const SqliteStatement& statement, Row& row, int first) const;
 
 private:
-    QHash<QString, int> widths_;  // by lower-case column name
+    std::vector<Column> columns_;
+    std::vector<int> widths_;
 };
 
 // One county row as the import sees it.
@@ -56,12 +72,11 @@ private:
     void update(CountyRow& row, const CountyQso& qso, const QString& w, const QString& eqsl, const QString& lotw,
                 const QString& qslFixed);
 
-    QSqlDatabase db_;
-    ColumnWidths widths_;
+    TextColumns<CountyQso> columns_;
     std::vector<CountyRow> rows_;
     QHash<QString, int> index_;
-    QSqlQuery updateQso_;
-    QSqlQuery updateLotw_;
+    std::unique_ptr<SqliteStatement> updateQso_;
+    std::unique_ptr<SqliteStatement> updateLotw_;
 };
 
 // One QSO of the LOG table.
@@ -78,13 +93,19 @@ public:
     bool write(const LogRow& row);
 
 private:
-    static QString keyOf(const LogRow& row);
+    struct Stored {
+        qint64 rowid = 0;
+        bool upperCase = false;  // the key fields are stored in capitals
+    };
 
-    QSqlDatabase db_;
-    ColumnWidths widths_;
-    QHash<QString, qint64> rowids_;
-    QSqlQuery insert_;
-    QSqlQuery update_;
+    TextColumns<LogRow> keyColumns_;
+    TextColumns<LogRow> otherColumns_;
+    // By the key fields in UTF-8 with ASCII letters in capitals, the way the
+    // database compares them.
+    QHash<QByteArray, Stored> rows_;
+    std::unique_ptr<SqliteStatement> insert_;
+    std::unique_ptr<SqliteStatement> update_;      // every field
+    std::unique_ptr<SqliteStatement> updateRest_;  // the fields outside the key, when the key is stored as written
 };
 
 }  // namespace adif

@@ -223,15 +223,15 @@ TEST(AdifReading, LengthsRunningPastTheEndOfTheFileAreCut) {
 }
 
 TEST(AdifReading, SummaryFindsTheConfirmationTagsAndLines) {
-    const QByteArray text = "header\n<EOH>\n<CALL:4>AA1A<eqsl_qsl_rcvd:1>N<EOR>\n<CALL:4>BB2B<EOR>";
-    const adif::AdifFileSummary s = adif::summariseAdif(text);
-    EXPECT_TRUE(s.tagSeen[static_cast<int>(AdifTag::EqslQslRcvd)]);
-    EXPECT_FALSE(s.tagSeen[static_cast<int>(AdifTag::LotwQslRcvd)]);
+    const adif::AdifFileSummary s =
+        adif::summariseAdif("header\n<EOH>\n<CALL:4>AA1A<eqsl_qsl_rcvd:1>N<EOR>\n<CALL:4>BB2B<EOR>");
+    EXPECT_TRUE(s.eqslTag);
+    EXPECT_FALSE(s.lotwTag);
     EXPECT_FALSE(s.lotwReport);
-    EXPECT_EQ(s.records, 2);
     EXPECT_EQ(s.lines, 4);
     // A LOTW_QSL_RCVD_VIA tag is not the LoTW flag.
-    EXPECT_FALSE(adif::summariseAdif("<LOTW_QSL_RCVD_VIA:1>X<EOR>").tagSeen[static_cast<int>(AdifTag::LotwQslRcvd)]);
+    EXPECT_FALSE(adif::summariseAdif("<LOTW_QSL_RCVD_VIA:1>X<EOR>").lotwTag);
+    EXPECT_TRUE(adif::summariseAdif("<LOTW_QSL_RCVD>Y<EOR>").lotwTag);
     EXPECT_TRUE(adif::summariseAdif("<PROGRAMID:4>LoTW<EOH><QSL_RCVD:1>Y<EOR>").lotwReport);
 }
 
