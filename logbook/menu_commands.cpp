@@ -1,0 +1,122 @@
+#include "logbook/menu_commands.h"
+
+#include "core/data_module.h"
+#include "core/db_error.h"
+#include "core/functions.h"
+#include "core/logging_window_link.h"
+#include "core/message_dialog.h"
+#include "core/platform.h"
+#include "core/program_folder.h"
+#include "logbook/whats_new_window.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace logbook {
+
+namespace {
+
+const QChar CR = QLatin1Char('\r');
+
+// A value of the mail link's query, so that a call holding "&", "?" or "#" stays one value.
+QString queryValue(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+
+// QSLToFind.txt is written by every ADIF import: without it there is nothing to show.
+bool adifImportDone(QWidget* mainWindow) {
+    if (QFileInfo::exists(core::programPath(QStringLiteral("QSLToFind.txt")))) return true;
+    core::beep();
+    core::MessageDlgCentered(QStringLiteral("No ADIF importation done till now!"), core::mtInformation, {core::mbOK},
+                             core::mbOK, 0, mainWindow);
+    return false;
+}
+
+}  // namespace
+
+QString mailLink(const QString& stationCall) {
+    return QStringLiteral("mailto:") + links::kMakerMailbox + QStringLiteral("?subject=") +
+           queryValue(QStringLiteral("Da ") + stationCall) + QStringLiteral("&body=") + queryValue(links::kMailGreeting);
+}
+
+QString makerHomePage() { return links::kMakerSite + QStringLiteral("/en_home.asp"); }
+QString makerCountyPage() { return links::kMakerSite + QStringLiteral("/it_county.asp"); }
+QString awardRulesPage() {
+    return links::kAwardSponsorSite + QStringLiteral("/cq_awards/cq_usa_ca_awards/cq_usa_ca_awards.html");
+}
+QString countyHuntersPage() { return links::kCountyHuntersSite + QStringLiteral("/"); }
+QString makerWebAddress() { return QUrl(links::kMakerSite).host(); }
+
+void Emailme1Click(const QString& stationCall) { core::shellOpen(mailLink(stationCall)); }
+void BrenlowWEBPage1Click() { core::shellOpen(makerCountyPage()); }
+void USACAWEBPage1Click() { core::shellOpen(awardRulesPage()); }
+void CountyHunterWEBPage1Click() { core::shellOpen(countyHuntersPage()); }
+void Manuvel1Click() { core::shellOpen(core::programPath(QStringLiteral("Manuvel.PDF"))); }
+
+bool Backup1Click(QWidget* mainWindow) {
+    const QString question = CR + QStringLiteral("You're going to backup your data!") + CR +
+                             QStringLiteral("You'll find the file COUNTY.db in \\backup") + CR + CR +
+                             QStringLiteral("To restore data, please copy that file in your Quarvel directory") + CR + CR +
+                             QStringLiteral("Do you really like to backup now?");
+    if (core::MessageDlgCentered(question, core::mtInformation, {core::mbOK, core::mbCancel}, core::mbCancel, 0,
+                                 mainWindow) != core::mrOk)
+        return false;
+    if (!core::Dm) return false;
+    bool failed = false;
+    QString failure;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        // The data module creates the BACKUP folder when it is missing.
+        core::Dm->backup();
+    } catch (const core::DbError& e) {
+        failed = true;
+        failure = e.message();
+    }
+    QApplication::restoreOverrideCursor();
+    if (failed) {
+        core::MessageDlgCentered(QStringLiteral("The backup could not be done!") + CR + failure, core::mtError,
+                                 {core::mbOK}, core::mbOK, 0, mainWindow);
+        return false;
+    }
+    core::MessageDlgCentered(CR + QStringLiteral("Backup has been done successfully in the directory \\backup!"),
+                             core::mtInformation, {core::mbOK}, core::mbOK, 0, mainWindow);
+    return true;
+}
+
+void Errors1Click(QWidget* mainWindow) {
+    if (!adifImportDone(mainWindow)) return;
+    core::shellOpen(core::resolvePath(core::programPath(QStringLiteral("ADIF_IMPORT")), QStringLiteral("Error_IMPORT.TXT")));
+}
+
+void QSLtofind1Click(QWidget* mainWindow) {
+    if (!adifImportDone(mainWindow)) return;
+    core::shellOpen(core::programPath(QStringLiteral("QSLToFind.txt")));
+}
+
+bool SpeedImportClick(QWidget* mainWindow) {
+    return core::MessageDlgCentered(QStringLiteral("Did you copy your Adif file in the folder ..\\ADIF_IMPORT?"),
+                                    core::mtConfirmation, {core::mbYes, core::mbNo}, core::mbNo, 0,
+                                    mainWindow) == core::mrYes;
+}
+
+void Whatsnew1Click(QWidget* mainWindow) {
+    TForm8 form(mainWindow);
+    disableUpdateVersion();
+    form.exec();
+}
+
+void disableUpdateVersion() {
+    if (core::LoggingWindowLink* logging = core::loggingWindowLink())
+        logging->setCommandEnabled(QStringLiteral("Updateversion1"), false);
+}
+
+void restoreUpdateVersion() {
+    if (core::LoggingWindowLink* logging = core::loggingWindowLink())
+        logging->setCommandEnabled(QStringLiteral("Updateversion1"), logging->updateAvailable());
+}
+
+void centreOverLoggingWindow(QWidget* window) {
+    core::LoggingWindowLink* logging = core::loggingWindowLink();
+    core::center(window, logging ? logging->loggingWindow() : window->parentWidget());
+}
+
+}  // namespace logbook

@@ -1,0 +1,278 @@
+// The previous-QSOs window: which log rows it lists for a county, the call search,
+// deleting exactly the chosen QSO, and what it leaves behind when it closes.
+#include "fake_logging_link.h"
+
+#include "core/data_module.h"
+#include "core/database.h"
+#include "core/startup.h"
+#include "logbook/previous_qsos_window.h"
+#include "support/fixture_db.h"
+#include "support/scripted_messages.h"
+#include "support/temp_program_folder.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using logbook::TForm9;
+
+QVariantMap qso(const char* call, const char* sigla, const char* county, const char* data = "01/02/2020") {
+    return {{"call", call}, {"sigla", sigla}, {"county", county}, {"data", data}, {"orai", "12.00"},
+            {"band", "20"}, {"mode", "CW"}, {"name", "JOE"}, {"inv", "S"}, {"ric", "N"}};
+}
+
+class PreviousQsosTest : public ::testing::Test {
+protected:
+    void open(const std::function<void(testsupport::FixtureDb&)>& fill) {
+        {
+            testsupport::FixtureDb f(folder.file("county.db"));
+            f.info({{"CALL", "I2ABC"}});
+            f.county("NY", "ESSEX", {{"state", "NEW YORK"}, {"w", "W"}, {"call", "K2AA"}, {"data", "01/02/2020"}});
+            f.county("NY", "STEUBEN", {{"state", "NEW YORK"}});
+            f.county("NY", "WESTCHESTER", {{"state", "NEW YORK"}});
+            f.county("NY", "ALBANY", {{"state", "NEW YORK"}});
+            f.county("MA", "ESSEX", {{"state", "MASSACHUSETTS"}});
+            f.county("MA", "MIDDLESEX", {{"state", "MASSACHUSETTS"}});
+            f.county("MA", "BRISTOL", {{"state", "MASSACHUSETTS"}});
+            fill(f);
+        }
+        dm = std::make_unique<core::TDm>();
+        core::runStartupWork(*dm);
+        form = std::make_unique<TForm9>();
+    }
+    void openStandardLog() {
+        open([](testsupport::FixtureDb& f) {
+            for (const QVariantMap& r : {qso("K2AA", "NY", "ESSEX"), qso("W2BB", "NY", "ESSEX"), qso("W1XX", "MA", "ESSEX"),
+                                         qso("N1MM", "MA", "MIDDLESEX"), qso("K2ZZ", "NY", "STEUBEN"),
+                                         qso("AA2A", "NY", "WESTCHESTER"), qso("W1ST", "MA", "BRISTOL"),
+                                         qso("K1AB", "MA", "BRISTOL")})
+                f.log(r);
+        });
+    }
+    // The QSOs of NY ESSEX listed from the ESSEX county row of the New York tab.
+    void showEssex(const QList<QVariantMap>& qsos) {
+        open([&qsos](testsupport::FixtureDb& f) {
+            for (const QVariantMap& r : qsos) f.log(r);
+        });
+        setCurrentCounty("NY", "ESSEX");
+        showFor("", "NY");
+    }
+    void setCurrentCounty(const char* sigla, const char* county) {
+        ASSERT_TRUE(dm->Qcty.locate("sigla;county", {sigla, county}));
+    }
+    // The listed QSOs as "county call", in their order.
+    QStringList listed() {
+        QStringList out;
+        core::DataSet& l = dm->Qlog;
+        for (int i = 0; i < l.recordCount(); ++i) {
+            const QModelIndex county = l.index(i, l.fieldIndex("county"));
+            const QModelIndex call = l.index(i, l.fieldIndex("call"));
+            out << l.data(county).toString() + ' ' + l.data(call).toString();
+        }
+        return out;
+    }
+    void showFor(const QString& typed, const QString& state) {
+        ASSERT_TRUE(TForm9::queryPreviousQsos(typed, state));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    QTableView* grid() { return form->findChild<QTableView*>("DBGrid1"); }
+    QLineEdit* searchField() { return form->findChild<QLineEdit*>("Edit1"); }
+    QPushButton* deleteButton() { return form->findChild<QPushButton*>("SpeedButton1"); }
+    void clickRow(int row) {
+        const QModelIndex index = grid()->model()->index(row, dm->Qlog.fieldIndex("call"));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(index).center());
+    }
+    QList<qint64> logRowIds() {
+        QList<qint64> ids;
+        QSqlQuery q(dm->database());
+        q.exec("SELECT rowid FROM log ORDER BY rowid");
+        while (q.next()) ids << q.value(0).toLongLong();
+        return ids;
+    }
+    QString countyField(const char* sigla, const char* county, const char* field) {
+        QSqlQuery q(dm->database());
+        q.prepare(QStringLiteral("SELECT %1 FROM county WHERE sigla=? AND county=?").arg(field));
+        q.addBindValue(sigla);
+        q.addBindValue(county);
+        q.exec();
+        return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedMessages messages;
+    logbooktest::FakeLoggingLink logging;
+    std::unique_ptr<core::TDm> dm;
+    std::unique_ptr<TForm9> form;
+};
+
+TEST_F(PreviousQsosTest, ListsTheQsosOfTheChosenCountyOrderedByCountyAndCall) {
+    openStandardLog();
+    setCurrentCounty("NY", "ESSEX");
+    const struct {
+        const char* typed;
+        const char* state;  // empty: the all-states tab
+        QStringList expected;
+    } cases[] = {
+        // A typed text finds every county containing it.
+        {"ST", "", {"BRISTOL K1AB", "BRISTOL W1ST", "STEUBEN K2ZZ", "WESTCHESTER AA2A"}},
+        {"st", "NY", {"STEUBEN K2ZZ", "WESTCHESTER AA2A"}},
+        // Nothing typed: the current county, matched exactly (MIDDLESEX is not ESSEX).
+        {"", "NY", {"ESSEX K2AA", "ESSEX W2BB"}},
+        {"", "", {"ESSEX K2AA", "ESSEX W1XX", "ESSEX W2BB"}},
+        {"", "MA", {"ESSEX W1XX"}},
+        {"ALBANY", "NY", {}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(TForm9::queryPreviousQsos(c.typed, c.state)) << c.typed << "/" << c.state;
+        EXPECT_EQ(listed(), c.expected) << c.typed << "/" << c.state;
+        EXPECT_EQ(dm->Qlog.recNo(), c.expected.isEmpty() ? -1 : 0);
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(PreviousQsosTest, ShowsTheCountyInItsCaptionAndTheLogColumns) {
+    openStandardLog();
+    setCurrentCounty("NY", "ESSEX");
+    showFor("", "NY");
+    EXPECT_EQ(form->windowTitle(), "Previous QSOs with ESSEX County ***  NEW YORK");
+    QStringList titles;
+    QHeaderView* header = grid()->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!grid()->isColumnHidden(logical)) titles << grid()->model()->headerData(logical, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(titles, QStringList({"CALL", "DATA", "Band", "Mode", "NAME", "CITY", "State", "COUNTY", "QslS", "QslR"}));
+    EXPECT_TRUE(deleteButton()->isEnabled());
+    EXPECT_TRUE(searchField()->isEnabled());
+    form->close();
+
+    // A county without QSOs: nothing to search or delete.
+    setCurrentCounty("NY", "ALBANY");
+    showFor("", "NY");
+    EXPECT_EQ(form->windowTitle(), "Previous QSOs with ALBANY County ***  NEW YORK");
+    EXPECT_FALSE(deleteButton()->isEnabled());
+    EXPECT_FALSE(searchField()->isEnabled());
+}
+
+TEST_F(PreviousQsosTest, SearchCallGoesToTheFirstCallBeginningWithTheText) {
+    openStandardLog();
+    showFor("E", "");
+    ASSERT_EQ(listed(), QStringList({"ESSEX K2AA", "ESSEX W1XX", "ESSEX W2BB", "MIDDLESEX N1MM", "STEUBEN K2ZZ",
+                                     "WESTCHESTER AA2A"}));
+    QTest::keyClicks(searchField(), "w");
+    EXPECT_EQ(searchField()->text(), "W");
+    EXPECT_EQ(dm->Qlog.text("call"), "W1XX");
+    QTest::keyClicks(searchField(), "2");
+    EXPECT_EQ(dm->Qlog.text("call"), "W2BB");
+    EXPECT_EQ(grid()->currentIndex().row(), 2);
+    // A call that is not listed leaves the selection where it was.
+    QTest::keyClicks(searchField(), "X");
+    EXPECT_EQ(dm->Qlog.text("call"), "W2BB");
+    searchField()->clear();
+    EXPECT_EQ(dm->Qlog.recNo(), 0);
+    EXPECT_EQ(grid()->currentIndex().row(), 0);
+}
+
+TEST_F(PreviousQsosTest, DeleteRemovesExactlyTheChosenOneOfTwoIdenticalQsos) {
+    showEssex({qso("K2AA", "NY", "ESSEX"), qso("K2AA", "NY", "ESSEX"), qso("W2BB", "NY", "ESSEX")});
+    const QList<qint64> before = logRowIds();
+    ASSERT_EQ(before.size(), 3);
+
+    clickRow(1);
+    ASSERT_EQ(dm->Qlog.recNo(), 1);
+    const qint64 chosen = dm->Qlog.currentRowId();
+
+    // No keeps it.
+    messages.answer(core::mrNo);
+    deleteButton()->click();
+    EXPECT_EQ(logRowIds(), before);
+
+    messages.answer(core::mrYes);
+    deleteButton()->click();
+    const core::MessageRequest& asked = messages.last();
+    EXPECT_EQ(asked.text, "You are going to delete the QSO with K2AA\rAre you sure?");
+    EXPECT_EQ(asked.type, core::mtWarning);
+    EXPECT_EQ(asked.buttons, core::TMsgDlgButtons({core::mbYes, core::mbNo}));
+    EXPECT_EQ(asked.defaultButton, core::mbNo);
+    EXPECT_EQ(asked.window, form.get());
+
+    QList<qint64> expected = before;
+    expected.removeOne(chosen);
+    EXPECT_EQ(logRowIds(), expected);
+    EXPECT_EQ(listed(), QStringList({"ESSEX K2AA", "ESSEX W2BB"}));
+    EXPECT_TRUE(deleteButton()->isEnabled());
+    EXPECT_EQ(messages.shown().size(), 2u);
+}
+
+TEST_F(PreviousQsosTest, DeletingTheLastQsoDisablesDeleteAndSearchAndKeepsTheCounty) {
+    showEssex({qso("K2AA", "NY", "ESSEX"), qso("K2AA", "MA", "ESSEX")});
+    ASSERT_EQ(listed(), QStringList({"ESSEX K2AA"}));
+    messages.answer(core::mrYes);
+    deleteButton()->click();
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_FALSE(deleteButton()->isEnabled());
+    EXPECT_FALSE(searchField()->isEnabled());
+    // Only the log row goes: the county keeps its status and QSO, the other state's QSO stays.
+    EXPECT_EQ(countyField("NY", "ESSEX", "w"), "W");
+    EXPECT_EQ(countyField("NY", "ESSEX", "call"), "K2AA");
+    EXPECT_EQ(logRowIds().size(), 1);
+}
+
+TEST_F(PreviousQsosTest, AQsoDeletedMeanwhileIsReportedAndNothingElseGoes) {
+    showEssex({qso("K2AA", "NY", "ESSEX"), qso("W2BB", "NY", "ESSEX")});
+    QSqlQuery q(dm->database());
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM log WHERE rowid=%1").arg(dm->Qlog.currentRowId())));
+    messages.answer(core::mrYes).answer(core::mrOk);
+    deleteButton()->click();
+    EXPECT_EQ(messages.last().type, core::mtError);
+    EXPECT_EQ(logRowIds().size(), 1);
+    EXPECT_TRUE(deleteButton()->isEnabled());
+}
+
+TEST_F(PreviousQsosTest, ClosingRestoresUpdateVersionAndTheWholeLog) {
+    openStandardLog();
+    setCurrentCounty("NY", "ESSEX");
+    for (bool update : {true, false}) {
+        logging.update = update;
+        logging.commands.clear();
+        showFor("", "NY");
+        ASSERT_EQ(dm->Qlog.recordCount(), 2);
+        form->findChild<QPushButton*>("Button1")->click();
+        EXPECT_FALSE(form->isVisible());
+        ASSERT_TRUE(logging.has("Updateversion1"));
+        EXPECT_EQ(logging.enabled("Updateversion1"), update);
+        EXPECT_EQ(dm->Qlog.recordCount(), 8);
+        EXPECT_EQ(listed().first(), "BRISTOL K1AB");
+        EXPECT_EQ(listed().last(), "WESTCHESTER AA2A");
+        EXPECT_EQ(grid()->model(), nullptr);
+    }
+}
+
+TEST_F(PreviousQsosTest, TheMenuCommandShowsTheCountysQsosModally) {
+    openStandardLog();
+    setCurrentCounty("NY", "ESSEX");
+    QString caption;
+    QStringList shown;
+    QTimer::singleShot(0, form.get(), [&] {
+        caption = form->windowTitle();
+        shown = listed();
+        EXPECT_TRUE(form->isModal());
+        form->close();
+    });
+    form->showPreviousQsos("", "NY");
+    EXPECT_EQ(caption, "Previous QSOs with ESSEX County ***  NEW YORK");
+    EXPECT_EQ(shown, QStringList({"ESSEX K2AA", "ESSEX W2BB"}));
+    EXPECT_EQ(dm->Qlog.recordCount(), 8);
+}
+
+}  // namespace
