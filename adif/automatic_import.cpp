@@ -112,11 +112,11 @@ void AutomaticImport::importRecord(const AdifRecord& record) {
         const CountyUpdate letters = countyUpdateFor(confirmations);
         counties_.writeQso(*row, CountyQso{q.call, q.date, q.time, q.band, q.mode, q.rstRcvd, q.rstSent, q.city}, letters);
         if (letters.confirmed) ++counters_.confirmed;
-        if (!letters.confirmKind.isEmpty()) {
+        if (!letters.ConfirmKind.isEmpty()) {
             ++counters_.found;
             reports_.addQslToFind(qslToFindLine(
                 counters_.found, QslToFindEntry{row->call, row->data, row->mode, row->band, row->sigla, row->county},
-                letters.confirmKind));
+                letters.ConfirmKind));
         }
     }
 
@@ -127,7 +127,9 @@ void AutomaticImport::importRecord(const AdifRecord& record) {
 
 }  // namespace
 
-ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host, const AutomaticImportSetup& setup) {
+ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host, const AutomaticImportSetup& given) {
+    AutomaticImportSetup setup = given;
+    if (!setup.db.isValid() && setup.dataModule) setup.db = setup.dataModule->database();
     ImportReportFiles reports;
     const QByteArray data = readAdifFile(path);
     const AdifFileSummary summary = summariseAdif(data);

@@ -39,7 +39,7 @@ public:
 };
 
 struct AutomaticImportSetup {
-    QSqlDatabase db;                    // the data module's connection
+    QSqlDatabase db;                    // the connection; by default the data module's
     core::TDm* dataModule = nullptr;    // its county and log data sets are read again at the end
     std::function<void()> updateScore;  // the main window's score update over all states
 };
@@ -50,6 +50,6 @@ struct AutomaticImportSetup {
 ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host, const AutomaticImportSetup& setup);
 
 // Records handled in one transaction.
-constexpr int kImportBatchSize = 400;
+constexpr int kImportBatchSize = 500;
 
 }  // namespace adif

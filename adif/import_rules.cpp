@@ -39,11 +39,11 @@ CountyUpdate countyUpdateFor(const Confirmations& record) {
     u.w = QStringLiteral("W");
     if (record.paper) {
         u.w = QStringLiteral("C");
-        u.confirmKind = kPaperQsl;
+        u.ConfirmKind = kPaperQsl;
     } else if (record.eqsl) {
         u.w = QStringLiteral("C");
         u.eqsl = kX;
-        u.confirmKind = kEqsl;
+        u.ConfirmKind = kEqsl;
     } else if (record.lotw) {
         u.w = QStringLiteral("C");
         u.lotw = kX;

@@ -52,7 +52,7 @@ struct CountyUpdate {
     QString w;            // "W" or "C"
     QString eqsl;         // "X" or empty
     QString lotw;         // "X" or empty
-    QString confirmKind;  // kPaperQsl, kEqsl, or empty (worked, or LoTW: no card to find)
+    QString ConfirmKind;  // kPaperQsl, kEqsl, or empty (worked, or LoTW: no card to find)
     bool confirmed = false;
 };
 CountyUpdate countyUpdateFor(const Confirmations& record);

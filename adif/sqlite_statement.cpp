@@ -3,6 +3,7 @@
 #include "core/db_error.h"
 
 #include <QSqlDriver>
+#include <QStringEncoder>
 #include <QVariant>
 #include <sqlite3.h>
 
@@ -23,20 +24,47 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
 
 SqliteStatement::SqliteStatement(const QSqlDatabase& db, const QString& sql) : db_(sqliteHandle(db)), sql_(sql) {
     if (sqlite3_prepare16_v2(db_, sql.utf16(), static_cast<int>(sql.size() * 2), &stmt_, nullptr) != SQLITE_OK) fail();
+    const int count = sqlite3_bind_parameter_count(stmt_);
+    texts_.resize(static_cast<size_t>(count));
+    textGiven_.assign(static_cast<size_t>(count), false);
 }
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
 
+// The texts are bound without a copy: they are unbound whenever a run ends.
+void SqliteStatement::finish() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
 void SqliteStatement::fail() {
     const QString why = QString::fromUtf8(sqlite3_errmsg(db_));
-    if (stmt_) sqlite3_reset(stmt_);
+    if (stmt_) finish();
     throw core::DbError(QStringLiteral("%1\n%2").arg(why, sql_));
 }
 
 void SqliteStatement::bind(int index, const QString& text) {
-    if (sqlite3_bind_text16(stmt_, index + 1, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT) !=
-        SQLITE_OK)
-        fail();
+    if (index < 0 || index >= static_cast<int>(texts_.size()))
+        throw core::DbError(QStringLiteral("No placeholder %1 in\n%2").arg(index).arg(sql_));
+    texts_[static_cast<size_t>(index)] = text;
+    textGiven_[static_cast<size_t>(index)] = true;
+}
+
+void SqliteStatement::bindTexts() {
+    qsizetype needed = 0;
+    for (size_t i = 0; i < texts_.size(); ++i)
+        if (textGiven_[i]) needed += texts_[i].size() * 3;
+    if (utf8_.size() < needed) utf8_.resize(needed);
+    char* out = utf8_.data();
+    QStringEncoder toUtf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    for (size_t i = 0; i < texts_.size(); ++i) {
+        if (!textGiven_[i]) continue;
+        textGiven_[i] = false;
+        char* end = toUtf8.appendToBuffer(out, texts_[i]);
+        if (sqlite3_bind_text(stmt_, static_cast<int>(i) + 1, out, static_cast<int>(end - out), SQLITE_STATIC) != SQLITE_OK)
+            fail();
+        out = end;
+    }
 }
 
 void SqliteStatement::bind(int index, qint64 value) {
@@ -44,16 +72,18 @@ void SqliteStatement::bind(int index, qint64 value) {
 }
 
 void SqliteStatement::exec() {
+    bindTexts();
     const int rc = sqlite3_step(stmt_);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail();
-    sqlite3_reset(stmt_);
+    finish();
 }
 
 bool SqliteStatement::next() {
+    bindTexts();
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) fail();
-    sqlite3_reset(stmt_);
+    finish();
     return false;
 }
 

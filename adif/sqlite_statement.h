@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -35,10 +36,16 @@ public:
 
 private:
     [[noreturn]] void fail();
+    void finish();
+    // Binds the texts given since the last run, as UTF-8 kept in one buffer.
+    void bindTexts();
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     QString sql_;
+    std::vector<QString> texts_;  // by placeholder; bound when the statement runs
+    std::vector<bool> textGiven_;
+    QByteArray utf8_;
 };
 
 }  // namespace adif

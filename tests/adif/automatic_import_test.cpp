@@ -228,7 +228,7 @@ TEST(AutomaticImport, ValuesWiderThanTheirColumnsAreCut) {
     const QByteArray longCity(45, 'C');
     const adif::ImportCounters n = f.import(
         kHeader + qso({{"CALL", longCall.constData()}, {"QTH", longCity.constData()}, {"RST_RCVD", "59+10"}}) +
-        qso({{"CNTY", "MA,ESSEX"}}));
+        qso({{"CNTY", "MA,ESSEX"}, {"QTH", "Tía Juana ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ"}, {"NAME", "José"}}));
     EXPECT_EQ(n.modified, 2);
     const QVariantMap row = f.county("MA", "MIDDLESEX");
     EXPECT_EQ(row["call"].toString(), QString(20, 'K'));
@@ -237,6 +237,10 @@ TEST(AutomaticImport, ValuesWiderThanTheirColumnsAreCut) {
     const auto log = f.logRows();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0]["call"].toString(), QString(20, 'K'));
+    // Widths count characters, and text beyond ASCII is kept as written.
+    EXPECT_EQ(log[1]["city"].toString(), QString::fromUtf8("TÍA JUANA ") + QString(20, QChar(0xC9)));
+    EXPECT_EQ(log[1]["name"].toString(), QString::fromUtf8("JOSÉ"));
+    EXPECT_EQ(f.county("MA", "ESSEX")["city"].toString(), log[1]["city"].toString());
     // A second run finds the cut QSO again.
     f.import(kHeader + qso({{"CALL", longCall.constData()}}));
     EXPECT_EQ(f.logRows().size(), 2u);
@@ -306,27 +310,30 @@ TEST(AutomaticImport, AFailureMidwayKeepsWhatWasCommittedAndNothingElse) {
     f.db().exec("CREATE TRIGGER refuse BEFORE INSERT ON LOG WHEN NEW.call = 'BOOM'"
                 " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
     f.open();
-    const auto file = [](bool withFailure) {
+    // Records alternate between a QSO and one with an unknown county; the failure
+    // comes in the middle of the second batch.
+    const int batch = adif::kImportBatchSize;
+    const int failing = (batch + batch / 2) / 2 * 2;  // a QSO record
+    const auto file = [&](bool withFailure) {
         QString text = kHeader;
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 2 * batch + 100; ++i) {
             const QByteArray date = QByteArray::number(20000101 + i);
             if (i % 2) text += qso({{"CNTY", "MA,NOWHERE"}, {"QSO_DATE", date.constData()}});
-            else text += qso({{"CALL", withFailure && i == 700 ? "BOOM" : "K1ABC"}, {"QSO_DATE", date.constData()}});
+            else text += qso({{"CALL", withFailure && i == failing ? "BOOM" : "K1ABC"}, {"QSO_DATE", date.constData()}});
         }
         return text;
     };
     EXPECT_THROW(f.import(file(true)), core::DbError);
     // The first batch of records is in, with its report lines; nothing of the failed batch.
-    ASSERT_EQ(adif::kImportBatchSize, 400);
-    EXPECT_EQ(f.logRows().size(), 200u);
-    EXPECT_EQ(f.errorLines().size(), 200);
-    EXPECT_EQ(f.dm.log.recordCount(), 200);
+    EXPECT_EQ(static_cast<int>(f.logRows().size()), batch / 2);
+    EXPECT_EQ(f.errorLines().size(), batch / 2);
+    EXPECT_EQ(f.dm.log.recordCount(), batch / 2);
     EXPECT_EQ(f.county("MA", "MIDDLESEX")["call"].toString(), "K1ABC");
     EXPECT_TRUE(f.host.events.isEmpty());
 
     f.import(file(false));
-    EXPECT_EQ(f.logRows().size(), 500u);
-    EXPECT_EQ(f.errorLines().size(), 500);
+    EXPECT_EQ(static_cast<int>(f.logRows().size()), batch + 50);
+    EXPECT_EQ(f.errorLines().size(), batch + 50);
 }
 
 TEST(AutomaticImport, ReportFilesAreFoundWithoutRegardToCase) {
@@ -357,7 +364,6 @@ TEST(AutomaticImport, FilesThatCannotBeUsedChangeNothing) {
     f.db().county("MA", "MIDDLESEX");
     f.open();
     adif::AutomaticImportSetup setup;
-    setup.db = f.dm.database();
     setup.dataModule = &f.dm;
     EXPECT_THROW(adif::runAutomaticImport(f.file("ADIF_IMPORT/missing.adi"), f.host, setup), adif::ImportError);
 
