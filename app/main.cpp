@@ -3,7 +3,10 @@
 #include "core/data_module.h"
 #include "core/start_window.h"
 #include "core/user_info_window.h"
+#include "logbook/about_window.h"
+#include "logbook/independent_cities_window.h"
 #include "logbook/logging_window.h"
+#include "logbook/previous_qsos_window.h"
 #include "online/internet_test.h"
 #include "online/zip_search_window.h"
 
@@ -42,15 +45,15 @@ int main(int argc, char** argv) {
     core::TForm1 form1;  // does the start-up work
     core::TForm6 form6;
     PlaceholderWindow form7("TForm7");
-    PlaceholderWindow form9("TForm9");
-    PlaceholderWindow form10("TForm10");
+    logbook::TForm9 form9;
+    logbook::TForm10 form10;
     PlaceholderWindow report1("TReport1");
     PlaceholderWindow replog("TReplog");
     PlaceholderWindow repmap("Trepmap");
     PlaceholderWindow report14("TQuickReport14");
     PlaceholderWindow report15("TQuickReport15");
     logbook::TForm3 form3;
-    PlaceholderWindow form16("TForm16");
+    logbook::TForm16 form16;
     PlaceholderWindow form17("TForm17");
     PlaceholderWindow report18("TQuickReport18");
     PlaceholderWindow report19("TQuickReport19");
@@ -64,6 +67,9 @@ int main(int argc, char** argv) {
     form3.setStartWindow(&form1);
     form3.setUserInformationWindow(&form6);
     form3.setZipWindow(&form23);
+    form3.setPreviousQsosWindow(&form9);
+    form3.setAboutWindow(&form10);
+    form3.setIndependentCitiesWindow(&form16);
 
     form1.show();
     QTimer::singleShot(0, &form1, [&form1] { form1.reportStartupError(); });

@@ -96,7 +96,6 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     connect(ui->LOTWvalid1, &QAction::triggered, this, &TForm3::LOTWvalid1Click);
     connect(ui->UserInf1, &QAction::triggered, this, &TForm3::UserInf1Click);
     connect(ui->SpeedUser, &QAction::triggered, this, &TForm3::UserInf1Click);
-    connect(ui->About1, &QAction::triggered, this, &TForm3::About1Click);
 
     FormCreate();
     setUpEntryPanel();
@@ -105,6 +104,7 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     setUpPrintPanel();
     setUpLookups();
     setUpAwardPanel();
+    setUpCommands();
 }
 
 TForm3::~TForm3() {
@@ -321,10 +321,6 @@ void TForm3::LOTWvalid1Click() {
 void TForm3::UserInf1Click() {
     ui->Updateversion1->setEnabled(false);
     if (form6_) form6_->show();
-}
-
-void TForm3::About1Click() {
-    // The About window comes with the information windows.
 }
 
 bool TForm3::eventFilter(QObject* watched, QEvent* event) {

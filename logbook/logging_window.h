@@ -37,6 +37,9 @@ class TForm23;
 
 namespace logbook {
 
+class TForm9;
+class TForm10;
+class TForm16;
 class TFrame5;
 class TypingFilter;
 
@@ -76,6 +79,13 @@ public:
     void setStartWindow(core::TForm1* form) { form1_ = form; }
     void setUserInformationWindow(core::TForm6* form) { form6_ = form; }
     void setZipWindow(online::TForm23* form) { form23_ = form; }
+    void setPreviousQsosWindow(TForm9* form) { form9_ = form; }
+    void setAboutWindow(TForm10* form) { form10_ = form; }
+    void setIndependentCitiesWindow(TForm16* form) { form16_ = form; }
+    // Opens the ADIF import window (the import library installs it).
+    std::function<void(TForm3&)> showImportWindow;
+    // Opens the update download window (the online library installs it).
+    std::function<void(TForm3&)> showUpdateWindow;
 
     // LoggingWindowLink
     QWidget* loggingWindow() override { return this; }
@@ -125,7 +135,6 @@ public slots:
     void StatusBar2Click();
     void LOTWvalid1Click();
     void UserInf1Click();
-    void About1Click();
     void Timer1Timer();
     void Timer2Timer();
 
@@ -237,6 +246,10 @@ private:
     void setUpPrintPanel();
     void setUpLookups();
     void setUpAwardPanel();
+    void setUpCommands();
+    TForm9* form9_ = nullptr;
+    TForm10* form10_ = nullptr;
+    TForm16* form16_ = nullptr;
     bool callEditOpened_ = false;
     bool nameEditOpened_ = false;
     bool internetAvailable() const;
