@@ -3,7 +3,9 @@
 #include "core/message_dialog.h"
 #include "reports/county_list_report.h"
 #include "reports/log_sheet_report.h"
+#include "reports/map_sheet_report.h"
 #include "reports/print_panel.h"
+#include "reports/report_painter.h"
 #include "reports/report_preview.h"
 #include "reports/text_export.h"
 
@@ -45,8 +47,8 @@ void showError(const QString& text, QWidget* parent) {
     core::MessageDlgCentered(text, core::mtError, {core::mbOK}, core::mbOK, 0, parent);
 }
 
-template <typename Layout>
-bool preview(const ReportChoice& choice, const QString& connection, QWidget* parent, const AfterPreview& after) {
+template <typename Layout, typename Choice>
+bool preview(const Choice& choice, const QString& connection, QWidget* parent, const AfterPreview& after) {
     AfterGuard guard(after);
     LaidOutReport pages;
     {
@@ -76,19 +78,37 @@ bool previewLogSheet(const ReportChoice& choice, const QString& connection, QWid
     return preview<TReplog>(choice, connection, parent, afterPreview);
 }
 
+bool previewMapSheet(const ReportChoice& choice, const QString& connection, QWidget* parent,
+                     const AfterPreview& afterPreview) {
+    return preview<Trepmap>(choice, connection, parent, afterPreview);
+}
+
 void previewReport(ReportKind kind, const ReportChoice& choice, const QString& connection, QWidget* parent,
                    const AfterPreview& afterPreview) {
     switch (kind) {
         case ReportKind::CountyList: previewCountyList(choice, connection, parent, afterPreview); return;
         case ReportKind::LogSheet: previewLogSheet(choice, connection, parent, afterPreview); return;
         case ReportKind::Maps:
-            if (choice.allStatesPage())
-                core::MessageDlgCentered(QStringLiteral("     Select a State!     "), core::mtWarning, {core::mbOK},
-                                         core::mbOK, 0, parent);
+            if (!choice.allStatesPage()) {
+                previewMapSheet(choice, connection, parent, afterPreview);
+                return;
+            }
+            core::MessageDlgCentered(QStringLiteral("     Select a State!     "), core::mtWarning, {core::mbOK},
+                                     core::mbOK, 0, parent);
             break;
         case ReportKind::Mrc: break;
     }
     if (afterPreview) afterPreview();
+}
+
+bool previewApplicationForm(const ApplicationChoice& choice, const QString& connection, QWidget* parent) {
+    return preview<TQuickReport14>(choice, connection, parent, AfterPreview());
+}
+
+bool printEmptyApplicationForm(QWidget* parent, const PrintWithDialog& print) {
+    TQuickReport15 form;
+    const LaidOutReport pages = form.layOut();
+    return print ? print(pages, parent) : printWithDialog(pages, parent);
 }
 
 ExportResult exportLogSheetText(const ReportChoice& choice, const QString& connection, QWidget* parent,

@@ -1,7 +1,9 @@
 #pragma once
-// What the print panel's buttons run: the previews of the county list and the log
-// sheet and the log sheet's text export. Each lays its report out from its own
-// queries, so the logging window's shared data sets stay as they were.
+// What the print panel's buttons run: the previews of the county list, the log sheet
+// and the map sheet, and the log sheet's text export; and the award application
+// forms of the awards panel. Each lays its report out from its own queries, so the
+// logging window's shared data sets stay as they were.
+#include "reports/award_application_report.h"
 #include "reports/report_choice.h"
 
 #include <QString>
@@ -24,9 +26,12 @@ bool previewCountyList(const ReportChoice& choice, const QString& connection, QW
                        const AfterPreview& afterPreview);
 bool previewLogSheet(const ReportChoice& choice, const QString& connection, QWidget* parent,
                      const AfterPreview& afterPreview);
-// The Preview button for the county list, the log sheet and the map sheet's warning
-// on the all-states tab; the map sheet and the cards are previewed by their own
-// windows. afterPreview runs in every case.
+// The state's outline map over its counties; the state and status come from choice.
+bool previewMapSheet(const ReportChoice& choice, const QString& connection, QWidget* parent,
+                     const AfterPreview& afterPreview);
+// The Preview button for the county list, the log sheet and the map sheet (on the
+// all-states tab only a warning); the cards are previewed by their own windows.
+// afterPreview runs in every case.
 void previewReport(ReportKind kind, const ReportChoice& choice, const QString& connection, QWidget* parent,
                    const AfterPreview& afterPreview);
 
@@ -41,5 +46,14 @@ struct ExportResult {
 // with the folder; on failure nothing is changed and an error box says why.
 ExportResult exportLogSheetText(const ReportChoice& choice, const QString& connection, QWidget* parent,
                                 const std::function<void(const QString& folder)>& openFolder);
+
+// An award level's application form with the station's data ("USA-500" buttons).
+bool previewApplicationForm(const ApplicationChoice& choice, const QString& connection, QWidget* parent);
+
+// Prints on a printer the user picks; false when the user cancels or printing fails.
+using PrintWithDialog = std::function<bool(const LaidOutReport& report, QWidget* parent)>;
+// "Print empty Application Form": the blank form through the printer dialog (print;
+// when empty, the program's printer dialog).
+bool printEmptyApplicationForm(QWidget* parent, const PrintWithDialog& print = {});
 
 }  // namespace reports

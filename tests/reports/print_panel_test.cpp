@@ -188,18 +188,7 @@ TEST_F(PrintPanelTest, SaveAsTxtIntoAnUnusableFolderSaysSo) {
     EXPECT_TRUE(messages.last().text.contains("FILETXT"));
 }
 
-// Records the previews in place of showing them.
-class RecordedPreviews : public PreviewService {
-public:
-    RecordedPreviews() { setPreviewService(this); }
-    ~RecordedPreviews() override { setPreviewService(nullptr); }
-    void preview(const LaidOutReport& report, QWidget*) override {
-        shown.push_back(report);
-        cursorWhileShown.push_back(QApplication::overrideCursor() != nullptr);
-    }
-    std::vector<LaidOutReport> shown;
-    std::vector<bool> cursorWhileShown;
-};
+using reportstest::RecordedPreviews;
 
 TEST_F(PrintPanelTest, PreviewShowsTheChosenReportAndThenRunsTheAfterPreview) {
     testsupport::ScriptedMessages messages;
@@ -230,11 +219,14 @@ TEST_F(PrintPanelTest, MapsOnTheAllStatesTabOnlyWarnsAndTheClockRunsAgain) {
     EXPECT_EQ(messages.last().type, core::mtWarning);
     EXPECT_EQ(messages.last().buttons, core::TMsgDlgButtons{core::mbOK});
     EXPECT_EQ(after, 1);
-    // On a state tab and for the cards nothing is shown yet, and the clock still runs again.
+    // On a state tab the map sheet is previewed; the cards show nothing here. The clock
+    // runs again in every case.
+    QDir(folder.path()).mkdir("MAPS");
     previewReport(ReportKind::Maps, choice("NY", "New York"), connection(), nullptr, [&] { ++after; });
     previewReport(ReportKind::Mrc, choice(), connection(), nullptr, [&] { ++after; });
     EXPECT_EQ(after, 3);
-    EXPECT_TRUE(previews.shown.empty());
+    ASSERT_EQ(previews.shown.size(), 1u);
+    EXPECT_EQ(previews.shown[0].title, "Map sheet");
     EXPECT_EQ(messages.shown().size(), 1u);
 }
 

@@ -1,5 +1,6 @@
 #include "report_fixture.h"
 
+#include <QApplication>
 #include <cmath>
 
 namespace reportstest {
@@ -108,6 +109,11 @@ std::vector<QString> countyNames(const LaidOutReport& report) {
     std::vector<QString> out;
     for (const CountyLine& l : countyLines(report)) out.push_back(l.county);
     return out;
+}
+
+void RecordedPreviews::preview(const LaidOutReport& report, QWidget*) {
+    shown.push_back(report);
+    cursorWhileShown.push_back(QApplication::overrideCursor() != nullptr);
 }
 
 }  // namespace reportstest

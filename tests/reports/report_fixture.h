@@ -4,6 +4,7 @@
 #include "core/data_module.h"
 #include "reports/report_choice.h"
 #include "reports/report_layout.h"
+#include "reports/report_preview.h"
 #include "support/fixture_db.h"
 #include "support/temp_program_folder.h"
 
@@ -48,5 +49,15 @@ struct CountyLine {
 };
 std::vector<CountyLine> countyLines(const reports::LaidOutReport& report);
 std::vector<QString> countyNames(const reports::LaidOutReport& report);
+
+// Records the previews in place of showing them, while it lives.
+class RecordedPreviews : public reports::PreviewService {
+public:
+    RecordedPreviews() { reports::setPreviewService(this); }
+    ~RecordedPreviews() override { reports::setPreviewService(nullptr); }
+    void preview(const reports::LaidOutReport& report, QWidget* parent) override;
+    std::vector<reports::LaidOutReport> shown;
+    std::vector<bool> cursorWhileShown;
+};
 
 }  // namespace reportstest
