@@ -8,6 +8,11 @@
 #include "logbook/logging_window.h"
 #include "logbook/previous_qsos_window.h"
 #include "online/internet_test.h"
+#include "online/update_check.h"
+#include "online/update_download_window.h"
+#include "reports/report_commands.h"
+#include "reports/state_map_window.h"
+#include "logbook/version.h"
 #include "online/zip_search_window.h"
 
 #include <QApplication>
@@ -44,7 +49,20 @@ int main(int argc, char** argv) {
     core::TDm dm;
     core::TForm1 form1;  // does the start-up work
     core::TForm6 form6;
-    PlaceholderWindow form7("TForm7");
+    logbook::TForm3* loggingWindow = nullptr;  // created below, in its turn
+    reports::TForm7 form7({
+        [&] { return loggingWindow->Frame51->activeTabName(); },
+        [&] { return loggingWindow->Frame51->activeCaption(); },
+        [&] { return loggingWindow->MapMode; },
+        [&] { return loggingWindow->frameGeometry(); },
+        []() -> std::optional<reports::MapCounty> {
+            core::DataSet& q = core::Dm->Qcty;
+            if (!q.isActive() || q.isEmpty()) return std::nullopt;
+            return reports::MapCounty{q.text(QStringLiteral("sigla")), q.text(QStringLiteral("county")), q.text(QStringLiteral("w")),
+                                      q.text(QStringLiteral("call")), q.value(QStringLiteral("x1")).toInt(),
+                                      q.value(QStringLiteral("y1")).toInt()};
+        },
+    });
     logbook::TForm9 form9;
     logbook::TForm10 form10;
     PlaceholderWindow report1("TReport1");
@@ -53,6 +71,7 @@ int main(int argc, char** argv) {
     PlaceholderWindow report14("TQuickReport14");
     PlaceholderWindow report15("TQuickReport15");
     logbook::TForm3 form3;
+    loggingWindow = &form3;
     logbook::TForm16 form16;
     PlaceholderWindow form17("TForm17");
     PlaceholderWindow report18("TQuickReport18");
@@ -70,6 +89,27 @@ int main(int argc, char** argv) {
     form3.setPreviousQsosWindow(&form9);
     form3.setAboutWindow(&form10);
     form3.setIndependentCitiesWindow(&form16);
+    form3.hooks.showStateMap = [&form7] { form7.showFromLoggingWindow(); };
+    form3.hooks.hideStateMap = [&form7] { form7.hide(); };
+    form3.hooks.stateMapShowing = [&form7] { return form7.isVisible(); };
+    form3.hooks.labelStateMap = [&form7](int) { form7.labelSelectedCounty(); };
+    form3.hooks.previewApplicationForm = [&form3](const QString& level) {
+        reports::previewApplicationForm({level, {}}, core::TDm::kCounty, &form3);
+    };
+    form3.hooks.printEmptyApplicationForm = [&form3] { reports::printEmptyApplicationForm(&form3); };
+    logbook::TForm3::updateCheck() = [&form1](logbook::TForm3& f) {
+        const online::UpdateCheckResult r = online::CheckForUpdates(f.ProgramVersionDigits, f.UpdaterVersionDigits, &form1);
+        if (r.updateAvailable) {
+            f.UpdateAvailable = true;
+            f.setCommandEnabled(QStringLiteral("Updateversion1"), true);
+        }
+    };
+    form3.showUpdateWindow = [](logbook::TForm3& f) {
+        f.setCommandEnabled(QStringLiteral("Updateversion1"), false);
+        online::TForm24 download(logbook::kProgramVersion, &f);
+        download.exec();
+        f.setCommandEnabled(QStringLiteral("Updateversion1"), f.UpdateAvailable);
+    };
 
     form1.show();
     QTimer::singleShot(0, &form1, [&form1] { form1.reportStartupError(); });
