@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 
+#include <QStringEncoder>
 #include <QStringList>
 
 namespace adif {
@@ -170,14 +171,22 @@ LogWriter::LogWriter(const QSqlDatabase& db)
 bool LogWriter::write(const LogRow& in) {
     static const QString adds = QStringLiteral("S");
     const LogRow row = otherColumns_.fitted(keyColumns_.fitted(in));
-    const QChar sep = QLatin1Char(kKeySeparator);
-    QByteArray key = (row.call + sep + row.data + sep + row.band + sep + row.mode + sep + row.sigla + sep + row.county).toUtf8();
-    const bool upperCase = asciiUpper(key);
-    const auto it = rows_.find(key);
+    key_.resize(0);
+    QStringEncoder toUtf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    for (const QString* field : {&row.call, &row.data, &row.band, &row.mode, &row.sigla, &row.county}) {
+        if (field != &row.call) key_ += kKeySeparator;
+        const qsizetype at = key_.size();
+        key_.resize(at + field->size() * 3);
+        char* begin = key_.data();
+        const char* end = toUtf8.appendToBuffer(begin + at, *field);
+        key_.truncate(end - begin);
+    }
+    const bool upperCase = asciiUpper(key_);
+    const auto it = rows_.find(key_);
     if (it == rows_.end()) {
         insert_->bind(otherColumns_.bind(*insert_, row, keyColumns_.bind(*insert_, row)), adds);
         insert_->exec();
-        rows_.insert(key, {insert_->lastInsertRowId(), upperCase});
+        rows_.insert(key_, {insert_->lastInsertRowId(), upperCase});
         return true;
     }
     // A key stored in capitals and written in capitals needs no rewrite, which spares its indexes.

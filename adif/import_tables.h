@@ -103,6 +103,7 @@ private:
     // By the key fields in UTF-8 with ASCII letters in capitals, the way the
     // database compares them.
     QHash<QByteArray, Stored> rows_;
+    QByteArray key_;  // the key of the row being written
     std::unique_ptr<SqliteStatement> insert_;
     std::unique_ptr<SqliteStatement> update_;      // every field
     std::unique_ptr<SqliteStatement> updateRest_;  // the fields outside the key, when the key is stored as written
