@@ -80,18 +80,18 @@ AdifReader::AdifReader(const QByteArray& data) : data_(data) {
     if (data_.startsWith("\xEF\xBB\xBF")) pos_ = 3;
 }
 
-bool AdifReader::parseSpecifier(qsizetype at, Specifier* spec) const {
+bool AdifReader::parseSpecifier(qsizetype at, Specifier* out) const {
     const char* d = data_.constData();
     const qsizetype size = data_.size();
     qsizetype p = at + 1;
     const qsizetype nameBegin = p;
     while (p < size && isNameChar(d[p]) && p - nameBegin <= kMaxNameLength) ++p;
     if (p == nameBegin || p >= size || p - nameBegin > kMaxNameLength) return false;
-    spec->nameBegin = nameBegin;
-    spec->nameLength = p - nameBegin;
+    out->nameBegin = nameBegin;
+    out->nameLength = p - nameBegin;
     if (d[p] == '>') {
-        spec->length = -1;
-        spec->end = p + 1;
+        out->length = -1;
+        out->end = p + 1;
         return true;
     }
     if (d[p] != ':') return false;
@@ -109,8 +109,8 @@ bool AdifReader::parseSpecifier(qsizetype at, Specifier* spec) const {
         while (p < size && isLetter(d[p]) && p - typeBegin < 8) ++p;
     }
     if (p >= size || d[p] != '>') return false;
-    spec->length = length;
-    spec->end = p + 1;
+    out->length = length;
+    out->end = p + 1;
     return true;
 }
 

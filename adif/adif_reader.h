@@ -89,7 +89,7 @@ private:
         qsizetype length = -1;  // -1: written without a length
         qsizetype end = 0;      // just after '>'
     };
-    bool parseSpecifier(qsizetype at, Specifier* spec) const;
+    bool parseSpecifier(qsizetype at, Specifier* out) const;
     bool atBoundary(qsizetype at) const;
     qsizetype valueEnd(qsizetype valueBegin, qsizetype length) const;
     qsizetype utf8CharsEnd(qsizetype from, qsizetype chars) const;

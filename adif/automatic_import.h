@@ -40,7 +40,7 @@ public:
 
 struct AutomaticImportSetup {
     QSqlDatabase db;                    // the connection; by default the data module's
-    core::TDm* dataModule = nullptr;    // its county and log data sets are read again at the end
+    core::TDm* dataModule = nullptr;    // cty, log, Qcty and Qlog are read again at the end
     std::function<void()> updateScore;  // the main window's score update over all states
 };
 
