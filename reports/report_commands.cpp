@@ -4,6 +4,8 @@
 #include "reports/county_list_report.h"
 #include "reports/log_sheet_report.h"
 #include "reports/map_sheet_report.h"
+#include "reports/mrc_card_reports.h"
+#include "reports/mrc_card_window.h"
 #include "reports/print_panel.h"
 #include "reports/report_painter.h"
 #include "reports/report_preview.h"
@@ -109,6 +111,25 @@ bool printEmptyApplicationForm(QWidget* parent, const PrintWithDialog& print) {
     TQuickReport15 form;
     const LaidOutReport pages = form.layOut();
     return print ? print(pages, parent) : printWithDialog(pages, parent);
+}
+
+bool previewMrcCards(MrcPosition position, const MrcChoice& choice, const QString& connection, QWidget* parent,
+                     const AfterPreview& afterPreview) {
+    switch (position) {
+        case MrcPosition::HorizontalLeft: return preview<TQuickReport18>(choice, connection, parent, afterPreview);
+        case MrcPosition::Vertical: return preview<TQuickReport19>(choice, connection, parent, afterPreview);
+        case MrcPosition::HorizontalRight: return preview<TQuickReport20>(choice, connection, parent, afterPreview);
+        case MrcPosition::Bitmap: break;
+    }
+    showMrcCardWindow(choice, connection, parent, afterPreview);
+    return true;
+}
+
+void showMrcCardWindow(const MrcChoice& choice, const QString& connection, QWidget* parent,
+                       const AfterPreview& afterClose, const PrintWithDialog& print) {
+    AfterGuard guard(afterClose);
+    TForm21 window(choice, connection, parent, print);
+    window.exec();
 }
 
 ExportResult exportLogSheetText(const ReportChoice& choice, const QString& connection, QWidget* parent,

@@ -1,9 +1,10 @@
 #pragma once
 // What the print panel's buttons run: the previews of the county list, the log sheet
 // and the map sheet, and the log sheet's text export; and the award application
-// forms of the awards panel. Each lays its report out from its own queries, so the
+// forms of the awards panel; the MRC cards. Each lays its report out from its own queries, so the
 // logging window's shared data sets stay as they were.
 #include "reports/award_application_report.h"
+#include "reports/mrc_cards.h"
 #include "reports/report_choice.h"
 
 #include <QString>
@@ -30,7 +31,7 @@ bool previewLogSheet(const ReportChoice& choice, const QString& connection, QWid
 bool previewMapSheet(const ReportChoice& choice, const QString& connection, QWidget* parent,
                      const AfterPreview& afterPreview);
 // The Preview button for the county list, the log sheet and the map sheet (on the
-// all-states tab only a warning); the cards are previewed by their own windows.
+// all-states tab only a warning); the MRC cards go through previewMrcCards().
 // afterPreview runs in every case.
 void previewReport(ReportKind kind, const ReportChoice& choice, const QString& connection, QWidget* parent,
                    const AfterPreview& afterPreview);
@@ -55,5 +56,20 @@ using PrintWithDialog = std::function<bool(const LaidOutReport& report, QWidget*
 // "Print empty Application Form": the blank form through the printer dialog (print;
 // when empty, the program's printer dialog).
 bool printEmptyApplicationForm(QWidget* parent, const PrintWithDialog& print = {});
+
+// The panel's "MRC position" options: `A4left`, `A4Vleft`, `A4right`, `AsJPG`.
+enum class MrcPosition { HorizontalLeft, Vertical, HorizontalRight, Bitmap };
+
+// The MRC cards of the QSOs that choice selects: previews the card layout of the
+// position (`TQuickReport18`, `TQuickReport19`, `TQuickReport20`), or for Bitmap shows
+// the card window. Errors are shown in an error box over parent; afterPreview runs
+// in every case. False when the cards could not be laid out.
+bool previewMrcCards(MrcPosition position, const MrcChoice& choice, const QString& connection, QWidget* parent,
+                     const AfterPreview& afterPreview);
+// The card window `TForm21`, shown modally over parent until it is closed; its Print
+// goes through print (when empty, the program's printer dialog). afterClose runs when
+// it has closed.
+void showMrcCardWindow(const MrcChoice& choice, const QString& connection, QWidget* parent,
+                       const AfterPreview& afterClose = {}, const PrintWithDialog& print = {});
 
 }  // namespace reports

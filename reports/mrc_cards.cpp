@@ -1,0 +1,222 @@
+#include "reports/mrc_cards.h"
+
+#include "core/bands.h"
+#include "core/dataset.h"
+#include "core/db_error.h"
+#include "core/functions.h"
+#include "core/program_folder.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <tuple>
+
+namespace reports {
+
+void readMrcStation(const QString& connection, MrcChoice& choice) {
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    if (!q.exec(QStringLiteral("SELECT CALL, award FROM INFO"))) throw core::DbError(q.lastError().text());
+    if (!q.next()) return;
+    choice.stationCall = q.value(0).toString();
+    choice.award = q.value(1).toString();
+}
+
+SqlText mrcQuery(const MrcChoice& choice) {
+    // The grid's pattern: the typed text and then anything.
+    QString pattern = choice.search.trimmed();
+    pattern.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
+    pattern += QLatin1Char('%');
+    QStringList lines{QStringLiteral("SELECT * FROM County"), QStringLiteral("WHERE w = ? and call LIKE ?")};
+    QVariantList values{QStringLiteral("W"), pattern};
+    if (!choice.stateCode.isEmpty()) {
+        lines << QStringLiteral("and sigla = ?");
+        values << choice.stateCode;
+    }
+    // By call; one call's counties keep the grid's order.
+    lines << (choice.stateCode.isEmpty() ? QStringLiteral("order by call, state, County")
+                                         : QStringLiteral("order by call, County"));
+    return {lines.join(QLatin1Char('\n')), values};
+}
+
+std::vector<MrcRow> readMrcRows(const MrcChoice& choice, const QString& connection) {
+    const SqlText q = mrcQuery(choice);
+    core::DataSet rows(connection);
+    rows.setSql(q.sql, q.values);
+    rows.open();
+    std::vector<MrcRow> out;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const auto t = [&](const char* field) { return rows.text(QString::fromLatin1(field)); };
+        out.push_back({t("call"), t("data"), t("utc"), t("band"), t("mode"), t("rstr"), t("sigla"), t("county")});
+    }
+    return out;
+}
+
+QString mrcBaseCall(const QString& call) {
+    QString base = call;
+    const auto removeFirst = [&base](const QString& part) {
+        const qsizetype at = base.indexOf(part);
+        if (at >= 0) base.remove(at, part.size());
+    };
+    removeFirst(QStringLiteral("/P"));
+    removeFirst(QStringLiteral("/M"));
+    for (char d = '0'; d <= '9'; ++d) {
+        removeFirst(QStringLiteral("/") + QLatin1Char(d));
+        removeFirst(QStringLiteral("/W") + QLatin1Char(d));
+    }
+    return base;
+}
+
+QStringList mrcDifferingCalls(const QStringList& calls) {
+    if (calls.isEmpty()) return {};
+    const QString base = mrcBaseCall(calls.first());
+    QStringList out;
+    for (const QString& c : calls)
+        if (!c.contains(base)) out << c;
+    return out;
+}
+
+QString mrcDifferingCallsQuestion(const QString& baseCall, const QStringList& differing) {
+    QString list;
+    for (const QString& c : differing) list += c + QLatin1Char('\r');
+    return QStringLiteral("First call selected is ") + baseCall
+           + QStringLiteral("\rIt seems that all calls do not match with your search\rPossible different calls: \r")
+           + list + QStringLiteral("Do yoy want to continue?");
+}
+
+QString mrcLayoutStatus(const QString& call) {
+    if (call.contains(QLatin1String("/M"))) return QStringLiteral("Mobile");
+    if (call.contains(QLatin1String("/P"))) return QStringLiteral("Portable");
+    return QStringLiteral("Fixed");
+}
+
+QString mrcCardStatus(const QString& call) {
+    if (call.contains(QLatin1String("/P"))) return QStringLiteral("/P");
+    if (call.contains(QLatin1String("/M"))) return QStringLiteral("/M");
+    return QStringLiteral("Fix.");
+}
+
+int mrcCardCount(int qsos) {
+    if (qsos <= 0) return 0;
+    return std::min(kMrcCardsMax, (qsos + kMrcQsosPerCard - 1) / kMrcQsosPerCard);
+}
+
+MrcCard mrcCard(const std::vector<MrcRow>& rows, int offset, const QString& stationCall, const QString& award) {
+    MrcCard card{rows.empty() ? QString() : mrcBaseCall(rows.front().call), stationCall, award, {}};
+    for (size_t i = static_cast<size_t>(std::max(0, offset)); i < rows.size() && card.rows.size() < kMrcQsosPerCard; ++i)
+        card.rows.push_back(rows[i]);
+    return card;
+}
+
+QImage blankMrcCard() {
+    QImage img(kMrcCardWidth, kMrcCardHeight, QImage::Format_RGB888);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setPen(QPen(QColor(0x9C, 0xB4, 0xD8), 2));
+    p.drawRect(QRect(4, 4, kMrcCardWidth - 9, kMrcCardHeight - 9));
+    p.setPen(QPen(QColor(0xC8, 0xD6, 0xEA), 1));
+    p.drawRect(QRect(8, 8, kMrcCardWidth - 17, kMrcCardHeight - 17));
+    return img;
+}
+
+namespace {
+
+// Text whose top left is at x, y.
+void textOut(QPainter& p, int x, int y, const QString& text) {
+    p.drawText(x, y + QFontMetrics(p.font()).ascent(), text);
+}
+
+void setFont(QPainter& p, double points, bool bold = false) {
+    QFont f(QStringLiteral("Verdana"));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    p.setFont(f);
+}
+
+}  // namespace
+
+QImage drawMrcCard(const MrcCard& card) {
+    QImage img = blankMrcCard();
+    QPainter p(&img);
+    p.setPen(Qt::black);
+    setFont(p, 9);
+    const QString from = QStringLiteral("FROM ARS _____________________");
+    const QString fromTo = from + QStringLiteral("  TO ARS _____________________");
+    textOut(p, 22, 16, QStringLiteral("Confirming 2way QSO"));
+    textOut(p, 22, 38, fromTo);
+    // Where the underscores under each call end, and their line's foot.
+    const QFontMetrics small(p.font());
+    const int fromEnd = 22 + small.horizontalAdvance(from);
+    const int toEnd = 22 + small.horizontalAdvance(fromTo);
+    const int underscoresFoot = 38 + small.height();
+
+    // Each call stands on a strip as wide as 26 blanks that covers the underscores under
+    // it; the strip stops where those underscores end, so that "TO ARS" stays readable
+    // whatever the font. (Written after the blanks, the user's call would run off the
+    // card's right edge.)
+    setFont(p, 12, true);
+    const QFontMetrics fm(p.font());
+    const int strip = fm.horizontalAdvance(QString(26, QLatin1Char(' ')));
+    for (const auto& [x, end, call] : {std::tuple{100, fromEnd, card.cardCall}, std::tuple{325, toEnd, card.stationCall}}) {
+        p.fillRect(QRect(x, 32, std::max(0, std::min(strip, end - x)), std::max(fm.height(), underscoresFoot - 32)),
+                   Qt::white);
+        textOut(p, x, 32, call);
+    }
+
+    setFont(p, 9);
+    p.setBrush(Qt::white);
+    p.drawRect(QRect(QPoint(20, 76), QPoint(479, 261)));
+    p.setBrush(Qt::NoBrush);
+    for (int y : {100, 121, 141, 161, 181, 201, 221, 241}) p.drawLine(22, y, 480, y);
+    for (int x : {100, 148, 190, 236, 270, 304, 334}) p.drawLine(x, 77, x, 262);
+
+    textOut(p, 22, 56, QStringLiteral("MARAC# ______ USA-CA# ______ 2nd Time# ______3rd Time ______"));
+    textOut(p, 196, 54, card.award);
+
+    const struct {
+        const char* text;
+        int x;
+    } heads[] = {{"DATE", 24}, {"UTC", 108}, {"MHz", 160}, {"Mode", 198}, {"RST", 242}, {"ST", 310}, {"County", 340}};
+    for (const auto& h : heads) textOut(p, h.x, 81, QString::fromLatin1(h.text));
+    setFont(p, 7);
+    textOut(p, 273, 82, QStringLiteral("I was"));
+
+    setFont(p, 8);
+    for (size_t i = 0; i < card.rows.size() && i < static_cast<size_t>(kMrcQsosPerCard); ++i) {
+        const MrcRow& r = card.rows[i];
+        const int y = mrcCardLineTop(static_cast<int>(i));
+        textOut(p, 24, y, r.data);
+        textOut(p, 108, y, r.utc);
+        textOut(p, 160, y, core::BandaToMhz(r.band));
+        textOut(p, 195, y, r.mode);
+        textOut(p, 242, y, r.rstr);
+        textOut(p, 275, y, mrcCardStatus(r.call));
+        textOut(p, 310, y, r.sigla);
+        textOut(p, 340, y, core::ProperCase(r.county));
+    }
+
+    setFont(p, 9);
+    textOut(p, 230, 274, QStringLiteral("Signature _______________________"));
+    return img;
+}
+
+QString mrcFolder() { return core::programPath(QStringLiteral("MRCs")); }
+
+QString mrcFileCall(const QString& cardCall) {
+    QString name = cardCall;
+    for (QChar& c : name)
+        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char('_');
+    return name;
+}
+
+QString mrcBitmapName(const QString& cardCall, int n) {
+    return mrcFileCall(cardCall) + QStringLiteral("_MRC") + QString::number(n) + QStringLiteral(".bmp");
+}
+
+QString mrcBitmapPath(const QString& cardCall, int n) {
+    return core::resolvePath(mrcFolder(), mrcBitmapName(cardCall, n));
+}
+
+}  // namespace reports
