@@ -257,6 +257,7 @@ private:
     online::CityLookup* cityLookup_ = nullptr;
     int reportKindTag() const;
     reports::ReportChoice reportChoice() const;
+    void previewMrcCards();
     bool SkipCompletion = false;
     LoadedCounty loaded_;
 

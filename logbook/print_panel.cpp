@@ -5,6 +5,7 @@
 #include "core/platform.h"
 #include "logbook/logging_window.h"
 #include "logbook/state_tabs.h"
+#include "reports/mrc_cards.h"
 #include "reports/print_panel.h"
 #include "reports/report_commands.h"
 #include "reports/report_preview.h"
@@ -262,7 +263,10 @@ reports::ReportChoice TForm3::reportChoice() const {
 
 void TForm3::Button1Click() {
     const int kind = reportKindTag();
-    if (kind == 4) return;  // the MRC cards come with their own windows
+    if (kind == 4) {
+        previewMrcCards();
+        return;
+    }
     Dm->Qcty.first();
     reports::ReportChoice choice;
     try {
@@ -279,6 +283,49 @@ void TForm3::Button1Click() {
         Frame52PAGEC1Change();
     });
     if (!Dm->Qcty.isEmpty()) Dm->Qcty.first();
+}
+
+// The MRC cards of the worked counties whose call the search names.
+void TForm3::previewMrcCards() {
+    core::DataSet& q = Dm->Qcty;
+    if (ui->Edit1->text().trimmed().isEmpty()) {
+        warn(QStringLiteral("Write the call until it is unique in the grid!"));
+        ui->Edit1->setFocus();
+        return;
+    }
+    if (q.isEmpty()) {
+        warn(QStringLiteral("No calls selected in the grid!"));
+        ui->Edit1->setFocus();
+        return;
+    }
+    QStringList calls;
+    for (q.first(); !q.eof(); q.next()) calls << q.text(QStringLiteral("call"));
+    const QStringList differing = reports::mrcDifferingCalls(calls);
+    if (!differing.isEmpty() &&
+        core::showMessageDialog(reports::mrcDifferingCallsQuestion(reports::mrcBaseCall(calls.first()), differing), core::mtWarning,
+                                {core::mbYes, core::mbNo}, core::mbNo, 0, this) != core::mrYes) {
+        ui->Edit1->end(false);
+        return;
+    }
+    reports::MrcChoice choice;
+    choice.search = ui->Edit1->text().trimmed();
+    choice.stateCode = reports::stateCodeOfPage(Frame52->activeTabName());
+    try {
+        reports::readMrcStation(core::TDm::kCounty, choice);
+    } catch (const core::DbError& e) {
+        warn(e.message());
+        return;
+    }
+    q.first();
+    Timer1->stop();
+    Timer2->start();
+    const reports::MrcPosition position = ui->A4left->isChecked()    ? reports::MrcPosition::HorizontalLeft
+                                          : ui->A4Vleft->isChecked()  ? reports::MrcPosition::Vertical
+                                          : ui->A4right->isChecked()  ? reports::MrcPosition::HorizontalRight
+                                                                      : reports::MrcPosition::Bitmap;
+    reports::previewMrcCards(position, choice, core::TDm::kCounty, this, [this] { Timer1->start(); });
+    ui->Edit1->clear();
+    if (!q.isEmpty()) q.first();
 }
 
 void TForm3::Button2Click() {

@@ -1,6 +1,7 @@
 #include "logging_window_fixture.h"
 
 #include "core/data_module.h"
+#include "core/database.h"
 #include "core/platform.h"
 #include "core/startup.h"
 #include "logbook/logging_window.h"
@@ -13,7 +14,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -103,6 +106,40 @@ TEST_F(PrintPanelTest, SaveAsTextWritesIntoFiletxt) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].endsWith("FILETXT"));
     EXPECT_TRUE(form->findChild<QPushButton*>("Button2")->isEnabled());
+}
+
+TEST_F(PrintPanelTest, MrcCardsOfTheSearchedCall) {
+    core::execSql(dm->database(), "UPDATE county SET w='W', call='K2AA/P' WHERE county='CAYUGA'");
+    core::execSql(dm->database(), "UPDATE county SET w='W', call='K2AB' WHERE county='ATLANTIC'");
+    dm->Qcty.requery();
+    form->CallList = {"-----", "K2AA", "K2AB"};
+    choose("Rrmc");
+    auto* search = child<QLineEdit>("Edit1");
+    EXPECT_TRUE(search->hasFocus());
+    messages.answer(core::mrOk);
+    form->findChild<QPushButton*>("Button1")->click();
+    EXPECT_EQ(messages.last().text, "Write the call until it is unique in the grid!");
+
+    QTest::keyClicks(search, "k2a");
+    EXPECT_EQ(search->text(), "K2AA") << "completed from the known calls";
+    EXPECT_EQ(search->selectedText(), "A");
+    EXPECT_EQ(dm->Qcty.recordCount(), 2);
+    child<QCheckBox>("CheckCompl")->setChecked(false);
+    search->clear();
+    QTest::keyClicks(search, "k2a");
+    EXPECT_EQ(dm->Qcty.recordCount(), 3) << "K2AA, K2AA/P and K2AB begin with K2A";
+    messages.answer(core::mrNo);
+    form->findChild<QPushButton*>("Button1")->click();
+    EXPECT_TRUE(messages.last().text.contains("Possible different calls: \rK2AB\r"));
+    EXPECT_TRUE(previews.titles.isEmpty());
+
+    search->clear();
+    QTest::keyClicks(search, "K2AA");
+    EXPECT_EQ(dm->Qcty.recordCount(), 2);
+    form->findChild<QPushButton*>("Button1")->click();
+    EXPECT_EQ(previews.titles.size(), 1) << "one base call: no question";
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_TRUE(form->findChild<QTimer*>("Timer1")->isActive());
 }
 
 }  // namespace
