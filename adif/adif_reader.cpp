@@ -179,6 +179,7 @@ bool AdifReader::next(AdifRecord& record) {
     record.lotwReport_ = lotwReport_;
     const char* d = data_.constData();
     const qsizetype size = data_.size();
+    recordBegin_ = pos_;
     while (pos_ < size) {
         const void* found = std::memchr(d + pos_, '<', static_cast<size_t>(size - pos_));
         if (!found) break;
@@ -200,6 +201,7 @@ bool AdifReader::next(AdifRecord& record) {
             record.clear();
             record.lotwReport_ = lotwReport_;
             pos_ = s.end;
+            recordBegin_ = pos_;
             continue;
         }
         qsizetype end;

@@ -79,6 +79,9 @@ public:
 
     // Byte offset reached in the data; after next() it is the end of the record's <EOR>.
     qsizetype offset() const { return pos_; }
+    // Where the text of the record last read begins: just after the previous <EOR>,
+    // or after the header's <EOH>.
+    qsizetype recordBegin() const { return recordBegin_; }
     // The last header read; empty when the file has none.
     const AdifRecord& header() const { return header_; }
 
@@ -96,6 +99,7 @@ private:
 
     const QByteArray& data_;
     qsizetype pos_ = 0;
+    qsizetype recordBegin_ = 0;
     AdifRecord header_;
     bool lotwReport_ = false;
 };

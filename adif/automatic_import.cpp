@@ -2,14 +2,13 @@
 
 #include "adif/adif_reader.h"
 #include "adif/county_names.h"
+#include "adif/import_input.h"
 #include "adif/import_rules.h"
 #include "adif/import_tables.h"
 #include "core/data_module.h"
 #include "core/database.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <algorithm>
 #include <optional>
 
@@ -18,16 +17,6 @@ namespace adif {
 namespace {
 
 constexpr qint64 kProgressIntervalMs = 200;
-
-QByteArray readAdifFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    return data;
-}
 
 // The data sets that show COUNTY and LOG, read again so the windows see the import.
 void refreshDataSets(core::TDm* dm) {
@@ -39,23 +28,6 @@ void refreshDataSets(core::TDm* dm) {
     if (dm->Qcty.isActive()) dm->Qcty.requery();
     if (dm->Qlog.isActive()) dm->Qlog.requery();
 }
-
-// Lines of the file up to an offset, counted as the offset moves forward.
-class LineCounter {
-public:
-    explicit LineCounter(const QByteArray& data) : data_(data) {}
-    qsizetype linesTo(qsizetype offset) {
-        const char* d = data_.constData();
-        breaks_ += std::count(d + counted_, d + offset, '\n');
-        counted_ = offset;
-        return offset > 0 && d[offset - 1] != '\n' ? breaks_ + 1 : breaks_;
-    }
-
-private:
-    const QByteArray& data_;
-    qsizetype counted_ = 0;
-    qsizetype breaks_ = 0;
-};
 
 class AutomaticImport {
 public:
@@ -135,15 +107,8 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
     const QByteArray data = readAdifFile(path);
     const AdifFileSummary summary = summariseAdif(data);
 
-    ReadOptions options{host.eqslTaken(), host.lotwTaken()};
-    if (options.eqsl && !summary.eqslTag) {
-        options.eqsl = false;
-        host.confirmationTagMissing(ConfirmationSource::Eqsl);
-    }
-    if (options.lotw && !summary.lotwTag && !summary.lotwReport) {
-        options.lotw = false;
-        host.confirmationTagMissing(ConfirmationSource::Lotw);
-    }
+    const ReadOptions options = takenConfirmations(summary, ReadOptions{host.eqslTaken(), host.lotwTaken()},
+                                                   [&host](ConfirmationSource source) { host.confirmationTagMissing(source); });
 
     ImportProgress progress;
     progress.totalLines = summary.lines;

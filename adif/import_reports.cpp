@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
 
 namespace adif {
 
@@ -15,6 +17,21 @@ QString right(const QString& text, int width) { return text.rightJustified(width
 // Call, band, mode, date and time, as both error lines begin.
 QString errorLineStart(const AdifQso& qso) {
     return left(qso.call, 13) + left(qso.band, 5) + left(qso.mode, 8) + qso.date + QLatin1Char(' ') + qso.time;
+}
+
+// The part of a line of QSLToFind.txt that names its county, as both imports write it.
+QString countyMark(const QString& sigla, const QString& county) {
+    return QStringLiteral("  ") + sigla + QStringLiteral(" - ") + left(county, 21) + QStringLiteral("---> ");
+}
+
+void replaceQslToFind(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines) bytes += line.toUtf8() + '\n';
+    QSaveFile file(qslToFindPath());
+    const QString shown = QDir::toNativeSeparators(file.fileName());
+    if (!file.open(QIODevice::WriteOnly)) throw ImportError(QStringLiteral("Cannot create %1: %2").arg(shown, file.errorString()));
+    file.write(bytes);
+    if (!file.commit()) throw ImportError(QStringLiteral("Cannot write %1: %2").arg(shown, file.errorString()));
 }
 
 void appendLines(QFile& file, const QStringList& lines) {
@@ -49,6 +66,30 @@ QString qslToFindText(const QslToFindEntry& e, const QString& confirmKind) {
 
 QString qslToFindLine(int found, const QslToFindEntry& entry, const QString& confirmKind) {
     return right(QString::number(found), 4) + qslToFindText(entry, confirmKind);
+}
+
+void startQslToFind() {
+    const QString dashes = QStringLiteral(" ") + QString(57, QLatin1Char('-'));
+    replaceQslToFind({QString(), dashes, QStringLiteral(" QSL to find"), dashes, QString()});
+}
+
+QStringList qslToFindLines() {
+    QFile file(qslToFindPath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    return lines;
+}
+
+void putQslToFindLine(const QString& sigla, const QString& county, const QString& line) {
+    QStringList lines = qslToFindLines();
+    const QString mark = countyMark(sigla, county);
+    auto it = std::find_if(lines.begin(), lines.end(), [&mark](const QString& l) { return l.contains(mark); });
+    if (it != lines.end()) *it = line;
+    else lines << line;
+    replaceQslToFind(lines);
 }
 
 QString importSummaryText(const ImportCounters& c) {

@@ -40,6 +40,16 @@ QString qslToFindText(const QslToFindEntry& entry, const QString& confirmKind);
 // The automatic import's line: the running number in front of qslToFindText().
 QString qslToFindLine(int found, const QslToFindEntry& entry, const QString& confirmKind);
 
+// Starts QSLToFind.txt afresh with its five header lines (an empty line, a dashed
+// line, " QSL to find", the dashed line, an empty line). Throws ImportError.
+void startQslToFind();
+// The lines of QSLToFind.txt; none when it does not exist.
+QStringList qslToFindLines();
+// Puts a line of the selective import into QSLToFind.txt: it replaces the first line
+// that lists the same state and county (a line of either import), or is added at the
+// end. The file is replaced whole. Throws ImportError.
+void putQslToFindLine(const QString& sigla, const QString& county, const QString& line);
+
 struct ImportCounters {
     int modified = 0;   // a QSO with another call put into a county
     int dupes = 0;      // a county updated with the call it already held

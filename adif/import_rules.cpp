@@ -12,6 +12,10 @@ bool isPaperConfirmed(const CountyStatus& row) {
     return row.w == QLatin1String("C") && row.eqsl != kX && row.lotw != kX;
 }
 
+bool countyStillNeedsQsl(const CountyStatus& row) {
+    return row.w == QLatin1String("*") || row.w == QLatin1String("W") || row.eqsl == kX || row.lotw == kX;
+}
+
 bool importMayTouch(const CountyStatus& row) {
     if (row.qslFixed == QLatin1String("N")) return true;
     return row.qslFixed == QLatin1String("S") && (row.eqsl == kX || row.lotw == kX);

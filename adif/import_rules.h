@@ -19,6 +19,10 @@ bool isNeverWorked(const CountyStatus& row);
 // Confirmed by a paper card: "C" with neither an eQSL nor a LoTW mark.
 bool isPaperConfirmed(const CountyStatus& row);
 
+// A county the selective import offers when it takes only needed counties: never
+// worked, worked, or confirmed by eQSL or LoTW (so not by a paper card alone).
+bool countyStillNeedsQsl(const CountyStatus& row);
+
 // A row the user fixed stays untouched while its confirmation is a paper card; a
 // fixed row confirmed by eQSL or LoTW, and every row not fixed ("N"), may change.
 bool importMayTouch(const CountyStatus& row);

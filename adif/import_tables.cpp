@@ -200,4 +200,19 @@ bool LogWriter::write(const LogRow& in) {
     return false;
 }
 
+PassTableWriter::PassTableWriter(const QSqlDatabase& db)
+    : columns_(db, QStringLiteral("MY_PASS"),
+               {{"county", &PassRow::county}, {"call", &PassRow::call}, {"data", &PassRow::data},
+                {"city", &PassRow::city}, {"band", &PassRow::band}, {"mode", &PassRow::mode}, {"UTC", &PassRow::utc},
+                {"sigla", &PassRow::sigla}, {"state", &PassRow::state}, {"w", &PassRow::w}, {"RSTR", &PassRow::rstr},
+                {"RSTS", &PassRow::rsts}, {"EQSL", &PassRow::eqsl}, {"LOTW", &PassRow::lotw}}) {
+    insert_ = statement(db, QStringLiteral("INSERT INTO MY_PASS (%1) VALUES (%2)")
+                                .arg(columns_.names(), QStringLiteral("?, ").repeated(columns_.size() - 1) + QStringLiteral("?")));
+}
+
+void PassTableWriter::append(const PassRow& row) {
+    columns_.bind(*insert_, columns_.fitted(row));
+    insert_->exec();
+}
+
 }  // namespace adif

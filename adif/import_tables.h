@@ -109,4 +109,20 @@ private:
     std::unique_ptr<SqliteStatement> updateRest_;  // the fields outside the key, when the key is stored as written
 };
 
+// One QSO of the temporary table MY_PASS, a county row of the selective import.
+struct PassRow {
+    QString county, call, data, city, band, mode, utc, sigla, state, w, rstr, rsts, eqsl, lotw;
+};
+
+class PassTableWriter {
+public:
+    // The table must exist.
+    explicit PassTableWriter(const QSqlDatabase& db);
+    void append(const PassRow& row);
+
+private:
+    TextColumns<PassRow> columns_;
+    std::unique_ptr<SqliteStatement> insert_;
+};
+
 }  // namespace adif

@@ -53,12 +53,16 @@ void ImportFixture::open() {
     dm.openDataSets();
 }
 
-adif::ImportCounters ImportFixture::import(const QString& adifText, const QString& fileName) {
+QString ImportFixture::writeAdif(const QString& adifText, const QString& fileName) {
     const QString path = folder_.file(QStringLiteral("ADIF_IMPORT/") + fileName);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write the ADIF file");
     f.write(adifText.toUtf8());
-    f.close();
+    return path;
+}
+
+adif::ImportCounters ImportFixture::import(const QString& adifText, const QString& fileName) {
+    const QString path = writeAdif(adifText, fileName);
     adif::AutomaticImportSetup setup;
     setup.db = dm.database();
     setup.dataModule = &dm;

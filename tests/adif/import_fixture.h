@@ -48,6 +48,8 @@ public:
     // Closes the fixture's connection and opens the data module on the database.
     void open();
 
+    // Writes the ADIF text (header and records) into ADIF_IMPORT; returns its path.
+    QString writeAdif(const QString& adifText, const QString& fileName = QStringLiteral("log.adi"));
     // Writes the ADIF text (header and records) into ADIF_IMPORT and runs the import.
     adif::ImportCounters import(const QString& adifText, const QString& fileName = QStringLiteral("log.adi"));
 

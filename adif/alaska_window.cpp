@@ -1,0 +1,74 @@
+#include "adif/alaska_window.h"
+
+#include "core/functions.h"
+#include "core/logging_window_link.h"
+#include "core/platform.h"
+#include "core/start_window.h"
+#include "ui_alaska_window.h"
+
+#include <QScrollBar>
+#include <QShowEvent>
+
+namespace adif {
+
+namespace {
+// The title the reference page's browser window carries.
+const QString kPageTitle = QStringLiteral("ALASKA JUDICIAL");
+}  // namespace
+
+TForm25::TForm25(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      ui(std::make_unique<Ui::TForm25>()) {
+    ui->setupUi(this);
+    setFixedSize(276, 286);
+    setModal(false);
+    core::setStayOnTop(this);
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm25::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TForm25::Button2Click);
+}
+
+TForm25::~TForm25() = default;
+
+void TForm25::showBesideLoggingWindow() {
+    show();
+    raise();
+}
+
+void TForm25::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TForm25::FormShow() {
+    QWidget* main = nullptr;
+    if (core::LoggingWindowLink* link = core::loggingWindowLink()) main = link->loggingWindow();
+    if (!main) main = parentWidget();
+    if (main) {
+        const QRect g = main->frameGeometry();
+        move(g.left() + g.width(), g.top());
+    }
+    ui->Memo1->moveCursor(QTextCursor::Start);
+    ui->Memo1->verticalScrollBar()->setValue(0);
+    ui->Memo1->setFocus();
+}
+
+void TForm25::Button2Click() {
+    if (!core::TForm1::internetTest() || !core::TForm1::internetTest()()) {
+        core::MessageDlgCentered(QStringLiteral("Internet connection not found!"), core::mtWarning, {core::mbOK}, core::mbOK,
+                                 0, this);
+        return;
+    }
+    if (openReferencePage) openReferencePage();
+    core::MoveWindowByTitle(kPageTitle, 1030, y(), 730);
+}
+
+void TForm25::Button1Click() { close(); }
+
+void TForm25::done(int result) {
+    if (isVisible()) FormClose();
+    QDialog::done(result);
+}
+
+void TForm25::FormClose() { core::CloseWindowByTitle(kPageTitle); }
+
+}  // namespace adif

@@ -1,0 +1,44 @@
+#pragma once
+// The Alaska list: which borough or census area belongs to which of the four
+// judicial districts the county table keeps for Alaska, so that the user can
+// convert a borough by hand. It stays on top beside the logging window while the
+// Alaska tab is chosen; what the user types into the list is never saved.
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TForm25;
+}
+
+namespace adif {
+
+class TForm25 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm25(QWidget* parent = nullptr);
+    ~TForm25() override;
+
+    // Opens the reference page on the Alaska boroughs and districts in the browser;
+    // the program fills it in.
+    std::function<void()> openReferencePage;
+
+    // The logging window's Convert button: shows the window, not modal.
+    void showBesideLoggingWindow();
+
+public slots:
+    void Button1Click();
+    void Button2Click();
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+    void FormClose();
+
+    std::unique_ptr<Ui::TForm25> ui;
+};
+
+}  // namespace adif

@@ -1,0 +1,115 @@
+#include "adif/extract_window.h"
+
+#include "adif/hourglass.h"
+#include "adif/import_input.h"
+#include "adif/usa_extract.h"
+#include "core/functions.h"
+#include "ui_extract_window.h"
+
+#include <QCoreApplication>
+#include <QShowEvent>
+#include <algorithm>
+#include <climits>
+
+namespace adif {
+
+TForm22::TForm22(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), ui(std::make_unique<Ui::TForm22>()) {
+    ui->setupUi(this);
+    setFixedSize(617, 425);
+    ui->pbar->hide();
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm22::Button1Click);
+}
+
+TForm22::~TForm22() = default;
+
+void TForm22::setFile(QWidget* importWindow, const QString& fileName, const QString& path) {
+    importWindow_ = importWindow;
+    fileName_ = fileName;
+    path_ = path;
+    extracted_ = false;
+}
+
+bool TForm22::extractFor(QWidget* importWindow, QString& fileName, QString& path) {
+    setFile(importWindow, fileName, path);
+    exec();
+    if (!extracted_) return false;
+    fileName = fileName_;
+    path = path_;
+    return true;
+}
+
+void TForm22::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TForm22::FormShow() {
+    showHourglass();
+    core::center(this, importWindow_ ? importWindow_ : parentWidget());
+    ui->Memo1->clear();
+    ui->Memo2->clear();
+    ui->pbar->hide();
+    ui->Label1->setText(QStringLiteral("USA county QSOs: "));
+    setWindowTitle(QStringLiteral(" Extract USA Counties from file ") + fileName_);
+    data_.clear();
+    try {
+        data_ = readAdifFile(path_);
+    } catch (const ImportError& e) {
+        showDefaultCursor();
+        core::MessageDlgCentered(e.message(), core::mtError, {core::mbOK}, core::mbOK, 0, this);
+        return;
+    }
+    QString text = QString::fromUtf8(data_).toUpper();
+    const qsizetype header = text.indexOf(QLatin1String("<EOH>"));
+    if (header > 0) text.remove(0, header);
+    ui->Memo1->setPlainText(text);
+    showDefaultCursor();
+}
+
+void TForm22::Button1Click() {
+    if (ui->Memo1->document()->isEmpty()) {
+        core::MessageDlgCentered(QStringLiteral("Open first the file ADIF"), core::mtInformation, {core::mbOK}, core::mbOK, 0,
+                                 this);
+        return;
+    }
+    const qsizetype lines = countLines(data_.constData(), data_.constData() + data_.size());
+    ui->pbar->setRange(0, static_cast<int>(std::min<qsizetype>(lines, INT_MAX)));
+    ui->pbar->setValue(0);
+    ui->pbar->show();
+    ui->Memo2->clear();
+    showHourglass();
+
+    LineCounter counter(data_);
+    const UsaCountyExtract extract = extractUsaCounties(data_, [&](qsizetype offset) {
+        const int line = static_cast<int>(std::min<qsizetype>(counter.linesTo(offset), ui->pbar->maximum()));
+        if (line - ui->pbar->value() >= 100 || line == ui->pbar->maximum()) {
+            ui->pbar->setValue(line);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    });
+    const QString target = extractPathFor(path_);
+    try {
+        writeExtract(target, extract.text, path_);
+    } catch (const ImportError& e) {
+        ui->pbar->hide();
+        showDefaultCursor();
+        core::MessageDlgCentered(e.message(), core::mtError, {core::mbOK}, core::mbOK, 0, this);
+        return;
+    }
+    ui->Memo2->setPlainText(QString::fromUtf8(extract.text));
+    if (extract.records > 0) ui->Label1->setText(QStringLiteral("USA county QSOS: ") + QString::number(extract.records));
+    ui->pbar->hide();
+    showDefaultCursor();
+
+    const QString name = extractFileName(fileName_);
+    core::MessageDlgCentered(QStringLiteral("QSOs with USA county stations have been extracted and a file ..\\ADIF_IMPORT\\") +
+                                 name + QStringLiteral(" has been created"),
+                             core::mtInformation, {core::mbOK}, core::mbOK, 0, this);
+    fileName_ = name;
+    path_ = target;
+    extracted_ = true;
+    accept();
+}
+
+}  // namespace adif

@@ -1,0 +1,69 @@
+#pragma once
+// The selective import: the QSOs of an ADIF file read into the temporary table
+// MY_PASS (the columns of COUNTY), each also written to LOG, then taken into COUNTY
+// one at a time by the user. Here are the table, its reading, its list of counties
+// and the rule that decides what an Import of one QSO does.
+#include "adif/adif_mapping.h"
+#include "adif/automatic_import.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace adif {
+
+inline const QString kPassTable = QStringLiteral("MY_PASS");
+
+// Creates MY_PASS empty with the columns of COUNTY, dropping one left from an
+// earlier run first. Throws core::DbError.
+void createPassTable(const QSqlDatabase& db);
+// Drops MY_PASS when it exists. Throws core::DbError.
+void dropPassTable(const QSqlDatabase& db);
+
+struct SelectiveReadSetup {
+    QSqlDatabase db;
+    ReadOptions options;      // the confirmations taken (already tested against the file's tags)
+    bool onlyNeeded = false;  // only counties in COUNTY that are not confirmed by paper QSL only
+    std::function<void(const ImportProgress&)> progress;  // a few times per second
+};
+
+// Creates MY_PASS afresh and reads the USA county records of the ADIF text into it,
+// writing each QSO to LOG as well, all in one transaction. Returns the rows written.
+// Throws core::DbError; then nothing is written (a MY_PASS left from before may stay).
+int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup);
+
+struct PassCounty {
+    QString sigla;
+    QString county;
+    // As the list shows it: "MA - MIDDLESEX".
+    QString text() const { return sigla + QStringLiteral(" - ") + county; }
+};
+// The distinct counties of MY_PASS, by state and then county.
+std::vector<PassCounty> passCounties(const QSqlDatabase& db);
+
+// The fields of a QSO of the file and of the county's QSO that tell whether they are
+// the same QSO.
+inline constexpr std::array<const char*, 8> kSameQsoFields = {"call", "data", "mode", "county", "band", "w", "EQSL", "LOTW"};
+// The fields an Import copies from MY_PASS into the county, in this order.
+inline constexpr std::array<const char*, 11> kImportedFields = {"call", "data", "city", "band", "mode", "w",
+                                                                "UTC",  "EQSL", "LOTW", "RSTR", "RSTS"};
+
+// Status letters of the comparison: 'N' never worked, 'W' worked, 'C' confirmed by
+// paper QSL, 'E' by eQSL, 'L' by LoTW; 0 for a w letter that is none of "*", "W", "C".
+char storedStatus(const QString& w, const QString& eqsl, const QString& lotw);  // a county's row
+char fileStatus(const QString& w, const QString& eqsl, const QString& lotw);    // a row of MY_PASS (never 'N')
+// "Worked", "Confirmed by paper QSL", "Confirmed by eQSL", "Confirmed by LOTW".
+QString fileStatusText(char status);
+
+// What Import does with a QSO of the file for a county.
+struct SelectiveDecision {
+    enum Action { Nothing, Import, Refuse, Ask };
+    Action action = Nothing;
+    QString message;      // of a refusal or a question
+    QString ConfirmKind;  // the kind written to QSLToFind.txt when imported; empty for none
+};
+SelectiveDecision decideSelectiveImport(char stored, char file);
+
+}  // namespace adif

@@ -1,0 +1,242 @@
+// The import window: its three steps, the file pick, the LoTW tick, the list of cards
+// to find started afresh, the extract of the second step, and the automatic import
+// run from it.
+#include "import_window_fixture.h"
+
+#include "adif/extract_window.h"
+#include "adif/import_reports.h"
+#include "core/platform.h"
+#include "core/program_folder.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPalette>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace {
+
+using namespace adiftest;
+
+const QStringList kQslToFindHeader = {"", " " + QString(57, '-'), " QSL to find", " " + QString(57, '-'), ""};
+
+QColor background(QWidget* w) { return w->palette().color(QPalette::Window); }
+
+TEST_F(ImportWindowTest, OpensAtTheFirstStepWithTheListOfCardsToFindStartedAfresh) {
+    QFile old(f.file("QSLToFind.txt"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older list\n");
+    old.close();
+    openWindow();
+
+    EXPECT_EQ(window->windowTitle(), "Import ADIF");
+    EXPECT_EQ(frontPanel(), child("Panstep"));
+    EXPECT_TRUE(enabled("GroupBox1"));
+    for (const char* locked : {"GroupBox2", "GroupBox3", "PanIncl", "button2", "Button3"}) EXPECT_FALSE(enabled(locked)) << locked;
+    EXPECT_EQ(background(child("GroupBox3")), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_TRUE(checked("eqsl1"));
+    EXPECT_FALSE(checked("lotw1"));
+    EXPECT_FALSE(child("lotw1")->isVisibleTo(window.get()));
+    EXPECT_FALSE(child("PanWait")->isVisible());
+    EXPECT_FALSE(child("PrBar1")->isVisible());
+    EXPECT_EQ(readLines(f.file("QSLToFind.txt")), kQslToFindHeader);
+
+    // Shown again, the window starts over.
+    takeFile(QString(kHeader) + qso());
+    QFile more(f.file("QSLToFind.txt"));
+    ASSERT_TRUE(more.open(QIODevice::Append));
+    more.write("   1  K1ABC ...\n");
+    more.close();
+    window->close();
+    window->show();
+    EXPECT_EQ(readLines(f.file("QSLToFind.txt")), kQslToFindHeader);
+    EXPECT_FALSE(enabled("GroupBox2"));
+    EXPECT_TRUE(child<QLineEdit>("EdSelect")->text().isEmpty());
+}
+
+TEST_F(ImportWindowTest, OffersLotwOnlyWhileLotwConfirmationsCount) {
+    lotwValid = true;
+    openWindow();
+    EXPECT_TRUE(child("lotw1")->isVisibleTo(window.get()));
+    EXPECT_FALSE(checked("lotw1"));
+    child<QAbstractButton>("lotw1")->setChecked(true);
+    EXPECT_TRUE(messages.shown().empty());
+
+    // Were LoTW not counted, ticking it tells the user what that means.
+    lotwValid = false;
+    child<QAbstractButton>("lotw1")->setChecked(false);
+    messages.answer(core::mrOk);
+    child<QAbstractButton>("lotw1")->setChecked(true);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(messages.last().text.startsWith("Score and reports will now calculate also LOTW confirmation, but\r"));
+    EXPECT_EQ(messages.last().window, window.get());
+}
+
+TEST_F(ImportWindowTest, TakesOnlyAFileThatNamesCountyAndEntity) {
+    openWindow();
+    click("Button1");  // cancelled
+    EXPECT_EQ(dialogFolder, core::programPath("ADIF_IMPORT"));
+    EXPECT_FALSE(enabled("GroupBox2"));
+
+    for (const char* record : {"<CALL:4>W1AW<CNTY:5>MA,XX<EOR>", "<CALL:4>W1AW<DXCC:3>291<EOR>"}) {
+        SCOPED_TRACE(record);
+        chosenFile = f.writeAdif(record);
+        messages.answer(core::mrOk);
+        click("Button1");
+        EXPECT_EQ(messages.last().text, "Tag \"<CNTY\" or \"<DXCC\" is missing.\rYour Logger program did not export all "
+                                        "needed information.\rImportation is not possible");
+        EXPECT_EQ(messages.last().type, core::mtWarning);
+        EXPECT_EQ(messages.last().window, &link.window);
+        EXPECT_FALSE(enabled("GroupBox2"));
+        EXPECT_TRUE(window->AdifPath.isEmpty());
+    }
+
+    chosenFile = f.writeAdif("<call:4>W1AW<cnty:5>MA,XX<dxcc:3>291<eor>", "MyLog.adi");
+    click("Button1");
+    EXPECT_EQ(window->AdifPath, chosenFile);
+    EXPECT_EQ(child<QLineEdit>("EdSelect")->text(), "MYLOG.ADI");
+    EXPECT_TRUE(enabled("GroupBox2"));
+    EXPECT_TRUE(enabled("PanIncl"));
+    EXPECT_FALSE(checked("FilterYet"));
+    EXPECT_FALSE(checked("FilterDo"));
+    EXPECT_FALSE(enabled("GroupBox3"));
+}
+
+TEST_F(ImportWindowTest, StepsUnlockTheImportChosen) {
+    openWindow();
+    takeFile(QString(kHeader) + qso());
+    EXPECT_TRUE(enabled("GroupBox3"));
+    EXPECT_EQ(background(child("GroupBox3")), window->palette().color(QPalette::Button));
+
+    click("AutoImp");
+    EXPECT_TRUE(enabled("button2"));
+    EXPECT_FALSE(enabled("Button3"));
+    click("SelectImp");
+    EXPECT_FALSE(enabled("button2"));
+    EXPECT_TRUE(enabled("Button3"));
+    click("AutoImp");
+    click("SelectNeed");
+    EXPECT_FALSE(enabled("button2"));
+    EXPECT_TRUE(enabled("Button3"));
+
+    // Pressing "filter now" locks the third step again until an extract exists.
+    adif::TForm22 extract;
+    window->setExtractWindow(&extract);
+    QTimer::singleShot(0, &extract, [&extract] { extract.reject(); });
+    click("FilterDo");
+    EXPECT_FALSE(enabled("GroupBox3"));
+    EXPECT_FALSE(checked("SelectNeed"));
+    EXPECT_TRUE(enabled("Button3"));  // the step-2 choices leave the tool bar alone
+}
+
+TEST_F(ImportWindowTest, AnExtractMadeInTheSecondStepBecomesTheFileToImport) {
+    openWindow();
+    chosenFile = f.writeAdif(QString(kHeader) + qso() + qso({{"DXCC", "230"}}), "Mixed.adi");
+    click("Button1");
+    adif::TForm22 extract;
+    window->setExtractWindow(&extract);
+    messages.answer(core::mrOk);
+    QTimer::singleShot(0, &extract, [&extract] { extract.Button1Click(); });
+    click("FilterDo");
+
+    EXPECT_EQ(messages.last().text, "QSOs with USA county stations have been extracted and a file ..\\ADIF_IMPORT\\"
+                                    "MIXED_USActy.ADI has been created");
+    EXPECT_EQ(messages.last().window, &extract);
+    EXPECT_EQ(child<QLineEdit>("EdSelect")->text(), "MIXED_USActy.ADI");
+    EXPECT_EQ(window->AdifPath, f.file("ADIF_IMPORT/MIXED_USActy.ADI"));
+    EXPECT_TRUE(QFile::exists(window->AdifPath));
+    EXPECT_TRUE(enabled("GroupBox3"));
+
+    // An extract picked in the first step opens the third step even when no new one is made.
+    chosenFile = window->AdifPath;
+    click("Button1");
+    QTimer::singleShot(0, &extract, [&extract] { extract.reject(); });
+    click("FilterDo");
+    EXPECT_TRUE(enabled("GroupBox3"));
+}
+
+TEST_F(ImportWindowTest, ClosingGivesUpdateVersionBackToTheLoggingWindow) {
+    openWindow();
+    link.update = true;
+    click("button4");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(link.enabled("Updateversion1"));
+}
+
+TEST_F(ImportWindowTest, AutomaticImportRunsWithTheTicksAndEndsWithSummaryScoresAndReports) {
+    f.db().county("MA", "MIDDLESEX").county("MA", "ESSEX");
+    lotwValid = true;
+    openWindow();
+    QStringList opened;
+    core::setShellOpenHandler([&opened](const QString& target) {
+        opened << target;
+        return true;
+    });
+    child<QAbstractButton>("lotw1")->setChecked(true);
+    takeFile(QString(kHeader) + qso({{"QSL_RCVD", "Y"}, {"EQSL_QSL_RCVD", "N"}}) +
+             qso({{"CALL", "K1XYZ"}, {"CNTY", "MA,ESSEX"}, {"EQSL_QSL_RCVD", "Y"}}) + qso({{"CALL", nullptr}}));
+    click("AutoImp");
+
+    messages.answer(core::mrOk).answer(core::mrOk).answer(core::mrYes).answer(core::mrNo);
+    click("button2");
+    core::setShellOpenHandler({});
+
+    adif::ImportCounters expected;
+    expected.modified = 2;
+    expected.errors = 1;
+    expected.confirmed = 2;
+    expected.found = 2;
+    EXPECT_EQ(texts(messages),
+              QStringList({adif::missingTagWarning(adif::ConfirmationSource::Lotw), adif::importSummaryText(expected),
+                           "Do you like to open the file Error_IMPORT.TXT now?",
+                           "Do you like to open the file QSLToFind.txt now?"}));
+    EXPECT_EQ(messages.shown()[0].window, &link.window);
+    EXPECT_EQ(messages.shown()[1].window, window.get());
+    EXPECT_EQ(messages.shown()[2].defaultButton, core::mbNo);
+    EXPECT_FALSE(checked("lotw1"));
+    EXPECT_TRUE(checked("eqsl1"));
+    EXPECT_EQ(opened, QStringList({adif::errorReportPath()}));
+    EXPECT_EQ(events, QStringList({"score", "hide scores"}));
+    EXPECT_EQ(f.county("MA", "ESSEX")["eqsl"], "X");
+    EXPECT_EQ(readLines(f.file("QSLToFind.txt")).size(), 7);
+    EXPECT_EQ(window->statusText(1), " 2 records modified");
+    EXPECT_EQ(window->statusText(2), " 2 modified to confirmed");
+
+    EXPECT_EQ(frontPanel(), child("Panstep"));
+    EXPECT_TRUE(enabled("ToolBar1"));
+    EXPECT_FALSE(child("PrBar1")->isVisible());
+    EXPECT_FALSE(child("PanWait")->isVisible());
+    EXPECT_FALSE(window->importRunning());
+}
+
+TEST_F(ImportWindowTest, AutomaticImportWithoutErrorsOrCardsAsksNothingMore) {
+    f.db().county("MA", "MIDDLESEX");
+    openWindow();
+    takeFile(QString(kHeader) + qso({{"EQSL_QSL_RCVD", "N"}}));
+    click("AutoImp");
+    messages.answer(core::mrOk);
+    click("button2");
+    adif::ImportCounters expected;
+    expected.modified = 1;
+    EXPECT_EQ(texts(messages), QStringList({adif::importSummaryText(expected)}));
+    EXPECT_EQ(scoreUpdates, 1);
+}
+
+TEST_F(ImportWindowTest, AFailedAutomaticImportLeavesTheWindowUsable) {
+    openWindow();
+    takeFile(QString(kHeader) + qso());
+    click("AutoImp");
+    ASSERT_TRUE(QFile::remove(chosenFile));
+    messages.answer(core::mrOk);
+    click("button2");
+    EXPECT_EQ(messages.last().type, core::mtError);
+    EXPECT_TRUE(messages.last().text.startsWith("Cannot read"));
+    EXPECT_EQ(scoreUpdates, 0);
+    EXPECT_EQ(frontPanel(), child("Panstep"));
+    EXPECT_TRUE(enabled("ToolBar1"));
+    EXPECT_FALSE(window->importRunning());
+    click("button4");
+    EXPECT_FALSE(window->isVisible());
+}
+
+}  // namespace

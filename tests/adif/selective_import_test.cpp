@@ -1,0 +1,317 @@
+// The selective import: the rule for one QSO against its county, and the whole run
+// in the import window on a fixture: MY_PASS and LOG written, the list of counties,
+// the filters, Import, the list of cards to find, Done, and the table dropped.
+#include "import_window_fixture.h"
+
+#include "adif/selective_import.h"
+#include "core/functions.h"
+
+#include <QComboBox>
+#include <QTableView>
+
+namespace {
+
+using namespace adiftest;
+using adif::SelectiveDecision;
+
+struct DecisionCase {
+    char stored, file;
+    SelectiveDecision::Action action;
+    const char* message;
+    const char* kind;
+};
+
+TEST(SelectiveImportRule, DecidesByTheCountysAndTheQsosStatus) {
+    using A = SelectiveDecision;
+    const char* waiting = "This county has been already worked and \ryou are waiting for a QSL confirmation!";
+    const char* byQsl = "This county has been already confirmed by QSL!";
+    const DecisionCase cases[] = {
+        {'N', 'W', A::Import, "", ""},
+        {'N', 'C', A::Import, "", "Paper QSL"},
+        {'N', 'E', A::Import, "", "eQSL"},
+        {'N', 'L', A::Import, "", ""},
+        {'W', 'W', A::Refuse, waiting, ""},
+        {'W', 'C', A::Import, "", "Paper QSL"},
+        {'W', 'E', A::Import, "", "eQSL"},
+        {'W', 'L', A::Import, "", ""},
+        {'C', 'W', A::Refuse, byQsl, ""},
+        {'C', 'C', A::Ask, "This county has been already confirmed by QSL!\rDo you want to update QSO?", "Paper QSL"},
+        {'C', 'E', A::Refuse, byQsl, ""},
+        {'C', 'L', A::Refuse, byQsl, ""},
+        {'E', 'W', A::Refuse, "This county has been already confirmed by eqSL!", ""},
+        {'E', 'C', A::Import, "", "Paper QSL"},
+        {'E', 'E', A::Ask, "This county has been already confirmed by eqSL!\rDo you want to update QSO?", "eQSL"},
+        {'E', 'L', A::Ask, "This county has been already confirmed by eqSL!\rDo you want to pass to Confirmed by LOTW?", ""},
+        {'L', 'W', A::Refuse, "This county has been already confirmed by lotw!", ""},
+        {'L', 'C', A::Import, "", "Paper QSL"},
+        {'L', 'E', A::Ask, "This county has been already confirmed by LOTW\rDo you want to pass to Confirmed by eQSL?", "eQSL"},
+        {'L', 'L', A::Ask, "This county has been already confirmed by LOTW!\rDo you want to update QSO?", ""},
+        {0, 'C', A::Nothing, "", ""},
+        {'W', 0, A::Nothing, "", ""},
+    };
+    for (const DecisionCase& c : cases) {
+        SCOPED_TRACE(std::string(1, c.stored ? c.stored : '0') + " " + std::string(1, c.file ? c.file : '0'));
+        const SelectiveDecision d = adif::decideSelectiveImport(c.stored, c.file);
+        EXPECT_EQ(d.action, c.action);
+        EXPECT_EQ(d.message, QString::fromLatin1(c.message));
+        EXPECT_EQ(d.ConfirmKind, QString::fromLatin1(c.kind));
+    }
+}
+
+TEST(SelectiveImportRule, ReadsTheStatusLetters) {
+    EXPECT_EQ(adif::storedStatus("*", "", ""), 'N');
+    EXPECT_EQ(adif::storedStatus("W", "X", ""), 'W');
+    EXPECT_EQ(adif::storedStatus("C", "", ""), 'C');
+    EXPECT_EQ(adif::storedStatus("C", "X", "X"), 'E');
+    EXPECT_EQ(adif::storedStatus("C", "", "X"), 'L');
+    EXPECT_EQ(adif::storedStatus("", "", ""), 0);
+    EXPECT_EQ(adif::fileStatus("*", "", ""), 0);
+    EXPECT_EQ(adif::fileStatusText('L'), "Confirmed by LOTW");
+}
+
+class SelectiveImportTest : public ImportWindowTest {
+protected:
+    void SetUp() override {
+        f.db().was("MA", "Massachusetts", 14).was("NY", "New York", 62);
+        f.db().county("MA", "MIDDLESEX", {{"state", "Massachusetts"}});
+        f.db().county("MA", "ESSEX", {{"w", "W"}, {"call", "W1OLD"}, {"data", "01/01/2020"}, {"band", "40"}, {"mode", "CW"}});
+        f.db().county("NY", "KINGS", {{"w", "C"}, {"call", "W2OLD"}, {"data", "01/01/2020"}, {"band", "40"}, {"mode", "CW"}});
+    }
+
+    // The file of the run: MIDDLESEX four times, ESSEX, KINGS, and a county the table lacks.
+    QString file() const {
+        return QString(kHeader) + qso({{"CALL", "K1AAA"}, {"QSL_RCVD", "Y"}, {"EQSL_QSL_RCVD", "N"}}) +
+               qso({{"CALL", "K1BBB"}, {"QSL_RCVD", "N"}}) + qso({{"CALL", "K1CCC"}, {"EQSL_QSL_RCVD", "Y"}}) +
+               qso({{"CALL", "K1DDD"}, {"QSL_RCVD", "Y"}}) +
+               qso({{"CALL", "W1XYZ"}, {"CNTY", "MA,ESSEX"}, {"QSL_SENT", "Y"}, {"QSL_RCVD", "N"}}) +
+               qso({{"CALL", "K2AAA"}, {"CNTY", "NY,KINGS"}, {"QSL_RCVD", "Y"}, {"MODE", "CW"}, {"RST_RCVD", nullptr}}) +
+               qso({{"CALL", "K1ZZZ"}, {"CNTY", "MA,NOWHERE"}});
+    }
+
+    // Runs Select on the file; the first county of the list is picked at once.
+    void select(const QString& adifText, const char* choice = "SelectImp") {
+        openWindow();
+        takeFile(adifText);
+        click(choice);
+        click("Button3");
+    }
+
+    QComboBox* list() const { return child<QComboBox>("ComboCTY"); }
+    QTableView* grid() const { return child<QTableView>("DBGrid2"); }
+    QStringList listItems() const {
+        QStringList items;
+        for (int i = 0; i < list()->count(); ++i) items << list()->itemText(i);
+        return items;
+    }
+    // The calls the upper grid shows, in its order.
+    QStringList gridCalls() const {
+        const int column = callColumn();
+        QStringList calls;
+        for (int r = 0; r < grid()->model()->rowCount(); ++r) calls << grid()->model()->index(r, column).data().toString();
+        return calls;
+    }
+    int callColumn() const {
+        for (int c = 0; c < grid()->model()->columnCount(); ++c)
+            if (grid()->model()->headerData(c, Qt::Horizontal).toString() == "Call") return c;
+        return -1;
+    }
+    void pick(const QString& item) {
+        list()->setCurrentIndex(list()->findText(item));
+        emit list()->activated(list()->currentIndex());
+    }
+    void selectCall(const QString& call) {
+        const int row = gridCalls().indexOf(call);
+        ASSERT_GE(row, 0) << call.toStdString();
+        grid()->setCurrentIndex(grid()->model()->index(row, callColumn()));
+    }
+    bool passTableExists() { return core::TableExists(f.dm.database(), "MY_PASS"); }
+};
+
+TEST_F(SelectiveImportTest, ReadsTheFileIntoMyPassAndTheLog) {
+    select(file());
+    EXPECT_TRUE(messages.shown().empty());  // the first county, ESSEX, is in the table
+    EXPECT_TRUE(passTableExists());
+    EXPECT_EQ(frontPanel(), child("Panel2"));
+    EXPECT_EQ(listItems(), QStringList({"MA - ESSEX", "MA - MIDDLESEX", "MA - NOWHERE", "NY - KINGS"}));
+    EXPECT_EQ(list()->currentText(), "MA - ESSEX");
+    EXPECT_EQ(gridCalls(), QStringList({"W1XYZ"}));
+    for (const char* on : {"Button5", "ButtDone", "conf", "work", "all"}) EXPECT_TRUE(enabled(on)) << on;
+    for (const char* off : {"Button3", "button4"}) EXPECT_FALSE(enabled(off)) << off;
+
+    const auto log = f.logRows();
+    ASSERT_EQ(log.size(), 7u);
+    EXPECT_EQ(log[4]["call"], "W1XYZ");
+    EXPECT_EQ(log[4]["inv"], "S");
+    EXPECT_EQ(log[4]["ric"], "N");
+    EXPECT_EQ(log[5]["ric"], "S");
+    EXPECT_EQ(log[5]["rstr"], "599");  // no report in the file: the default of its mode
+    EXPECT_EQ(log[6]["county"], "NOWHERE");
+
+    // The QSOs of one county, and the filters on their status.
+    pick("MA - MIDDLESEX");
+    EXPECT_EQ(gridCalls(), QStringList({"K1AAA", "K1CCC", "K1DDD", "K1BBB"}));
+    click("conf");
+    EXPECT_EQ(gridCalls(), QStringList({"K1AAA", "K1CCC", "K1DDD"}));
+    click("work");
+    EXPECT_EQ(gridCalls(), QStringList({"K1BBB"}));
+    click("all");
+    EXPECT_EQ(gridCalls().size(), 4);
+    EXPECT_EQ(f.county("MA", "MIDDLESEX")["w"], "*");  // nothing is taken before Import
+}
+
+TEST_F(SelectiveImportTest, ImportTakesOneQsoIntoItsCountyAsTheRuleSays) {
+    select(file());
+    pick("MA - MIDDLESEX");
+    selectCall("K1AAA");
+    messages.answer(core::mrNo);
+    click("Button5");
+    EXPECT_EQ(messages.last().text,
+              "QSO has been successfully imported!\rConfirmed by paper QSL\rDo you want to import next County?");
+    EXPECT_EQ(messages.last().type, core::mtConfirmation);
+    EXPECT_EQ(messages.last().defaultButton, core::mbNo);
+    QVariantMap row = f.county("MA", "MIDDLESEX");
+    EXPECT_EQ(row["call"], "K1AAA");
+    EXPECT_EQ(row["w"], "C");
+    EXPECT_EQ(row["utc"], "14.32");
+    EXPECT_EQ(row["state"], "Massachusetts");  // kept
+    QStringList qsl = readLines(f.file("QSLToFind.txt"));
+    ASSERT_EQ(qsl.size(), 6);
+    EXPECT_EQ(qsl[5], "  K1AAA          05/01/2024    SSB   20  MA - MIDDLESEX            ---> Paper QSL");
+
+    // The same QSO again is refused, and the next county is not offered.
+    messages.answer(core::mrOk);
+    click("Button5");
+    EXPECT_EQ(messages.last().text, "You do not need to import the same QSO!");
+
+    // eQSL over a paper card is refused; the next county is offered all the same.
+    selectCall("K1CCC");
+    messages.answer(core::mrOk).answer(core::mrNo);
+    click("Button5");
+    EXPECT_EQ(texts(messages).mid(texts(messages).size() - 2),
+              QStringList({"This county has been already confirmed by QSL!", "Do you want to import next County?"}));
+
+    // Another card for the county, after the question, replaces its line in the list.
+    selectCall("K1DDD");
+    messages.answer(core::mrYes).answer(core::mrYes).answer(core::mrOk);
+    click("Button5");
+    EXPECT_EQ(f.county("MA", "MIDDLESEX")["call"], "K1DDD");
+    qsl = readLines(f.file("QSLToFind.txt"));
+    ASSERT_EQ(qsl.size(), 6);
+    EXPECT_TRUE(qsl[5].startsWith("  K1DDD ")) << qsl[5].toStdString();
+    // Yes to the next county moved the list on.
+    EXPECT_EQ(list()->currentText(), "MA - NOWHERE");
+    EXPECT_EQ(messages.last().text, "County \"MA - NOWHERE\" is not in the database!");
+}
+
+TEST_F(SelectiveImportTest, ACountyMissingFromTheTableCannotBeImported) {
+    select(file());
+    messages.answer(core::mrOk);
+    pick("MA - NOWHERE");
+    EXPECT_EQ(messages.last().text, "County \"MA - NOWHERE\" is not in the database!");
+    EXPECT_EQ(messages.last().type, core::mtWarning);
+    for (const char* off : {"Button5", "conf", "work", "all"}) EXPECT_FALSE(enabled(off)) << off;
+    EXPECT_TRUE(enabled("ButtDone"));
+}
+
+TEST_F(SelectiveImportTest, TheLastCountyEndsTheRound) {
+    select(file());
+    pick("NY - KINGS");
+    messages.answer(core::mrYes).answer(core::mrOk);
+    click("Button5");
+    EXPECT_EQ(texts(messages),
+              QStringList({"This county has been already confirmed by QSL!\rDo you want to update QSO?",
+                           "QSO has been successfully imported!\rConfirmed by paper QSL\rNo more Counties to import!"}));
+    EXPECT_EQ(f.county("NY", "KINGS")["call"], "K2AAA");
+}
+
+TEST_F(SelectiveImportTest, AFixedPaperQslIsNeverReplaced) {
+    f.db().county("MA", "SUFFOLK", {{"w", "C"}, {"call", "W1FIX"}, {"QSL_FIXED", "S"}});
+    select(QString(kHeader) + qso({{"CNTY", "MA,SUFFOLK"}, {"QSL_RCVD", "Y"}, {"EQSL_QSL_RCVD", "N"}}));
+    messages.answer(core::mrOk);
+    click("Button5");
+    EXPECT_EQ(messages.last().text, "You have already stored a QSL for this county!");
+    EXPECT_EQ(f.county("MA", "SUFFOLK")["call"], "W1FIX");
+}
+
+TEST_F(SelectiveImportTest, DoneOffersTheScoreUpdateAndDropsMyPass) {
+    select(file());
+    pick("MA - MIDDLESEX");
+    selectCall("K1AAA");
+    messages.answer(core::mrNo);
+    click("Button5");
+
+    messages.answer(core::mrYes);
+    click("ButtDone");
+    EXPECT_TRUE(messages.last().text.endsWith("\r\rDo you want to update your score now?"));
+    EXPECT_EQ(messages.last().window, &link.window);
+    EXPECT_EQ(events, QStringList({"score", "hide scores"}));
+    EXPECT_FALSE(passTableExists());
+    EXPECT_EQ(frontPanel(), child("Panstep"));
+    EXPECT_TRUE(enabled("button4"));
+    EXPECT_FALSE(enabled("Button3"));
+    EXPECT_FALSE(enabled("GroupBox3"));
+    EXPECT_FALSE(checked("SelectImp"));
+    EXPECT_FALSE(checked("FilterYet"));
+}
+
+TEST_F(SelectiveImportTest, DoneWithoutNewCardsAsksNothing) {
+    select(file());
+    messages.clear();
+    click("ButtDone");
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(scoreUpdates, 0);
+    EXPECT_FALSE(passTableExists());
+}
+
+TEST_F(SelectiveImportTest, NeededCountiesOnlyLeavesOutThoseConfirmedByPaper) {
+    select(file(), "SelectNeed");
+    EXPECT_EQ(listItems(), QStringList({"MA - ESSEX", "MA - MIDDLESEX"}));
+    EXPECT_EQ(f.logRows().size(), 5u);  // KINGS (confirmed) and NOWHERE (unknown) are not read
+}
+
+TEST_F(SelectiveImportTest, NoNeededCountyLeavesAnEmptyList) {
+    openWindow();
+    takeFile(QString(kHeader) + qso({{"CNTY", "NY,KINGS"}, {"EQSL_QSL_RCVD", "N"}}));
+    click("SelectNeed");
+    messages.answer(core::mrOk);
+    click("Button3");
+    EXPECT_EQ(messages.last().text, "County \"\" is not in the database!");
+    EXPECT_TRUE(listItems().isEmpty());
+    EXPECT_FALSE(enabled("Button5"));
+    click("ButtDone");
+    EXPECT_FALSE(passTableExists());
+}
+
+TEST_F(SelectiveImportTest, AMyPassLeftFromAnEarlierRunIsReplaced) {
+    f.db().exec("CREATE TABLE MY_PASS (leftover TEXT)");
+    f.db().exec("INSERT INTO MY_PASS VALUES ('old')");
+    select(file());
+    EXPECT_EQ(listItems().size(), 4);
+    click("ButtDone");
+    EXPECT_FALSE(passTableExists());
+}
+
+TEST_F(SelectiveImportTest, AFailedReadingWritesNothingAndDropsMyPass) {
+    f.db().exec("CREATE TRIGGER refuse BEFORE INSERT ON LOG BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+    openWindow();
+    takeFile(file());
+    click("SelectImp");
+    messages.answer(core::mrOk);
+    click("Button3");
+    EXPECT_EQ(messages.last().type, core::mtError);
+    EXPECT_TRUE(messages.last().text.contains("the disk is full"));
+    EXPECT_FALSE(passTableExists());
+    EXPECT_TRUE(f.logRows().empty());
+    EXPECT_EQ(frontPanel(), child("Panstep"));
+    EXPECT_TRUE(enabled("button4"));
+    EXPECT_FALSE(window->importRunning());
+}
+
+TEST_F(SelectiveImportTest, ClosingTheWindowDuringTheRoundDropsMyPass) {
+    select(file());
+    window->close();
+    EXPECT_FALSE(passTableExists());
+    EXPECT_EQ(f.logRows().size(), 7u);  // the QSOs read stay in the log
+}
+
+}  // namespace

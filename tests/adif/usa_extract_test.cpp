@@ -1,0 +1,160 @@
+// The extract of the USA county QSOs: which records it keeps and how it writes them,
+// its file name, and that it never leaves a half-written file or replaces its source.
+#include "adif/adif_mapping.h"
+#include "adif/adif_reader.h"
+#include "adif/extract_window.h"
+#include "adif/import_reports.h"
+#include "adif/usa_extract.h"
+#include "support/scripted_messages.h"
+#include "support/temp_program_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+TEST(UsaExtract, KeepsTheUsaCountyRecordsAsWrittenInCapitals) {
+    const QByteArray file =
+        "Exported\n<PROGRAMID:4>test\n<EOH>\n"
+        "<call:5>k1abc <cnty:12>ma,middlesex\n<dxcc:3>291 <name:5>Jos\xC3\xA9 <eor>\n"
+        "<CALL:4>DL1A<CNTY:5>X,ABC<DXCC:3>230<EOR>\n"
+        "<CALL:4>W1AW<DXCC:3>291<EOR>\n"
+        "  <CALL:4>KH6X<CNTY:9>HI,HAWAII<DXCC:3>110<EOR>\r\n"
+        "<CALL:4>KL7X<CNTY:7>AK,NOME<DXCC:1>6<COMMENT:9>a <eor> b<EOR>\n"
+        "<CALL:4>K9XX<CNTY:7>IL,COOK<DXCC:3>291\n";  // no <EOR>: not a record
+    const adif::UsaCountyExtract extract = adif::extractUsaCounties(file);
+    EXPECT_EQ(extract.records, 3);
+    EXPECT_EQ(extract.text, QByteArray("<EOH>\n"
+                                       "<CALL:5>K1ABC <CNTY:12>MA,MIDDLESEX\n<DXCC:3>291 <NAME:5>JOS\xC3\xA9 <EOR>\n"
+                                       "<CALL:4>KH6X<CNTY:9>HI,HAWAII<DXCC:3>110<EOR>\n"
+                                       "<CALL:4>KL7X<CNTY:7>AK,NOME<DXCC:1>6<COMMENT:9>A <EOR> B<EOR>\n"));
+    EXPECT_EQ(adif::extractUsaCounties("<EOH>\n<CALL:4>DL1A<DXCC:3>230<CNTY:3>A,B<EOR>\n").text, "<EOH>\n");
+}
+
+TEST(UsaExtract, ASampleExportReadsBackAsItsUsaCountyRecords) {
+    const QByteArray file = readAll(QStringLiteral(ADIF_TEST_DATA "/samples/ki2d-qrz.adi"));
+    ASSERT_FALSE(file.isEmpty());
+    const auto usaRecords = [](const QByteArray& data) {
+        QStringList out;
+        adif::AdifReader reader(data);
+        adif::AdifRecord r;
+        while (reader.next(r))
+            if (adif::isUsaCountyRecord(r))
+                out << r.value(adif::AdifTag::Call) + '|' + r.value(adif::AdifTag::Cnty) + '|' +
+                           r.value(adif::AdifTag::QsoDate) + '|' + r.value(adif::AdifTag::Name);
+        return out;
+    };
+    const adif::UsaCountyExtract extract = adif::extractUsaCounties(file);
+    const QStringList expected = usaRecords(file);
+    ASSERT_GT(expected.size(), 5);
+    EXPECT_EQ(extract.records, expected.size());
+    EXPECT_EQ(usaRecords(extract.text), expected);
+    EXPECT_EQ(extract.text.count("<EOR>"), expected.size());
+    EXPECT_FALSE(extract.text.contains("VENEZUELA"));
+}
+
+TEST(UsaExtract, AConfirmationReportOfTheLotwServiceStaysOne) {
+    const QByteArray file = "ARRL Logbook of the World\n<PROGRAMID:4>LoTW\n<EOH>\n"
+                            "<CALL:4>W1AW<CNTY:7>CT,TEST<DXCC:3>291<QSL_RCVD:1>Y<EOR>\n";
+    const adif::UsaCountyExtract extract = adif::extractUsaCounties(file);
+    EXPECT_TRUE(extract.text.startsWith("<PROGRAMID:4>LOTW<EOH>\n"));
+    adif::AdifReader reader(extract.text);
+    adif::AdifRecord r;
+    ASSERT_TRUE(reader.next(r));
+    EXPECT_TRUE(r.fromLotwReport());
+}
+
+TEST(UsaExtract, NamesTheExtractBesideItsFile) {
+    const std::pair<const char*, const char*> names[] = {
+        {"mylog.adi", "MYLOG_USActy.ADI"},
+        {"Log.ADIF", "LOG_USActy.ADIF"},
+        {"a.adi.adi", "A_USActy.ADI.ADI"},
+        {"log.txt", "LOG.TXT_USActy.ADI"},
+    };
+    for (const auto& [name, extract] : names) EXPECT_EQ(adif::extractFileName(name), extract) << name;
+    EXPECT_EQ(adif::extractPathFor("/home/op/Logs.adi/mine.adi"), "/home/op/Logs.adi/MINE_USActy.ADI");
+}
+
+TEST(UsaExtract, WritesWholeOrNotAtAllAndNeverOverItsSource) {
+    testsupport::TempProgramFolder folder;
+    const QString source = folder.file("log.adi");
+    write(source, "<EOH><CALL:4>W1AW<EOR>");
+    EXPECT_THROW(adif::writeExtract(source, "<EOH>\n", source), adif::ImportError);
+    EXPECT_EQ(readAll(source), "<EOH><CALL:4>W1AW<EOR>");
+
+    const QString target = folder.file("LOG_USActy.ADI");
+    write(target, "an older extract, longer than the new one");
+    adif::writeExtract(target, "<EOH>\n", source);
+    EXPECT_EQ(readAll(target), "<EOH>\n");
+
+    // A target that cannot be written: an error, and no file left behind.
+    ASSERT_TRUE(QFile::remove(target));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("LOG_USActy.ADI"));
+    EXPECT_THROW(adif::writeExtract(target, "<EOH>\n", source), adif::ImportError);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"log.adi"}));
+}
+
+class ExtractWindowTest : public ::testing::Test {
+protected:
+    // Shows the window for a file of the folder with these bytes.
+    QString show(const QString& fileName, const QByteArray& bytes) {
+        const QString path = folder.file(fileName);
+        write(path, bytes);
+        form.setFile(&importWindow, fileName.toUpper(), path);
+        form.hide();
+        form.show();
+        return path;
+    }
+    void go() { form.findChild<QPushButton*>("Button1")->click(); }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedMessages messages;
+    QWidget importWindow;
+    adif::TForm22 form;
+};
+
+TEST_F(ExtractWindowTest, GoWritesTheExtractAndNamesIt) {
+    show("Mine.adi", "<EOH>\n<CALL:4>W1AW<CNTY:7>CT,TEST<DXCC:3>291<EOR>\n<CALL:4>DL1A<CNTY:3>A,B<DXCC:3>230<EOR>\n");
+    EXPECT_EQ(form.windowTitle(), " Extract USA Counties from file MINE.ADI");
+    messages.answer(core::mrOk);
+    go();
+    EXPECT_TRUE(form.extracted());
+    EXPECT_EQ(form.fileName(), "MINE_USActy.ADI");
+    EXPECT_EQ(form.path(), folder.file("MINE_USActy.ADI"));
+    EXPECT_EQ(readAll(form.path()), "<EOH>\n<CALL:4>W1AW<CNTY:7>CT,TEST<DXCC:3>291<EOR>\n");
+    EXPECT_EQ(form.findChild<QLabel*>("Label1")->text(), "USA county QSOS: 1");
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(ExtractWindowTest, AnEmptyFileIsRefusedAndAFailedWriteKeepsTheFile) {
+    show("empty.adi", "");
+    messages.answer(core::mrOk);
+    go();
+    EXPECT_EQ(messages.last().text, "Open first the file ADIF");
+    EXPECT_FALSE(form.extracted());
+
+    const QString source = show("full.adi", "<EOH>\n<CALL:4>W1AW<CNTY:7>CT,TEST<DXCC:3>291<EOR>\n");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("FULL_USActy.ADI"));
+    messages.answer(core::mrOk);
+    go();
+    EXPECT_EQ(messages.last().type, core::mtError);
+    EXPECT_FALSE(form.extracted());
+    EXPECT_EQ(form.path(), source);
+    EXPECT_TRUE(form.isVisible());
+}
+
+}  // namespace
