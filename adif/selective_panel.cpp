@@ -64,6 +64,7 @@ void TForm17::Button3Click() {
     if (!ui->SelectNeed->isChecked() && !ui->SelectImp->isChecked()) return;
 
     ui->ComboCTY->clear();
+    ui->ComboCTY->setEnabled(false);
     passSigla_.clear();
     passCounty_.clear();
     ui->Button3->setEnabled(false);
@@ -97,6 +98,7 @@ void TForm17::Button3Click() {
     }
     ui->ButtDone->setEnabled(true);
     ui->Button5->setEnabled(true);
+    ui->ComboCTY->setEnabled(true);
     ADOPass->setSort(QStringLiteral("w,sigla,call,eqsl,lotw"));
     ui->ComboCTY->setCurrentIndex(ui->ComboCTY->count() > 0 ? 0 : -1);
     ComboCTYChange();
