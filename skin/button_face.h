@@ -28,8 +28,10 @@ enum ToxBackgroundStyle {
 enum TFontStyle { fsNone, fsNormal, fsRaised, fsInset, fsRidged, fsGrooved, fsShadow };
 enum TFocusStyles { fsDefault = 0x1, fsText = 0x2, fsOutline = 0x4, fsBoldFont = 0x8 };
 Q_DECLARE_FLAGS(TFocusStyle, TFocusStyles)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TFocusStyle)
 enum ToxbOption { oxbCacheImages = 0x1, oxbUsePalette = 0x2, oxbSmallIcons = 0x4, oxbNoPicEffects = 0x8 };
 Q_DECLARE_FLAGS(ToxbOptions, ToxbOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(ToxbOptions)
 
 // The style "automatic" resolves to on a system of the given version.
 ToxBtnStyle ResolveAutoStyle(bool newStyleControls, int minorVersion);
@@ -73,6 +75,3 @@ QRect PlacePicture(QSize picture, const QRect& button, int x, int y);
 int PlaceAlong(int clientExtent, int extent, int position);
 
 }  // namespace skin
-
-Q_DECLARE_OPERATORS_FOR_FLAGS(skin::TFocusStyle)
-Q_DECLARE_OPERATORS_FOR_FLAGS(skin::ToxbOptions)
