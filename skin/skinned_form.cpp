@@ -181,12 +181,6 @@ void ToxForm::SetCaption(const QString& caption) {
     Repaint();
 }
 
-void ToxForm::SetItalicWords(int n) {
-    if (n == italicWords_) return;
-    italicWords_ = n;
-    UpdateMetrics();
-}
-
 void ToxForm::SetOptions(ToxfOptions options) {
     options_ = options;
     if ((options & oxfMinMax) && !rollUp_) {
@@ -196,39 +190,9 @@ void ToxForm::SetOptions(ToxfOptions options) {
     Changed();
 }
 
-void ToxForm::SetEffect(int index, T3DEffect effect) {
-    if (effects_[index] == effect) return;
-    effects_[index] = effect;
-    Changed();
-}
-
-void ToxForm::SetActiveTextColor(const QColor& c) {
-    if (c == activeTextColor_) return;
-    activeTextColor_ = c;
-    Changed();
-}
-
-void ToxForm::SetInactiveTextColor(const QColor& c) {
-    if (c == inactiveTextColor_) return;
-    inactiveTextColor_ = c;
-    Changed();
-}
-
-void ToxForm::SetAlignment(TAlignment a) {
-    if (a == alignment_) return;
-    alignment_ = a;
-    Changed();
-}
-
 void ToxForm::SetImages(const QList<QPixmap>& images) {
     images_ = images;
     Changed();
-}
-
-void ToxForm::SetBorderStyle(TBorderStyle style) {
-    if (style == borderStyle_) return;
-    borderStyle_ = style;
-    UpdateMetrics();
 }
 
 void ToxForm::SetMinMaxBoxes(bool on) {

@@ -81,7 +81,7 @@ public:
     QString Caption() const;
     void SetCaption(const QString& caption);
     int ItalicWords() const { return italicWords_; }
-    void SetItalicWords(int n);
+    void SetItalicWords(int n) { Store(italicWords_, n, &ToxForm::UpdateMetrics); }
     ToxfOptions Options() const { return options_; }
     void SetOptions(ToxfOptions options);
     T3DEffect ActiveCaption() const { return effects_[0]; }
@@ -98,16 +98,16 @@ public:
     void SetInactiveBorder(T3DEffect e) { SetEffect(5, e); }
     QColor ActiveTextColor() const { return activeTextColor_; }
     QColor InactiveTextColor() const { return inactiveTextColor_; }
-    void SetActiveTextColor(const QColor& c);
-    void SetInactiveTextColor(const QColor& c);
+    void SetActiveTextColor(const QColor& c) { Store(activeTextColor_, c, &ToxForm::Changed); }
+    void SetInactiveTextColor(const QColor& c) { Store(inactiveTextColor_, c, &ToxForm::Changed); }
     TAlignment Alignment() const { return alignment_; }
-    void SetAlignment(TAlignment a);
+    void SetAlignment(TAlignment a) { Store(alignment_, a, &ToxForm::Changed); }
     quint16 MinWidth = 0, MinHeight = 0, MaxWidth = 400, MaxHeight = 300;
     bool Moveable = true;
     // The window's frame; taken from the window when attached (fixed size: single or
     // dialog, else sizeable; tool windows as such).
     TBorderStyle BorderStyle() const { return borderStyle_; }
-    void SetBorderStyle(TBorderStyle style);
+    void SetBorderStyle(TBorderStyle style) { Store(borderStyle_, style, &ToxForm::UpdateMetrics); }
     bool MinMaxBoxes() const { return minMaxBoxes_; }
     void SetMinMaxBoxes(bool on);
 
@@ -195,7 +195,14 @@ protected:
 private:
     class Overlay;
 
-    void SetEffect(int index, T3DEffect effect);
+    void SetEffect(int index, T3DEffect effect) { Store(effects_[index], effect, &ToxForm::Changed); }
+    // Stores a changed value, then redraws or re-measures.
+    template <class T>
+    void Store(T& member, const T& value, void (ToxForm::*then)()) {
+        if (member == value) return;
+        member = value;
+        (this->*then)();
+    }
     void Repaint();
     void ApplyNonClient(bool on);
     QMargins WantedMargins() const;
