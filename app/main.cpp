@@ -1,36 +1,31 @@
 // The program block: the application, the data module first, then every window in
 // its order, then the event loop. The start window is the first window shown.
+#include "adif/alaska_window.h"
+#include "adif/extract_window.h"
+#include "adif/import_window.h"
 #include "core/data_module.h"
+#include "core/functions.h"
 #include "core/start_window.h"
 #include "core/user_info_window.h"
 #include "logbook/about_window.h"
 #include "logbook/independent_cities_window.h"
 #include "logbook/logging_window.h"
 #include "logbook/previous_qsos_window.h"
+#include "logbook/version.h"
 #include "online/internet_test.h"
+#include "online/online_config.h"
 #include "online/update_check.h"
 #include "online/update_download_window.h"
+#include "online/zip_search_window.h"
 #include "reports/report_commands.h"
 #include "reports/state_map_window.h"
-#include "logbook/version.h"
-#include "online/zip_search_window.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QLocale>
 #include <QTimer>
 #include <QWidget>
-
-namespace {
-
-// A window that later parts of the program fill in; it exists so that the windows
-// are created in their order and can be found by their class names.
-class PlaceholderWindow : public QWidget {
-public:
-    explicit PlaceholderWindow(const char* className) { setObjectName(QString::fromLatin1(className)); }
-};
-
-}  // namespace
+#include <optional>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -65,22 +60,19 @@ int main(int argc, char** argv) {
     });
     logbook::TForm9 form9;
     logbook::TForm10 form10;
-    PlaceholderWindow report1("TReport1");
-    PlaceholderWindow replog("TReplog");
-    PlaceholderWindow repmap("Trepmap");
-    PlaceholderWindow report14("TQuickReport14");
-    PlaceholderWindow report15("TQuickReport15");
+    // The report layouts (county list, log sheet, map sheet, application forms) and the
+    // card layouts are laid out afresh each time they are previewed.
     logbook::TForm3 form3;
     loggingWindow = &form3;
     logbook::TForm16 form16;
-    PlaceholderWindow form17("TForm17");
-    PlaceholderWindow report18("TQuickReport18");
-    PlaceholderWindow report19("TQuickReport19");
-    PlaceholderWindow report20("TQuickReport20");
-    PlaceholderWindow form21("TForm21");
-    PlaceholderWindow form22("TForm22");
+    adif::TForm17 form17({
+        [&form3] { return form3.command(QStringLiteral("LOTWvalid1"))->isChecked(); },
+        [&form3] { form3.UpdateScore(); },
+        [&form3] { form3.findChild<QWidget*>(QStringLiteral("PanScore"))->hide(); },
+    });
+    adif::TForm22 form22;
     online::TForm23 form23(&form3);
-    PlaceholderWindow form25("TForm25");
+    adif::TForm25 form25;
 
     form1.setUserInformationWindow(&form6);
     form3.setStartWindow(&form1);
@@ -89,6 +81,11 @@ int main(int argc, char** argv) {
     form3.setPreviousQsosWindow(&form9);
     form3.setAboutWindow(&form10);
     form3.setIndependentCitiesWindow(&form16);
+    form17.setExtractWindow(&form22);
+    form3.showImportWindow = [&form17](logbook::TForm3&) { form17.exec(); };
+    form25.openReferencePage = [&form25] { core::OpenDocument(online::onlineConfig().alaskaReferencePage, &form25); };
+    form3.hooks.showAlaskaList = [&form25] { form25.showBesideLoggingWindow(); };
+    form3.hooks.closeAlaskaList = [&form25] { form25.close(); };
     form3.hooks.showStateMap = [&form7] { form7.showFromLoggingWindow(); };
     form3.hooks.hideStateMap = [&form7] { form7.hide(); };
     form3.hooks.stateMapShowing = [&form7] { return form7.isVisible(); };

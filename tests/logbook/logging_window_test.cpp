@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <memory>
@@ -146,6 +147,10 @@ TEST_F(LoggingWindowTest, QuitClosesAnOpenPanelAndAsksOnlyOnTheStartPanel) {
 TEST_F(LoggingWindowTest, ClockShowsLocalAndUtcTimeOncePerMinute) {
     build({{"CALL", "I2ABC"}});
     open();
+    // The clock starts over from its first tick, whatever it did while the window came up.
+    auto* timer = child<QTimer>("Timer1");
+    timer->stop();
+    timer->setInterval(10);
     FixedClock clock;
     clock.local = QDateTime(QDate(2026, 3, 5), QTime(9, 7, 30));
     clock.utc = QDateTime(QDate(2026, 3, 5), QTime(8, 7, 30), Qt::UTC);
