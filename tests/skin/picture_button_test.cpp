@@ -5,6 +5,7 @@
 #include "skin/animated_icon.h"
 #include "skin/colours.h"
 #include "skin/gradient.h"
+#include "skin/help.h"
 #include "skin/picture.h"
 #include "skin/picture_button.h"
 
@@ -198,6 +199,23 @@ TEST(ButtonKind, ClickPassesTheModalResultAndCloseClosesTheWindow) {
     close->Click();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(closeClicks.count(), 0);
+}
+
+TEST(ButtonKind, HelpShowsTheNearestHelpContext) {
+    std::vector<int> shown;
+    SetHelpHandler([&](int context, bool) { shown.push_back(context); });
+    QWidget window;
+    auto* panel = new QWidget(&window);
+    auto* help = new ToxButton(panel);
+    help->SetKind(bkHelp);
+    QSignalSpy clicks(help, &QAbstractButton::clicked);
+    help->Click();  // no help context anywhere: an ordinary click
+    EXPECT_EQ(clicks.count(), 1);
+    SetHelpContext(&window, 12);
+    help->Click();
+    EXPECT_EQ(shown, std::vector<int>{12});
+    EXPECT_EQ(clicks.count(), 1);
+    SetHelpHandler({});
 }
 
 // ---- behaviour ----

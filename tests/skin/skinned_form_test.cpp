@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -107,6 +109,23 @@ TEST_F(SkinnedForm, WindowsWithoutLayoutKeepTheirChildrenInTheClient) {
     EXPECT_EQ(plain.size(), QSize(200 + 2 * m.frameWidth, 100 + 2 * m.frameHeight + m.captionHeight));
     EXPECT_EQ(plain.minimumSize(), plain.maximumSize());
     EXPECT_EQ(child->pos(), QPoint(10 + m.frameWidth, 10 + m.frameHeight + m.captionHeight));
+}
+
+TEST_F(SkinnedForm, MainWindowsKeepMenuAndCentralAreaBelowTheCaption) {
+    QMainWindow main;
+    main.menuBar()->addMenu(QStringLiteral("&File"));
+    main.setCentralWidget(new QWidget);
+    main.resize(400, 300);
+    ToxForm skin(&main);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const CaptionLayout l = skin.Layout();
+    EXPECT_EQ(main.menuBar()->geometry().top(), l.client.top());
+    EXPECT_EQ(main.menuBar()->geometry().left(), l.client.left());
+    EXPECT_LE(main.centralWidget()->geometry().bottom(), l.client.bottom());
+    // The central widget's empty area counts as free client area.
+    EXPECT_EQ(skin.HitTest(main.centralWidget()->geometry().center()), HTCAPTION);
+    EXPECT_EQ(skin.HitTest(main.menuBar()->geometry().center()), HTCLIENT);
 }
 
 TEST_F(SkinnedForm, RollUpHalvesAndRestores) {
