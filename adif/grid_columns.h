@@ -1,23 +1,16 @@
 #pragma once
 // A data set shown in a grid of the import windows: only the named fields, in the
-// given order, with their titles, widths and alignment; read-only, whole rows
-// selected. Two grids may show one data set with different titles.
+// given order, with their titles, widths and alignment, the call standing out;
+// read-only, whole rows selected.
+#include "core/grid_columns.h"
+
 #include <QTableView>
 #include <vector>
 
-namespace core {
-class DataSet;
-}
-
 namespace adif {
 
-struct GridColumn {
-    const char* field;
-    const char* title;
-    int width = 0;  // 0: the grid's default
-    bool centred = false;
-};
+using GridColumn = core::GridColumn;
 
-void showInGrid(QTableView* grid, core::DataSet* data, std::vector<GridColumn> columns);
+void showInImportGrid(QTableView* grid, core::DataSet* data, std::vector<GridColumn> columns);
 
 }  // namespace adif

@@ -142,13 +142,13 @@ void TForm17::FormShow() {
     core::center(this, mainWindow());
     move(x(), y() + 15);
     if (core::Dm && !ui->DBGrid1->model()) {
-        showInGrid(ui->DBGrid1, &core::Dm->cty,
+        showInImportGrid(ui->DBGrid1, &core::Dm->cty,
                    {{"COUNTY", "County", 111}, {"STATE", "State", 105}, {"SIGLA", ".", 25, true}, {"CALL", "Call"},
                     {"DATA", "Date", 0, true}, {"MODE", "Mode", 31, true}, {"BAND", "Mhz.", 31, true}});
-        showInGrid(ui->dblog, &core::Dm->log,
+        showInImportGrid(ui->dblog, &core::Dm->log,
                    {{"CALL", "Call", 97}, {"DATA", "Date", 0, true}, {"MODE", "Mode", 47, true}, {"BAND", "Mhz.", 0, true},
                     {"RSTS", "RST"}, {"NAME", "Name", 78}, {"CITY", "city", 104}});
-        showInGrid(ui->DBGrid3, &core::Dm->cty,
+        showInImportGrid(ui->DBGrid3, &core::Dm->cty,
                    {{"COUNTY", "County", 133}, {"SIGLA", "State", 30, true}, {"CALL", "Call"}, {"DATA", "Date", 0, true},
                     {"MODE", "Mode", 31, true}, {"BAND", "Band", 31, true}, {"W", "w/c", 25}, {"EQSL", "eqsl", 25},
                     {"LOTW", "lotw", 25}});

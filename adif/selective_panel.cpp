@@ -25,7 +25,7 @@ void TForm17::setUpSelectivePanel() {
     ADOPass = std::make_unique<core::DataSet>(core::TDm::kCounty);
     ADOPass->setTableName(kPassTable);
     ADOPass->setFiltered(true);
-    showInGrid(ui->DBGrid2, ADOPass.get(),
+    showInImportGrid(ui->DBGrid2, ADOPass.get(),
                {{"COUNTY", "County", 133}, {"SIGLA", "State", 30, true}, {"CALL", "Call"}, {"DATA", "Date", 0, true},
                 {"MODE", "Mode", 31, true}, {"BAND", "Band", 31, true}, {"W", "w/c", 25}, {"EQSL", "eqsl", 25},
                 {"LOTW", "lotw", 25}});

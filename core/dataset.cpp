@@ -521,21 +521,9 @@ QVariant DataSet::data(const QModelIndex& index, int role) const {
 QVariant DataSet::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal && section >= 0 && section < fields_.size())
-        return titles_.value(fields_[section].toUpper(), fields_[section]);
+        return fields_[section];
     if (orientation == Qt::Vertical) return section + 1;
     return {};
-}
-
-}  // namespace core
-
-namespace core {
-
-bool DataSet::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
-    if (orientation != Qt::Horizontal || section < 0 || section >= fields_.size() || (role != Qt::EditRole && role != Qt::DisplayRole))
-        return false;
-    titles_.insert(fields_[section].toUpper(), value.toString());
-    emit headerDataChanged(orientation, section, section);
-    return true;
 }
 
 }  // namespace core

@@ -6,7 +6,6 @@
 #include "core/filter_expression.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -94,8 +93,6 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // A column title for the grids (the field name when none is set).
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
 
 signals:
     // After every move to another row (and after open, first and last).
@@ -139,7 +136,6 @@ private:
     bool filtered_ = false;
     QString sortText_;
     QStringList sortFields_;
-    QHash<QString, QString> titles_;  // column titles by upper-cased field name
 };
 
 }  // namespace core

@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/date_time_format.h"
 #include "core/db_error.h"
+#include "core/grid_columns.h"
 #include "core/platform.h"
 #include "logbook/logging_window.h"
 #include "logbook/state_tabs.h"
@@ -84,11 +85,7 @@ void TForm3::setUpAwardPanel() {
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(30);
     grid->setStyleSheet(QStringLiteral("QTableView { color: #800000; font-weight: bold; selection-background-color: #800000; }"));
-    grid->setModel(&Dm->award);
-    const std::vector<GridColumn> columns = {{"award", "Award", 110}, {"CTYREQ", "C.ties required", 100}, {"STREQ", "States required", 100}};
-    const auto applyColumns = [grid, columns] { applyGridColumns(grid, columns); };
-    connect(&Dm->award, &QAbstractItemModel::modelReset, grid, applyColumns);
-    applyColumns();
+    core::showInGrid(grid, &Dm->award, {{"award", "Award", 110}, {"CTYREQ", "C.ties required", 100}, {"STREQ", "States required", 100}});
     connect(grid, &QTableView::clicked, this, [this](const QModelIndex& index) { Dm->award.setRecNo(index.row()); });
     connect(grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         Dm->award.setRecNo(index.row());

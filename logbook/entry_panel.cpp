@@ -5,6 +5,7 @@
 #include "core/database.h"
 #include "core/date_time_format.h"
 #include "core/db_error.h"
+#include "core/grid_columns.h"
 #include "core/platform.h"
 #include "logbook/logging_window.h"
 #include "logbook/qso_entry.h"
@@ -27,7 +28,7 @@ namespace {
 
 QString field(const core::DataSet& d, const char* name) { return d.text(QString::fromLatin1(name)); }
 
-const std::vector<GridColumn> kPreviousQsoColumns = {
+const std::vector<core::GridColumn> kPreviousQsoColumns = {
     {"DATA", "DATE", 62}, {"NAME", "NAME", 50}, {"SIGLA", "ST.", 24}, {"INV", "S.", 18}, {"RIC", "R.", 18}, {"COUNTY", "COUNTY", 80},
 };
 
@@ -387,8 +388,7 @@ void TForm3::EdicallChange() {
             l.first();
             ui->Panel3->show();
             ui->Panel2->hide();
-            ui->DBGrid1->setModel(&l);
-            applyGridColumns(ui->DBGrid1, kPreviousQsoColumns);
+            core::showInGrid(ui->DBGrid1, &l, kPreviousQsoColumns);
             // The call's latest QSO by its real date and time fills the fields.
             int best = -1;
             QDateTime bestWhen;

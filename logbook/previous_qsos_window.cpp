@@ -1,6 +1,7 @@
 #include "logbook/previous_qsos_window.h"
 
 #include "core/data_module.h"
+#include "core/grid_columns.h"
 #include "core/db_error.h"
 #include "core/logging_window_link.h"
 #include "core/pictures.h"
@@ -19,7 +20,7 @@ namespace {
 const QChar CR = QLatin1Char('\r');
 
 // The log columns of the grid, in their order.
-const std::vector<GridColumn> kLogColumns = {
+const std::vector<core::GridColumn> kLogColumns = {
     {"CALL", "CALL", 62},   {"DATA", "DATA", 70},   {"BAND", "Band", 33},     {"MODE", "Mode", 37},
     {"NAME", "NAME", 85},   {"CITY", "CITY", 88},   {"SIGLA", "State", 37},   {"COUNTY", "COUNTY", 87},
     {"INV", "QslS", 29},    {"RIC", "QslR", 29},
@@ -119,13 +120,8 @@ void TForm9::FormShow() {
 void TForm9::bindGrid() {
     core::DataSet* l = &core::Dm->Qlog;
     QTableView* grid = ui->Frame41->grid();
-    if (grid->model() == l) return;
-    grid->setModel(l);
-    applyGridColumns(grid, kLogColumns);
-    connect(l, &QAbstractItemModel::modelReset, this, [grid] { applyGridColumns(grid, kLogColumns); });
-    connect(l, &core::DataSet::afterScroll, this, [grid, l] {
-        if (l->recNo() >= 0) grid->selectRow(l->recNo());
-    });
+    if (auto* view = qobject_cast<core::GridColumns*>(grid->model()); view && view->dataSet() == l) return;
+    core::showInGrid(grid, l, kLogColumns);
     // The row the user picks in the grid is the current log row, the one Delete QSO removes.
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [l](const QModelIndex& current) {
         if (current.isValid() && l->state() == core::DataSet::State::Browse && current.row() != l->recNo())

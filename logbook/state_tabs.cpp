@@ -1,6 +1,7 @@
 #include "logbook/state_tabs.h"
 
 #include "core/dataset.h"
+#include "core/grid_columns.h"
 
 #include <QHeaderView>
 #include <QStackedWidget>
@@ -52,11 +53,11 @@ bool isAllStatesTab(const QString& tabName) { return tabName.startsWith(QLatin1S
 
 namespace {
 
-const std::vector<GridColumn> kStateColumns = {
+const std::vector<core::GridColumn> kStateColumns = {
     {"COUNTY", "COUNTY", 97}, {"CALL", "CALL", 74}, {"DATA", "DATE", 61}, {"CITY", "CITY", 94}, {"MODE", "Mode", 39},
     {"BAND", "Band", 34},     {"W", "W", 17},       {"STATE", "State", 92}, {"EQSL", "eQ", 20}, {"LOTW", "LW", 20},
 };
-const std::vector<GridColumn> kAllStatesColumns = {
+const std::vector<core::GridColumn> kAllStatesColumns = {
     {"COUNTY", "COUNTY", 112}, {"CALL", "CALL", 84}, {"DATA", "DATE", 61},   {"CITY", "CITY", 106},
     {"MODE", "Mode", 39},      {"BAND", "Band", 34}, {"W", "W", 17}, {"STATE", "State", 102},
 };
@@ -79,38 +80,17 @@ TFrame4::TFrame4(bool allStates, QWidget* parent) : QWidget(parent), allStates_(
     connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex& index) { emit cellClicked(index.row()); });
 }
 
-void TFrame4::bind(QAbstractItemModel* model) {
-    if (DBGrid1->model() == model) return;
-    if (DBGrid1->model()) disconnect(DBGrid1->model(), nullptr, this, nullptr);
-    DBGrid1->setModel(model);
-    if (!model) return;
-    connect(model, &QAbstractItemModel::modelReset, this, &TFrame4::applyColumns);
-    if (auto* data = qobject_cast<core::DataSet*>(model)) {
-        connect(data, &core::DataSet::afterScroll, this, [this, data] {
-            if (data->recNo() >= 0) DBGrid1->selectRow(data->recNo());
-        });
+void TFrame4::bind(core::DataSet* data) {
+    if (bound_ == data) return;
+    bound_ = data;
+    if (!data) {
+        QAbstractItemModel* old = DBGrid1->model();
+        DBGrid1->setModel(nullptr);
+        if (old && old->parent() == DBGrid1) old->deleteLater();
+        return;
     }
-    applyColumns();
+    core::showInGrid(DBGrid1, data, allStates_ ? kAllStatesColumns : kStateColumns);
 }
-
-void applyGridColumns(QTableView* grid, const std::vector<GridColumn>& columns) {
-    auto* data = qobject_cast<core::DataSet*>(grid->model());
-    if (!data) return;
-    QHeaderView* header = grid->horizontalHeader();
-    for (int c = 0; c < data->columnCount(); ++c) grid->setColumnHidden(c, true);
-    int visual = 0;
-    for (const GridColumn& c : columns) {
-        const int logical = data->fieldIndex(QString::fromLatin1(c.field));
-        if (logical < 0) continue;
-        grid->setColumnHidden(logical, false);
-        header->moveSection(header->visualIndex(logical), visual++);
-        grid->setColumnWidth(logical, c.width);
-        data->setHeaderData(logical, Qt::Horizontal, QString::fromLatin1(c.title));
-    }
-    if (data->recNo() >= 0) grid->selectRow(data->recNo());
-}
-
-void TFrame4::applyColumns() { applyGridColumns(DBGrid1, allStates_ ? kAllStatesColumns : kStateColumns); }
 
 TabStrip::TabStrip(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabStrip"));
@@ -208,9 +188,9 @@ void TFrame5::setActiveIndex(int index) {
 
 void TFrame5::highlightActive() { strip_->highlight(active_); }
 
-void TFrame5::setModel(QAbstractItemModel* model) {
-    model_ = model;
-    pages_[active_]->bind(model);
+void TFrame5::setModel(core::DataSet* data) {
+    model_ = data;
+    pages_[active_]->bind(data);
 }
 
 }  // namespace logbook

@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <vector>
 
-class QAbstractItemModel;
+namespace core {
+class DataSet;
+}  // namespace core
 class QLabel;
 class QStackedWidget;
 class QTableView;
@@ -27,31 +29,21 @@ QString tabNameOfState(const QString& sigla);
 int tabIndexOf(const QString& tabName);
 bool isAllStatesTab(const QString& tabName);
 
-// A grid column: the field it shows, its title and width in pixels.
-struct GridColumn {
-    const char* field;
-    const char* title;
-    int width;
-};
-// Shows exactly these columns of a data set in the grid, in this order.
-void applyGridColumns(QTableView* grid, const std::vector<GridColumn>& columns);
-
 // One county grid: the data-aware grid of a tab page.
 class TFrame4 : public QWidget {
     Q_OBJECT
 public:
     TFrame4(bool allStates, QWidget* parent = nullptr);
     QTableView* grid() const { return DBGrid1; }
-    // Shows the model's rows with this grid's column set; nullptr detaches the grid.
-    void bind(QAbstractItemModel* model);
+    // Shows the data set's rows with this grid's column set; nullptr detaches the grid.
+    void bind(core::DataSet* data);
 
 signals:
     void cellClicked(int row);
 
 private:
-    void applyColumns();
-
     QTableView* DBGrid1;
+    core::DataSet* bound_ = nullptr;
     bool allStates_;
 };
 
@@ -96,7 +88,7 @@ public:
     // Highlights exactly the active tab.
     void highlightActive();
     // The grid frames show the shared county query; only the active page's grid is bound.
-    void setModel(QAbstractItemModel* model);
+    void setModel(core::DataSet* data);
     TFrame4* page(int index) const { return pages_[index]; }
     TFrame4* activePage() const { return pages_[active_]; }
     TabStrip* tabs() const { return strip_; }
@@ -112,7 +104,7 @@ private:
     TabStrip* strip_;
     QStackedWidget* PAGEC1;
     std::vector<TFrame4*> pages_;
-    QAbstractItemModel* model_ = nullptr;
+    core::DataSet* model_ = nullptr;
     int active_ = 0;
 };
 

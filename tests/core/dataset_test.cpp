@@ -1,10 +1,13 @@
 #include "core/data_module.h"
 #include "core/database.h"
 #include "core/db_error.h"
+#include "core/grid_columns.h"
 #include "support/fixture_db.h"
 #include "support/temp_program_folder.h"
 
+#include <QHeaderView>
 #include <QSignalSpy>
+#include <QTableView>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -153,6 +156,27 @@ TEST_F(DataSetTest, QueryValuesAreBoundNotSpliced) {
     dm->Qcty.setSql("select * from county where county like ?", {"st. l%"});
     dm->Qcty.open();
     EXPECT_EQ(dm->Qcty.text("county"), "ST. LOUIS CITY");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataSetTest, TwoGridsShowOneDataSetWithTheirOwnTitles) {
+    QTableView first, second;
+    core::showInGrid(&first, &dm->log, {{"sigla", "ST."}, {"call", "CALL", 60}});
+    core::showInGrid(&second, &dm->log, {{"call", "CALL"}, {"sigla", "State"}});
+    const int sigla = dm->log.fieldIndex("sigla");
+    EXPECT_EQ(first.model()->headerData(sigla, Qt::Horizontal).toString(), "ST.");
+    EXPECT_EQ(second.model()->headerData(sigla, Qt::Horizontal).toString(), "State");
+    EXPECT_EQ(dm->log.headerData(sigla, Qt::Horizontal).toString(), "sigla");
+    EXPECT_EQ(first.horizontalHeader()->visualIndex(sigla), 0);
+    EXPECT_EQ(second.horizontalHeader()->visualIndex(sigla), 1);
+    EXPECT_TRUE(first.isColumnHidden(dm->log.fieldIndex("name")));
+    dm->log.requery();  // a re-query keeps each arrangement
+    EXPECT_TRUE(first.isColumnHidden(dm->log.fieldIndex("name")));
+    dm->log.last();
+    EXPECT_EQ(first.selectionModel()->selectedRows().value(0).row(), 1) << "the grid follows the current row";
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// A grid's own view of a data set: only the named fields, in the given order, with this
+// grid's titles, widths and alignment. Several grids may show one data set with
+// different titles; the data set itself is never changed by a grid.
+#include <QIdentityProxyModel>
+#include <vector>
+
+class QTableView;
+
+namespace core {
+
+class DataSet;
+
+struct GridColumn {
+    const char* field;
+    const char* title;
+    int width = 0;  // 0: the grid's default
+    bool centred = false;
+};
+
+class GridColumns : public QIdentityProxyModel {
+    Q_OBJECT
+public:
+    GridColumns(DataSet* data, std::vector<GridColumn> columns, QObject* parent = nullptr);
+    DataSet* dataSet() const { return data_; }
+    // The column shown in a section, nullptr for a field this grid does not show.
+    const GridColumn* column(int section) const;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Hides the other fields and puts these in their order and widths.
+    void arrange(QTableView* grid) const;
+
+private:
+    DataSet* data_;
+    std::vector<GridColumn> columns_;
+};
+
+// Shows the view in the grid (the grid owns it from then on, and a view it had before is
+// dropped), keeps the arrangement after every re-query and keeps the grid's selected
+// row on the data set's current row. Returns the view.
+GridColumns* showInGrid(QTableView* grid, GridColumns* view);
+GridColumns* showInGrid(QTableView* grid, DataSet* data, std::vector<GridColumn> columns);
+
+}  // namespace core
