@@ -19,6 +19,7 @@
 #include "online/zip_search_window.h"
 #include "reports/report_commands.h"
 #include "reports/state_map_window.h"
+#include "skin/skinned_form.h"
 
 #include <QApplication>
 #include <QFont>
@@ -107,6 +108,22 @@ int main(int argc, char** argv) {
         download.exec();
         f.setCommandEnabled(QStringLiteral("Updateversion1"), f.UpdateAvailable);
     };
+
+    // Every window paints its own caption bar and frame, with the caption buttons it offers.
+    const auto skinned = [](QWidget* window, skin::TCaptionButtons buttons = {}) {
+        skin::UseProgramLook(new skin::ToxForm(window), buttons);
+    };
+    skinned(&form1);
+    skinned(&form6);
+    skinned(&form7, skin::oxbStart | skin::oxbOnTop);
+    skinned(&form9);
+    skinned(&form10);
+    skinned(&form3, skin::oxbRollUp | skin::oxbStart | skin::oxbOnTop);
+    skinned(&form16);
+    skinned(&form17);
+    skinned(&form22);
+    skinned(&form23);
+    skinned(&form25);
 
     form1.show();
     QTimer::singleShot(0, &form1, [&form1] { form1.reportStartupError(); });

@@ -22,12 +22,13 @@
 #include <QIcon>
 #include <QList>
 #include <QMargins>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 
 class QAction;
-class QMenu;
+
 class QMouseEvent;
 class QPainter;
 class QSystemTrayIcon;
