@@ -8,6 +8,9 @@
 #include "online/county_info_page.h"
 #include "online/zip_lookup.h"
 #include "online/zip_search_window.h"
+#include "skin/graphic_button.h"
+#include "skin/picture.h"
+#include "skin/picture_button.h"
 #include "ui_logging_window.h"
 
 namespace logbook {
@@ -17,9 +20,15 @@ bool TForm3::internetAvailable() const {
 }
 
 void TForm3::setUpLookups() {
-    ui->BuCtyname->setIcon(core::commandIcon(QStringLiteral("system-search"), QChar('C'), QColor(0x2e, 0x7d, 0x32)));
-    ui->BuCtyZIP->setIcon(core::commandIcon(QStringLiteral("mail-send"), QChar('Z'), QColor(0x2e, 0x7d, 0x32)));
-    ui->oxButton1->setIcon(core::commandIcon(QStringLiteral("internet-web-browser"), QChar('N'), QColor(0x2e, 0x7d, 0x32)));
+    const struct {
+        skin::ToxButton* button;
+        const char* icon;
+        char letter;
+    } pictures[] = {{ui->BuCtyname, "system-search", 'C'}, {ui->BuCtyZIP, "mail-send", 'Z'}, {ui->oxButton1, "internet-web-browser", 'N'}};
+    for (const auto& p : pictures) {
+        const QIcon icon = core::commandIcon(QString::fromLatin1(p.icon), QChar::fromLatin1(p.letter), QColor(0x2e, 0x7d, 0x32));
+        p.button->Painter()->PictureUp()->SetBitmap(icon.pixmap(20, 20).toImage());
+    }
     cityLookup_ = new online::CityLookup(this, [this] { return internetAvailable(); }, this);
     connect(cityLookup_, &online::CityLookup::CountyFound, this, [this](const QString& county) {
         ui->Edicty->setFocus();
@@ -31,9 +40,9 @@ void TForm3::setUpLookups() {
         ui->edicity->end(false);
     });
     connect(cityLookup_, &online::CityLookup::ZipLookupRequested, this, &TForm3::BuCtyZIPClick);
-    connect(ui->BuCtyname, &QToolButton::clicked, this, &TForm3::BuCtynameClick);
-    connect(ui->BuCtyZIP, &QToolButton::clicked, this, &TForm3::BuCtyZIPClick);
-    connect(ui->oxButton1, &QToolButton::clicked, this, &TForm3::SearchCounty1Click);
+    connect(ui->BuCtyname, &QAbstractButton::clicked, this, &TForm3::BuCtynameClick);
+    connect(ui->BuCtyZIP, &QAbstractButton::clicked, this, &TForm3::BuCtyZIPClick);
+    connect(ui->oxButton1, &QAbstractButton::clicked, this, &TForm3::SearchCounty1Click);
     connect(ui->SearchCounty1, &QAction::triggered, this, &TForm3::SearchCounty1Click);
     hooks.hideZipWindow = [this] {
         if (form23_ && form23_->isVisible()) form23_->hide();

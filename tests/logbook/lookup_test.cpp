@@ -13,6 +13,7 @@
 #include "support/scripted_messages.h"
 #include "support/temp_program_folder.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -56,7 +57,7 @@ protected:
     void lookUp(const char* tab, const char* city) {
         form->Frame51->tabs()->button(logbook::tabIndexOf(tab))->click();
         form->findChild<QLineEdit*>("edicity")->setText(city);
-        form->findChild<QToolButton*>("BuCtyname")->click();
+        form->findChild<QAbstractButton*>("BuCtyname")->click();
     }
 
     onlinetest::LoopbackServer server;
