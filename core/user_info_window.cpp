@@ -125,10 +125,18 @@ void TForm6::SpeedButton2Click() {
         logging->toolbartrue();
         if (!logging->loggingWindow()->isVisible()) logging->loggingWindow()->show();
     }
+    saving_ = true;
     close();
+    saving_ = false;
 }
 
 void TForm6::closeEvent(QCloseEvent* event) {
+    // Save and Exit with a callsign is the only way out: any other close would leave the
+    // program without a window on a first run, or with a station row still being edited.
+    if (!saving_) {
+        event->ignore();
+        return;
+    }
     FormClose();
     QWidget::closeEvent(event);
 }

@@ -30,6 +30,7 @@ private:
     void setLoggingCommandsEnabled(bool enabled);
 
     std::unique_ptr<Ui::TForm6> ui;
+    bool saving_ = false;  // the window closes only through Save and Exit
 };
 
 }  // namespace core

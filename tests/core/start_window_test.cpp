@@ -116,6 +116,10 @@ TEST_F(StartWindowTest, FirstRunGoesToUserInformationAndItsSaveRules) {
     EXPECT_EQ(coun->count(), 2);
     EXPECT_EQ(coun->itemText(0), "ITALY");
 
+    // Closing the window any other way than Save and Exit is refused.
+    form6->close();
+    EXPECT_TRUE(form6->isVisible());
+
     // Save with no callsign is refused.
     messages.answer(core::mrOk);
     QTest::mouseClick(form6->findChild<QToolButton*>("SpeedButton2"), Qt::LeftButton);
