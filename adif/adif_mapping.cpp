@@ -63,8 +63,9 @@ bool isReceived(const QString& value) {
     return value == QLatin1String("Y") || value == QLatin1String("V");
 }
 
-bool isUsaCountyRecord(const AdifRecord& record) {
-    if (!record.has(AdifTag::Cnty)) return false;
+bool isUsaCountyRecord(const AdifRecord& record) { return record.has(AdifTag::Cnty) && isUsaRecord(record); }
+
+bool isUsaRecord(const AdifRecord& record) {
     const QString dxcc = record.value(AdifTag::Dxcc);
     return dxcc == QLatin1String("291") || dxcc == QLatin1String("6") || dxcc == QLatin1String("110");
 }

@@ -43,8 +43,9 @@ struct ReadOptions {
 // else do not.
 bool isReceived(const QString& value);
 
-// A record of the United States, Alaska or Hawaii (DXCC 291, 6, 110) that names
-// its county. Other records are passed over without a word.
+// A record of the United States, Alaska or Hawaii (DXCC 291, 6, 110).
+bool isUsaRecord(const AdifRecord& record);
+// A USA record that names its county.
 bool isUsaCountyRecord(const AdifRecord& record);
 
 // The program's mode for an ADIF mode ("USB" gives "SSB", "JT9" gives "JT65",

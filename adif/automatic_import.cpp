@@ -43,6 +43,10 @@ private:
         ++counters_.errors;
         counters_.errorsFound = true;
     }
+    void reject(const QString& line) {
+        reportError(line);
+        ++counters_.rejected;
+    }
 
     CountyTable counties_;
     LogWriter log_;
@@ -55,7 +59,7 @@ void AutomaticImport::importRecord(const AdifRecord& record) {
     const AdifQso q = mapAutomatic(record, options_);
     const QString missing = missingValues(record, q);
     if (!missing.isEmpty()) {
-        reportError(missingValuesLine(q, missing));
+        reject(missingValuesLine(q, missing));
         return;
     }
 
@@ -66,10 +70,13 @@ void AutomaticImport::importRecord(const AdifRecord& record) {
         row = counties_.find(q.sigla, county);
     }
     if (!row) {
-        reportError(countyNotFoundLine(q, q.county));
+        reject(countyNotFoundLine(q, q.county));
         return;
     }
-    if (!importMayTouch(*row)) return;
+    if (!importMayTouch(*row)) {
+        ++counters_.left;
+        return;
+    }
 
     switch (lotwResetFor(*row, options_.lotw)) {
     case LotwReset::NeverWorked: counties_.resetToNeverWorked(*row); break;
@@ -91,6 +98,8 @@ void AutomaticImport::importRecord(const AdifRecord& record) {
                 counters_.found, QslToFindEntry{row->call, row->data, row->mode, row->band, row->sigla, row->county},
                 letters.ConfirmKind));
         }
+    } else {
+        ++counters_.left;
     }
 
     log_.write(LogRow{q.call, q.date, q.band, q.mode, q.city, q.sigla, q.name, county, q.time, q.rstRcvd, q.rstSent,
@@ -130,7 +139,7 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
         sinceProgress.start();
         int inBatch = 0;
         while (reader.next(record)) {
-            if (isUsaCountyRecord(record)) {
+            if (isUsaRecord(record)) {
                 import->importRecord(record);
                 if (++inBatch >= kImportBatchSize) {
                     transaction->commit();

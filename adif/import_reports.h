@@ -50,9 +50,12 @@ QStringList qslToFindLines();
 // end. The file is replaced whole. Throws ImportError.
 void putQslToFindLine(const QString& sigla, const QString& county, const QString& line);
 
+// Every USA record of a file ends in exactly one of modified, dupes, rejected and left.
 struct ImportCounters {
     int modified = 0;   // a QSO with another call put into a county
     int dupes = 0;      // a county updated with the call it already held
+    int rejected = 0;   // not imported: a value missing or the county unknown (one error line each)
+    int left = 0;       // imported into LOG only, or not at all, by the protection and update rules
     int errors = 0;     // lines of the error report
     int confirmed = 0;  // updates that set a confirmation
     int found = 0;      // lines added to the list of cards to find

@@ -47,8 +47,11 @@ std::optional<AdifQso> firstKept(const QByteArray& text, bool selective, const a
     AdifReader reader(text);
     AdifRecord record;
     while (reader.next(record)) {
+        if (!selective) {
+            if (adif::isUsaRecord(record)) return adif::mapAutomatic(record, options);
+            continue;
+        }
         if (!adif::isUsaCountyRecord(record)) continue;
-        if (!selective) return adif::mapAutomatic(record, options);
         if (auto q = adif::mapSelective(record, options, states)) return q;
     }
     return std::nullopt;
@@ -121,7 +124,8 @@ const MappingCase kMappingCases[] = {
     {"DXCC Alaska", "<DXCC:1>6<CALL:5>KL7AA<CNTY:9>AK,BETHEL<EOR>", "sigla=AK;county=BETHEL",
      "sigla=AK;county=BETHEL"},
     {"DXCC Hawaii", "<DXCC:3>110<CALL:5>KH6AA<CNTY:9>HI,HAWAII<EOR>", "sigla=HI", "sigla=HI"},
-    {"a USA record without CNTY", "<DXCC:3>291<CALL:5>K1ABC<BAND:3>20M<EOR>", "skipped", "skipped"},
+    {"a USA record without CNTY: an error on the automatic path", "<DXCC:3>291<CALL:5>K1ABC<BAND:3>20M<EOR>",
+     "call=K1ABC;sigla=;county=", "skipped"},
     {"TIME_OFF is the selective path's time", USA "<CNTY:12>MA,MIDDLESEX<BAND:3>20M<TIME_OFF:4>0945<EOR>",
      "time=14.32", "time=09.45"},
     {"CNTY with a blank after the comma", USA "<CNTY:13>MA, MIDDLESEX<BAND:3>20M<EOR>", "sigla=MA;county=MIDDLESEX",

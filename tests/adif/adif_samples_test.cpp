@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,27 +15,52 @@ QString readSample(const QString& path) {
     return QString::fromUtf8(f.readAll());
 }
 
-TEST(AdifSamples, EveryFileImportsWithoutAnError) {
-    // USA county QSOs in each file; records without CNTY are no county QSOs.
-    const QHash<QString, int> countyQsos{{"ki2d-qrz.adi", 16}, {"parsers-qrz.adi", 3}};
+// The records of the United States, Alaska and Hawaii in an ADIF text, counted
+// without the program's reader: each <EOR> ends a record, and its DXCC value decides.
+int usaRecords(const QString& text) {
+    static const QRegularExpression eor(QStringLiteral("<eor>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression dxcc(QStringLiteral("<dxcc:\\d+(:[a-z])?>\\s*(\\d+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QStringList records = text.split(eor);
+    records.removeLast();  // what follows the last <EOR>
+    int usa = 0;
+    for (const QString& record : records) {
+        const QRegularExpressionMatch m = dxcc.match(record);
+        if (m.hasMatch() && QStringList({"291", "6", "110"}).contains(m.captured(2))) ++usa;
+    }
+    return usa;
+}
+
+TEST(AdifSamples, EveryUsaRecordIsAccountedFor) {
     QDirIterator it(QStringLiteral(ADIF_TEST_DATA "/samples"), {"*.adi"}, QDir::Files, QDirIterator::Subdirectories);
     int files = 0;
+    int allUsa = 0;
     while (it.hasNext()) {
         const QString path = it.next();
         const QString name = QFileInfo(path).fileName();
         SCOPED_TRACE(name.toStdString());
         ++files;
+        const QString text = readSample(path);
+        const int usa = usaRecords(text);
+        allUsa += usa;
         adiftest::ImportFixture f(adiftest::ImportFixture::DeliveredDatabase);
         f.open();
         f.host.lotw = true;
         adif::ImportCounters n;
-        ASSERT_NO_THROW(n = f.import(readSample(path), name));
-        EXPECT_EQ(n.errors, 0) << f.errorLines().join('\n').toStdString();
-        EXPECT_EQ(static_cast<int>(f.logRows().size()), countyQsos.value(name, 0));
-        EXPECT_EQ(n.modified + n.dupes, countyQsos.value(name, 0));
+        ASSERT_NO_THROW(n = f.import(text, name));
+        // Each record updates its county, is a duplicate, is rejected with an error
+        // line, or is left by the rules; a fresh database protects no county.
+        EXPECT_EQ(n.modified + n.dupes + n.rejected + n.left, usa);
+        EXPECT_EQ(static_cast<int>(f.logRows().size()), usa - n.rejected);
+        EXPECT_EQ(f.errorLines().size(), n.errors);
+        EXPECT_EQ(n.errors, n.rejected);
+        // The only rejections of these files are QSOs whose county was not exported.
+        for (const QString& line : f.errorLines())
+            EXPECT_TRUE(line.endsWith(" - US State missing, County name missing, ")) << line.toStdString();
         EXPECT_EQ(f.scoreUpdates, 1);
     }
     EXPECT_EQ(files, 15);
+    EXPECT_EQ(allUsa, 31);
 }
 
 TEST(AdifSamples, QrzExportTakesItsConfirmations) {

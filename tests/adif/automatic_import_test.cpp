@@ -83,7 +83,13 @@ TEST(AutomaticImport, DecidesEachCountyByItsStatusAndTheRecord) {
         f.open();
         f.host.eqsl = c.eqslTaken;
         f.host.lotw = c.lotwTaken;
-        f.import(kHeader + qso({{"CALL", "K1NEW"}, {"QSL_RCVD", c.paper}, {"EQSL_QSL_RCVD", c.eqsl}, {"LOTW_QSL_RCVD", c.lotw}}));
+        const adif::ImportCounters n = f.import(
+            kHeader + qso({{"CALL", "K1NEW"}, {"QSL_RCVD", c.paper}, {"EQSL_QSL_RCVD", c.eqsl}, {"LOTW_QSL_RCVD", c.lotw}}));
+        // A record that does not update its county is counted as left by the rules.
+        const bool updated = QLatin1String(c.callAfter) == QLatin1String("K1NEW");
+        EXPECT_EQ(n.modified, updated ? 1 : 0);
+        EXPECT_EQ(n.left, updated ? 0 : 1);
+        EXPECT_EQ(n.dupes + n.rejected, 0);
 
         const QVariantMap row = f.county("MA", "MIDDLESEX");
         EXPECT_EQ(row["w"].toString(), c.after.w);
@@ -166,14 +172,17 @@ TEST(AutomaticImport, ListsRecordsItCannotUse) {
     const adif::ImportCounters n = f.import(
         kHeader + qso({{"CALL", nullptr}, {"BAND", nullptr}}) + qso({{"CNTY", "MA,BRISTOL BAY"}}) +
         qso({{"CNTY", "Middlesex"}, {"MODE", nullptr}, {"QSL_RCVD", ""}}) +
-        qso({{"CNTY", nullptr}}) +                 // no county: not a county QSO at all
-        qso({{"DXCC", "223"}, {"CNTY", "XX,YY"}}) +  // another country
+        qso({{"CNTY", nullptr}}) +                 // a USA QSO without its county
+        qso({{"DXCC", "223"}, {"CNTY", "XX,YY"}}) +  // another country: passed over
+        qso({{"DXCC", "223"}, {"CNTY", nullptr}}) +
         qso());
     EXPECT_EQ(f.errorLines(),
               QStringList({"                  SSB     05/01/2024 14.32 - Call missing, Band missing, ",
                            "K1ABC        20   SSB     05/01/2024 14.32  MA / BRISTOL BAY - Possible different name of the county",
-                           "K1ABC        20   DIGI    05/01/2024 14.32 - Mode missing, US State missing, QSL received missing, "}));
-    EXPECT_EQ(n.errors, 3);
+                           "K1ABC        20   DIGI    05/01/2024 14.32 - Mode missing, US State missing, QSL received missing, ",
+                           "K1ABC        20   SSB     05/01/2024 14.32 - US State missing, County name missing, "}));
+    EXPECT_EQ(n.errors, 4);
+    EXPECT_EQ(n.rejected, 4);
     EXPECT_TRUE(n.errorsFound);
     EXPECT_EQ(n.modified, 1);
     EXPECT_EQ(f.logRows().size(), 1u);
