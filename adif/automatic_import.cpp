@@ -1,7 +1,6 @@
 #include "adif/automatic_import.h"
 
 #include "adif/adif_reader.h"
-#include "adif/county_names.h"
 #include "adif/import_input.h"
 #include "adif/import_rules.h"
 #include "adif/import_tables.h"
@@ -64,11 +63,7 @@ void AutomaticImport::importRecord(const AdifRecord& record) {
     }
 
     QString county = q.county;
-    CountyRow* row = counties_.find(q.sigla, county);
-    if (!row) {
-        county = NormaliseCountyName(q.county);
-        row = counties_.find(q.sigla, county);
-    }
+    CountyRow* row = counties_.findNormalised(q.sigla, county);
     if (!row) {
         reject(countyNotFoundLine(q, q.county));
         return;

@@ -3,6 +3,7 @@
 #include "core/alaska.h"
 
 #include <QHash>
+#include <QStringList>
 
 namespace adif {
 
@@ -56,6 +57,31 @@ const QHash<QString, QString>& replacementIndex() {
     return index;
 }
 
+// Words that exports spell their own way, replaced wherever they stand in a name.
+const QHash<QString, QString>& wordSpellings() {
+    static const QHash<QString, QString> words{
+        {QStringLiteral("SAINT"), QStringLiteral("ST.")},     {QStringLiteral("ST"), QStringLiteral("ST.")},
+        {QStringLiteral("SAINTE"), QStringLiteral("STE.")},   {QStringLiteral("STE"), QStringLiteral("STE.")},
+        {QStringLiteral("GEORGES"), QStringLiteral("GEORGE'S")}, {QStringLiteral("ANNES"), QStringLiteral("ANNE'S")},
+        {QStringLiteral("MARYS"), QStringLiteral("MARY'S")},  {QStringLiteral("OBRIEN"), QStringLiteral("O'BRIEN")},
+    };
+    return words;
+}
+
+// Whole names that the word spellings alone do not bring to the stored one.
+const QHash<QString, QString>& nameSpellings() {
+    static const QHash<QString, QString> names{
+        {QStringLiteral("ST. GENEVIEVE"), QStringLiteral("STE. GENEVIEVE")},
+    };
+    return names;
+}
+
+QString replaced(const QString& name) {
+    const auto it = replacementIndex().constFind(name);
+    if (it != replacementIndex().constEnd()) return it.value();
+    return nameSpellings().value(name);
+}
+
 }  // namespace
 
 const std::vector<std::pair<QString, QString>>& countyNameReplacements() {
@@ -63,11 +89,30 @@ const std::vector<std::pair<QString, QString>>& countyNameReplacements() {
     return table;
 }
 
+QString commonCountySpelling(const QString& name) {
+    QString plain;
+    plain.reserve(name.size());
+    for (const QChar c : name.normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing) continue;  // the accent of a decomposed letter
+        if (c == QChar(0x2019) || c == QChar(0x2018) || c == QChar(0x60) || c == QChar(0xB4)) plain += QLatin1Char('\'');
+        else plain += c;
+    }
+    QStringList words = plain.toUpper().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString& word : words) {
+        const auto it = wordSpellings().constFind(word);
+        if (it != wordSpellings().constEnd()) word = it.value();
+    }
+    return words.join(QLatin1Char(' '));
+}
+
 QString NormaliseCountyName(const QString& name) {
-    const auto it = replacementIndex().constFind(name);
-    if (it != replacementIndex().constEnd()) return it.value();
-    const QString district = core::AlaskaDistrictOf(name);
-    return district.isEmpty() ? name : district;
+    QString stored = replaced(name);
+    if (!stored.isEmpty()) return stored;
+    const QString spelled = commonCountySpelling(name);
+    stored = replaced(spelled);
+    if (!stored.isEmpty()) return stored;
+    const QString district = core::AlaskaDistrictOf(spelled);
+    return district.isEmpty() ? spelled : district;
 }
 
 }  // namespace adif

@@ -1,5 +1,6 @@
 #include "adif/import_tables.h"
 
+#include "adif/county_names.h"
 #include "core/database.h"
 
 #include <QStringEncoder>
@@ -105,6 +106,14 @@ CountyTable::CountyTable(const QSqlDatabase& db)
 CountyRow* CountyTable::find(const QString& sigla, const QString& county) {
     const auto it = index_.constFind(countyKey(sigla, county));
     return it == index_.constEnd() ? nullptr : &rows_[it.value()];
+}
+
+CountyRow* CountyTable::findNormalised(const QString& sigla, QString& county) {
+    if (CountyRow* row = find(sigla, county)) return row;
+    const QString normalised = NormaliseCountyName(county);
+    CountyRow* row = find(sigla, normalised);
+    if (row) county = normalised;
+    return row;
 }
 
 void CountyTable::update(CountyRow& row, const CountyQso& qso, const QString& w, const QString& eqsl,

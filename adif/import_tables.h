@@ -61,6 +61,9 @@ public:
     // The row whose state code and county equal the given ones (without regard to
     // case); nullptr when there is none. The pointer stays valid while the table lives.
     CountyRow* find(const QString& sigla, const QString& county);
+    // The row of the county as written or, when there is none, of its normalised
+    // name (NormaliseCountyName), which then replaces county; nullptr for neither.
+    CountyRow* findNormalised(const QString& sigla, QString& county);
     // Writes the QSO and the letters into the row, in the database and in memory.
     void writeQso(CountyRow& row, const CountyQso& qso, const CountyUpdate& letters);
     // Back to never worked: QSO fields empty, w "*", no marks, not fixed.

@@ -88,8 +88,7 @@ int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup) {
     createPassTable(db);
     PassTableWriter pass(db);
     LogWriter log(db);
-    std::optional<CountyTable> counties;
-    if (setup.onlyNeeded) counties.emplace(db);
+    CountyTable counties(db);
     const QHash<QString, QString> states = stateNames(db);
 
     ImportProgress progress;
@@ -109,12 +108,11 @@ int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup) {
             sinceProgress.restart();
         }
         if (!isUsaCountyRecord(record)) continue;
-        const std::optional<AdifQso> q = mapSelective(record, setup.options, states);
+        std::optional<AdifQso> q = mapSelective(record, setup.options, states);
         if (!q) continue;
-        if (counties) {
-            const CountyRow* row = counties->find(q->sigla, q->county);
-            if (!row || !countyStillNeedsQsl(*row)) continue;
-        }
+        // A county spelled the way other programs write it is taken under its stored name.
+        const CountyRow* row = counties.findNormalised(q->sigla, q->county);
+        if (setup.onlyNeeded && (!row || !countyStillNeedsQsl(*row))) continue;
         pass.append(passRowOf(*q));
         log.write(logRowOf(*q));
         ++written;
