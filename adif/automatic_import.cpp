@@ -42,6 +42,7 @@ private:
         ++counters_.errors;
         counters_.errorsFound = true;
     }
+    void reportCutValues(const AdifQso& q, const LogRow& logRow, const std::optional<CountyQso>& countyQso);
     void reject(const QString& line) {
         reportError(line);
         ++counters_.rejected;
@@ -79,13 +80,15 @@ void AutomaticImport::importRecord(const AdifRecord& record) {
     case LotwReset::None: break;
     }
 
+    std::optional<CountyQso> countyQso;  // when the record updates its county
     const Confirmations confirmations{isReceived(q.qslRcvd), isReceived(q.eqslRcvd), isReceived(q.lotwRcvd)};
     if (importUpdatesCounty(*row, confirmations)) {
         const QString storedCall = row->call.trimmed();
         if (storedCall.isEmpty() || storedCall.compare(q.call, Qt::CaseInsensitive) != 0) ++counters_.modified;
         else ++counters_.dupes;
         const CountyUpdate letters = countyUpdateFor(confirmations);
-        counties_.writeQso(*row, CountyQso{q.call, q.date, q.time, q.band, q.mode, q.rstRcvd, q.rstSent, q.city}, letters);
+        countyQso = CountyQso{q.call, q.date, q.time, q.band, q.mode, q.rstRcvd, q.rstSent, q.city};
+        counties_.writeQso(*row, *countyQso, letters);
         if (letters.confirmed) ++counters_.confirmed;
         if (!letters.ConfirmKind.isEmpty()) {
             ++counters_.found;
@@ -97,9 +100,32 @@ void AutomaticImport::importRecord(const AdifRecord& record) {
         ++counters_.left;
     }
 
-    log_.write(LogRow{q.call, q.date, q.band, q.mode, q.city, q.sigla, q.name, county, q.time, q.rstRcvd, q.rstSent,
-                      q.qslSent == QLatin1String("Y") ? QStringLiteral("S") : QStringLiteral("N"),
-                      isReceived(q.qslRcvd) ? QStringLiteral("S") : QStringLiteral("N")});
+    const LogRow logRow{q.call, q.date, q.band, q.mode, q.city, q.sigla, q.name, county, q.time, q.rstRcvd, q.rstSent,
+                        q.qslSent == QLatin1String("Y") ? QStringLiteral("S") : QStringLiteral("N"),
+                        isReceived(q.qslRcvd) ? QStringLiteral("S") : QStringLiteral("N")};
+    reportCutValues(q, logRow, countyQso);
+    log_.write(logRow);
+}
+
+// A value wider than its column is stored cut; the error report says which.
+void AutomaticImport::reportCutValues(const AdifQso& q, const LogRow& logRow, const std::optional<CountyQso>& countyQso) {
+    std::vector<std::pair<QString, int>> columns;
+    log_.addOverWidth(logRow, columns);
+    if (countyQso) counties_.addOverWidth(*countyQso, columns);
+    if (columns.empty()) return;
+    static const QHash<QString, QString> adifNames{
+        {"call", "CALL"}, {"city", "QTH"},   {"name", "NAME"},      {"rstr", "RST_RCVD"}, {"rsts", "RST_SENT"},
+        {"band", "BAND"}, {"mode", "MODE"},  {"data", "QSO_DATE"},  {"orai", "TIME_ON"},  {"utc", "TIME_ON"},
+        {"sigla", "CNTY"}, {"county", "CNTY"},
+    };
+    std::vector<std::pair<QString, int>> fields;
+    for (const auto& [column, width] : columns) {
+        const QString field = adifNames.value(column, column.toUpper());
+        if (std::none_of(fields.begin(), fields.end(), [&field](const auto& f) { return f.first == field; }))
+            fields.emplace_back(field, width);
+    }
+    reportError(shortenedValuesLine(q, fields));
+    ++counters_.shortened;
 }
 
 }  // namespace

@@ -59,6 +59,12 @@ QString countyNotFoundLine(const AdifQso& qso, const QString& countyAsRead) {
            QStringLiteral(" - Possible different name of the county");
 }
 
+QString shortenedValuesLine(const AdifQso& qso, const std::vector<std::pair<QString, int>>& cutFields) {
+    QString fields;
+    for (const auto& [name, width] : cutFields) fields += QStringLiteral("%1 cut to %2 characters, ").arg(name).arg(width);
+    return errorLineStart(qso) + QStringLiteral(" - ") + fields;
+}
+
 QString qslToFindText(const QslToFindEntry& e, const QString& confirmKind) {
     return QStringLiteral("  ") + left(e.call, 15) + e.data + right(e.mode, 7) + right(e.band, 5) + QStringLiteral("  ") +
            e.sigla + QStringLiteral(" - ") + left(e.county, 21) + QStringLiteral("---> ") + confirmKind;

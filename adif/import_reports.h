@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace adif {
 
@@ -29,6 +31,10 @@ QString qslToFindPath();
 QString missingValuesLine(const AdifQso& qso, const QString& reasons);
 // Error line of a record whose county is not in the table, naming the county as read.
 QString countyNotFoundLine(const AdifQso& qso, const QString& countyAsRead);
+
+// Error line of a record imported with values cut to their columns: each cut field
+// by its ADIF name and the width it was cut to.
+QString shortenedValuesLine(const AdifQso& qso, const std::vector<std::pair<QString, int>>& cutFields);
 
 // A county row as the list of cards to find shows it.
 struct QslToFindEntry {
@@ -56,6 +62,7 @@ struct ImportCounters {
     int dupes = 0;      // a county updated with the call it already held
     int rejected = 0;   // not imported: a value missing or the county unknown (one error line each)
     int left = 0;       // imported into LOG only, or not at all, by the protection and update rules
+    int shortened = 0;  // imported with a value cut to its column (one error line each)
     int errors = 0;     // lines of the error report
     int confirmed = 0;  // updates that set a confirmation
     int found = 0;      // lines added to the list of cards to find

@@ -4,6 +4,7 @@
 #include "core/database.h"
 
 #include <QStringEncoder>
+#include <algorithm>
 #include <QStringList>
 
 namespace adif {
@@ -51,6 +52,17 @@ Row TextColumns<Row>::fitted(Row row) const {
         if (widths_[i] > 0 && value.size() > widths_[i]) value.truncate(widths_[i]);
     }
     return row;
+}
+
+template <typename Row>
+void TextColumns<Row>::addOverWidth(const Row& row, std::vector<std::pair<QString, int>>& cut) const {
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (widths_[i] <= 0 || (row.*(columns_[i].field)).size() <= widths_[i]) continue;
+        const QString name = QString::fromLatin1(columns_[i].name).toLower();
+        const auto listed = std::find_if(cut.begin(), cut.end(), [&name](const auto& c) { return c.first == name; });
+        if (listed == cut.end()) cut.emplace_back(name, widths_[i]);
+        else listed->second = std::min(listed->second, widths_[i]);
+    }
 }
 
 template <typename Row>
@@ -106,6 +118,10 @@ CountyTable::CountyTable(const QSqlDatabase& db)
 CountyRow* CountyTable::find(const QString& sigla, const QString& county) {
     const auto it = index_.constFind(countyKey(sigla, county));
     return it == index_.constEnd() ? nullptr : &rows_[it.value()];
+}
+
+void CountyTable::addOverWidth(const CountyQso& qso, std::vector<std::pair<QString, int>>& cut) const {
+    columns_.addOverWidth(qso, cut);
 }
 
 CountyRow* CountyTable::findNormalised(const QString& sigla, QString& county) {
@@ -175,6 +191,11 @@ LogWriter::LogWriter(const QSqlDatabase& db)
     update_ = statement(db, QStringLiteral("UPDATE LOG SET %1, %2, adds=? WHERE rowid=?")
                                 .arg(keyColumns_.assignments(), otherColumns_.assignments()));
     updateRest_ = statement(db, QStringLiteral("UPDATE LOG SET %1, adds=? WHERE rowid=?").arg(otherColumns_.assignments()));
+}
+
+void LogWriter::addOverWidth(const LogRow& row, std::vector<std::pair<QString, int>>& cut) const {
+    keyColumns_.addOverWidth(row, cut);
+    otherColumns_.addOverWidth(row, cut);
 }
 
 bool LogWriter::write(const LogRow& in) {

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace adif {
@@ -26,6 +27,9 @@ public:
     TextColumns(const QSqlDatabase& db, const QString& table, std::vector<Column> columns);
     // The row with every value cut to its column's width.
     Row fitted(Row row) const;
+    // Adds to cut each column, with its width, whose value the row holds wider than the
+    // column; a column already listed is not listed again.
+    void addOverWidth(const Row& row, std::vector<std::pair<QString, int>>& cut) const;
     // "name=?, name=?" and "name, name" for the statements.
     QString assignments() const;
     QString names() const;
@@ -64,6 +68,8 @@ public:
     // The row of the county as written or, when there is none, of its normalised
     // name (NormaliseCountyName), which then replaces county; nullptr for neither.
     CountyRow* findNormalised(const QString& sigla, QString& county);
+    // The columns whose width the QSO's values exceed, added to cut.
+    void addOverWidth(const CountyQso& qso, std::vector<std::pair<QString, int>>& cut) const;
     // Writes the QSO and the letters into the row, in the database and in memory.
     void writeQso(CountyRow& row, const CountyQso& qso, const CountyUpdate& letters);
     // Back to never worked: QSO fields empty, w "*", no marks, not fixed.
@@ -94,6 +100,8 @@ public:
     // (without regard to case), or appends a new one; adds is "S" either way.
     // Returns true when a row was appended.
     bool write(const LogRow& row);
+    // The columns whose width the row's values exceed, added to cut.
+    void addOverWidth(const LogRow& row, std::vector<std::pair<QString, int>>& cut) const;
 
 private:
     struct Stored {

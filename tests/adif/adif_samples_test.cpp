@@ -53,7 +53,7 @@ TEST(AdifSamples, EveryUsaRecordIsAccountedFor) {
         EXPECT_EQ(n.modified + n.dupes + n.rejected + n.left, usa);
         EXPECT_EQ(static_cast<int>(f.logRows().size()), usa - n.rejected);
         EXPECT_EQ(f.errorLines().size(), n.errors);
-        EXPECT_EQ(n.errors, n.rejected);
+        EXPECT_EQ(n.errors, n.rejected + n.shortened);
         // The only rejections of these files are QSOs whose county was not exported.
         for (const QString& line : f.errorLines())
             EXPECT_TRUE(line.endsWith(" - US State missing, County name missing, ")) << line.toStdString();

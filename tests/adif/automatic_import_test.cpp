@@ -229,29 +229,39 @@ TEST(AutomaticImport, TheSameFileTwiceChangesNothing) {
     EXPECT_EQ(f.errorLines().size(), 1);  // the report holds the last run only
 }
 
-TEST(AutomaticImport, ValuesWiderThanTheirColumnsAreCut) {
+TEST(AutomaticImport, ValuesWiderThanTheirColumnsAreCutAndReported) {
     ImportFixture f;
     f.db().county("MA", "MIDDLESEX").county("MA", "ESSEX");
     f.open();
-    const QByteArray longCall(25, 'K');
+    const char* longCall = "W7AAC/MOBILE/PORTABLE/QRP";
     const QByteArray longCity(45, 'C');
     const adif::ImportCounters n = f.import(
-        kHeader + qso({{"CALL", longCall.constData()}, {"QTH", longCity.constData()}, {"RST_RCVD", "59+10"}}) +
+        kHeader + qso({{"CALL", longCall}, {"QTH", longCity.constData()}, {"RST_RCVD", "59+10"}}) +
         qso({{"CNTY", "MA,ESSEX"}, {"QTH", "Tía Juana ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ"}, {"NAME", "José"}}));
+    // Still imported, with the cut values; the error report names the call, the date and the fields.
     EXPECT_EQ(n.modified, 2);
+    EXPECT_EQ(n.shortened, 2);
+    EXPECT_EQ(n.rejected, 0);
+    EXPECT_EQ(n.errors, 2);
+    EXPECT_TRUE(n.errorsFound);
+    EXPECT_TRUE(adif::importSummaryText(n).contains("There are 2 importation errors"));
+    EXPECT_EQ(f.errorLines(),
+              QStringList({"W7AAC/MOBILE/PORTABLE/QRP20   SSB     05/01/2024 14.32 - CALL cut to 20 characters, "
+                           "QTH cut to 30 characters, RST_RCVD cut to 3 characters, ",
+                           "K1ABC        20   SSB     05/01/2024 14.32 - QTH cut to 30 characters, "}));
     const QVariantMap row = f.county("MA", "MIDDLESEX");
-    EXPECT_EQ(row["call"].toString(), QString(20, 'K'));
+    EXPECT_EQ(row["call"].toString(), "W7AAC/MOBILE/PORTABL");
     EXPECT_EQ(row["city"].toString(), QString(30, 'C'));
     EXPECT_EQ(row["rstr"].toString(), "59+");
     const auto log = f.logRows();
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0]["call"].toString(), QString(20, 'K'));
+    EXPECT_EQ(log[0]["call"].toString(), "W7AAC/MOBILE/PORTABL");
     // Widths count characters, and text beyond ASCII is kept as written.
     EXPECT_EQ(log[1]["city"].toString(), QString::fromUtf8("TÍA JUANA ") + QString(20, QChar(0xC9)));
     EXPECT_EQ(log[1]["name"].toString(), QString::fromUtf8("JOSÉ"));
     EXPECT_EQ(f.county("MA", "ESSEX")["city"].toString(), log[1]["city"].toString());
     // A second run finds the cut QSO again.
-    f.import(kHeader + qso({{"CALL", longCall.constData()}}));
+    f.import(kHeader + qso({{"CALL", longCall}}));
     EXPECT_EQ(f.logRows().size(), 2u);
 }
 
