@@ -36,8 +36,20 @@ int tagIndexOf(const char* name, qsizetype length) {
     return -1;
 }
 
-// The text of a value, trimmed, in capitals.
+// A control character that never reaches the database: NUL and the others below
+// blank, but tab, carriage return and line feed.
+bool isDroppedControl(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 && c != '\t' && c != '\r' && c != '\n';
+}
+
+// The text of a value, trimmed, in capitals, without control characters.
 QString valueText(const char* p, qsizetype length) {
+    if (std::any_of(p, p + length, isDroppedControl)) {
+        QByteArray kept(p, length);
+        kept.removeIf(isDroppedControl);
+        return valueText(kept.constData(), kept.size());
+    }
     while (length > 0 && isBlank(*p)) {
         ++p;
         --length;

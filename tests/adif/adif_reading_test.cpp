@@ -220,6 +220,18 @@ TEST(AdifReading, OverCountsNeverSwallowTheNextField) {
     EXPECT_EQ(valuesOf(ascii, AdifTag::Band), QStringList("20M"));
 }
 
+TEST(AdifReading, ControlCharactersAreDropped) {
+    // NUL and the other controls go; tab, CR and LF inside a value stay.
+    const QByteArray text("<CALL:8>K1\0AB\x01" "C\x1b<NAME:7>AL\tJ\x7fOE<QTH:10>\x02LYNN\r\nMA\0<EOR>", 54);
+    AdifReader reader(text);
+    AdifRecord record;
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(record.value(AdifTag::Call), "K1ABC");
+    EXPECT_EQ(record.value(AdifTag::Name), "AL\tJ\x7fOE");
+    EXPECT_EQ(record.value(AdifTag::Qth), "LYNN\r\nMA");
+    EXPECT_EQ(adif::mapAutomatic(record, {}).call, "K1ABC");
+}
+
 TEST(AdifReading, LengthsRunningPastTheEndOfTheFileAreCut) {
     EXPECT_EQ(valuesOf("<CALL:50>K1ABC<EOR>", AdifTag::Call), QStringList("K1ABC"));
     EXPECT_TRUE(valuesOf("<CALL:50>K1ABC", AdifTag::Call).isEmpty());
