@@ -92,45 +92,68 @@ AdifReader::AdifReader(const QByteArray& data) : data_(data) {
     if (data_.startsWith("\xEF\xBB\xBF")) pos_ = 3;
 }
 
-bool AdifReader::parseSpecifier(qsizetype at, Specifier* out) const {
+qsizetype AdifReader::nextLt(qsizetype from, qsizetype end) {
+    const char* d = data_.constData();
+    const void* lt = from < end ? std::memchr(d + from, '<', static_cast<size_t>(end - from)) : nullptr;
+    const qsizetype at = lt ? static_cast<const char*>(lt) - d : end;
+    examined_ += (lt ? at + 1 : at) - from;
+    return at;
+}
+
+bool AdifReader::parseSpecifier(qsizetype at, Specifier* out) {
+    if (at == parsedAt_) {
+        *out = parsed_;
+        return parsedOk_;
+    }
     const char* d = data_.constData();
     const qsizetype size = data_.size();
+    Specifier s;
+    bool ok = false;
     qsizetype p = at + 1;
     const qsizetype nameBegin = p;
     while (p < size && isNameChar(d[p]) && p - nameBegin <= kMaxNameLength) ++p;
-    if (p == nameBegin || p >= size || p - nameBegin > kMaxNameLength) return false;
-    out->nameBegin = nameBegin;
-    out->nameLength = p - nameBegin;
-    if (d[p] == '>') {
-        out->length = -1;
-        out->end = p + 1;
-        return true;
+    if (p > nameBegin && p < size && p - nameBegin <= kMaxNameLength) {
+        s.nameBegin = nameBegin;
+        s.nameLength = p - nameBegin;
+        if (d[p] == '>') {
+            s.length = -1;
+            s.end = p + 1;
+            ok = true;
+        } else if (d[p] == ':') {
+            ++p;
+            const qsizetype digitsBegin = p;
+            qsizetype length = 0;
+            while (p < size && d[p] >= '0' && d[p] <= '9' && p - digitsBegin < kMaxLengthDigits) {
+                length = length * 10 + (d[p] - '0');
+                ++p;
+            }
+            if (p > digitsBegin && p < size && d[p] == ':') {  // data type indicator
+                ++p;
+                const qsizetype typeBegin = p;
+                while (p < size && isLetter(d[p]) && p - typeBegin < 8) ++p;
+            }
+            if (p > digitsBegin && p < size && d[p] == '>') {
+                s.length = length;
+                s.end = p + 1;
+                ok = true;
+            }
+        }
     }
-    if (d[p] != ':') return false;
-    ++p;
-    const qsizetype digitsBegin = p;
-    qsizetype length = 0;
-    while (p < size && d[p] >= '0' && d[p] <= '9' && p - digitsBegin < kMaxLengthDigits) {
-        length = length * 10 + (d[p] - '0');
-        ++p;
-    }
-    if (p == digitsBegin || p >= size) return false;
-    if (d[p] == ':') {  // data type indicator
-        ++p;
-        const qsizetype typeBegin = p;
-        while (p < size && isLetter(d[p]) && p - typeBegin < 8) ++p;
-    }
-    if (p >= size || d[p] != '>') return false;
-    out->length = length;
-    out->end = p + 1;
-    return true;
+    examined_ += std::min(p, size - 1) - at + 1;
+    parsedAt_ = at;
+    parsedOk_ = ok;
+    parsed_ = s;
+    *out = s;
+    return ok;
 }
 
 // True when only blanks lie between at and the next data specifier (or the end).
-bool AdifReader::atBoundary(qsizetype at) const {
+bool AdifReader::atBoundary(qsizetype at) {
     const char* d = data_.constData();
     const qsizetype size = data_.size();
+    const qsizetype from = at;
     while (at < size && isBlank(d[at])) ++at;
+    examined_ += at - from + 1;
     if (at >= size) return true;
     if (d[at] != '<') return false;
     Specifier s;
@@ -141,48 +164,60 @@ bool AdifReader::atBoundary(qsizetype at) const {
 }
 
 // The end of chars UTF-8 characters from from; -1 when the text is not UTF-8 there
-// or ends before.
-qsizetype AdifReader::utf8CharsEnd(qsizetype from, qsizetype chars) const {
+// or they do not end by limit.
+qsizetype AdifReader::utf8CharsEnd(qsizetype from, qsizetype chars, qsizetype limit) {
     const auto* d = reinterpret_cast<const unsigned char*>(data_.constData());
-    const qsizetype size = data_.size();
+    if (chars > limit - from) return -1;  // every character takes a byte at least
     qsizetype p = from;
-    for (qsizetype n = 0; n < chars; ++n) {
-        if (p >= size) return -1;
+    qsizetype result = -1;
+    for (qsizetype n = 0;; ++n) {
+        if (n == chars) {
+            result = p;
+            break;
+        }
+        if (p >= limit) break;
         const unsigned char c = d[p];
         qsizetype len = 1;
-        if (c >= 0xF0 && c < 0xF8) len = 4;
+        if (c >= 0xF8) break;
+        if (c >= 0xF0) len = 4;
         else if (c >= 0xE0) len = 3;
         else if (c >= 0xC2 && c < 0xE0) len = 2;
-        else if (c >= 0x80) return -1;
-        if (len > 1 && c >= 0xF8) return -1;
-        for (qsizetype k = 1; k < len; ++k)
-            if (p + k >= size || (d[p + k] & 0xC0) != 0x80) return -1;
+        else if (c >= 0x80) break;
+        bool valid = p + len <= limit;
+        for (qsizetype k = 1; valid && k < len; ++k) valid = (d[p + k] & 0xC0) == 0x80;
+        if (!valid) break;
         p += len;
     }
-    return p;
+    examined_ += p - from;
+    return result;
 }
 
-qsizetype AdifReader::valueEnd(qsizetype valueBegin, qsizetype length) const {
+qsizetype AdifReader::valueEnd(qsizetype valueBegin, qsizetype length) {
     const qsizetype size = data_.size();
     const bool pastEnd = length > size - valueBegin;
     const qsizetype byteEnd = pastEnd ? size : valueBegin + length;
     if (!pastEnd && atBoundary(byteEnd)) return byteEnd;
 
-    // Some programs count characters of UTF-8 text, not bytes.
-    const qsizetype charEnd = utf8CharsEnd(valueBegin, length);
-    if (charEnd > byteEnd && atBoundary(charEnd)) return charEnd;
-
     // A count that runs into the next field: the value ends before that field.
-    const char* d = data_.constData();
-    for (qsizetype p = valueBegin; p < byteEnd; ++p) {
-        const void* lt = std::memchr(d + p, '<', static_cast<size_t>(byteEnd - p));
-        if (!lt) break;
-        p = static_cast<const char*>(lt) - d;
-        if (atBoundary(p)) return p;
+    qsizetype before = byteEnd;
+    for (qsizetype p = nextLt(valueBegin, byteEnd); p < byteEnd; p = nextLt(p + 1, byteEnd))
+        if (atBoundary(p)) {
+            before = p;
+            break;
+        }
+
+    // Some programs count characters of UTF-8 text, not bytes, so the count ends
+    // short of the value. The characters are walked no further than four times as
+    // far as the reader moves anyway (plus a little), which keeps reading linear in
+    // the file's size whatever the counts say.
+    if (!pastEnd) {
+        const qsizetype limit = std::min(size, valueBegin + 4 * (before - valueBegin) + 64);
+        const qsizetype charEnd = utf8CharsEnd(valueBegin, length, limit);
+        if (charEnd > byteEnd && atBoundary(charEnd)) return charEnd;
     }
-    // Otherwise the count holds; anything after the value up to the next field is
-    // a comment (confirmation reports write "WI,WINNEBAGO // Winnebago").
-    return byteEnd;
+    // Where the count holds, anything after the value up to the next field is a
+    // comment (confirmation reports write "WI,WINNEBAGO // Winnebago").
+    return before;
 }
 
 bool AdifReader::next(AdifRecord& record) {
@@ -193,9 +228,8 @@ bool AdifReader::next(AdifRecord& record) {
     const qsizetype size = data_.size();
     recordBegin_ = pos_;
     while (pos_ < size) {
-        const void* found = std::memchr(d + pos_, '<', static_cast<size_t>(size - pos_));
-        if (!found) break;
-        const qsizetype lt = static_cast<const char*>(found) - d;
+        const qsizetype lt = nextLt(pos_, size);
+        if (lt >= size) break;
         Specifier s;
         if (!parseSpecifier(lt, &s)) {
             pos_ = lt + 1;
@@ -219,8 +253,7 @@ bool AdifReader::next(AdifRecord& record) {
         qsizetype end;
         if (s.length < 0) {
             // Written without a length: the value runs to the next "<".
-            const void* nextLt = std::memchr(d + s.end, '<', static_cast<size_t>(size - s.end));
-            end = nextLt ? static_cast<const char*>(nextLt) - d : size;
+            end = nextLt(s.end, size);
         } else {
             end = valueEnd(s.end, s.length);
         }

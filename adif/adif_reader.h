@@ -77,6 +77,11 @@ public:
     // Text after a value, up to the next "<", is not part of it.
     bool next(AdifRecord& record);
 
+    // How many bytes of the data the reader has looked at so far, counting a byte each
+    // time it is looked at again. It stays within a small multiple of the data's size
+    // whatever the data holds.
+    qsizetype bytesExamined() const { return examined_; }
+
     // Byte offset reached in the data; after next() it is the end of the record's <EOR>.
     qsizetype offset() const { return pos_; }
     // Where the text of the record last read begins: just after the previous <EOR>,
@@ -92,12 +97,20 @@ private:
         qsizetype length = -1;  // -1: written without a length
         qsizetype end = 0;      // just after '>'
     };
-    bool parseSpecifier(qsizetype at, Specifier* out) const;
-    bool atBoundary(qsizetype at) const;
-    qsizetype valueEnd(qsizetype valueBegin, qsizetype length) const;
-    qsizetype utf8CharsEnd(qsizetype from, qsizetype chars) const;
+    bool parseSpecifier(qsizetype at, Specifier* out);
+    bool atBoundary(qsizetype at);
+    qsizetype valueEnd(qsizetype valueBegin, qsizetype length);
+    qsizetype utf8CharsEnd(qsizetype from, qsizetype chars, qsizetype limit);
+    // The first "<" from from on (size when there is none).
+    qsizetype nextLt(qsizetype from, qsizetype end);
 
     const QByteArray& data_;
+    qsizetype examined_ = 0;
+    // The specifier parsed last, which the reader meets again when a value's end was
+    // tested against it.
+    qsizetype parsedAt_ = -1;
+    bool parsedOk_ = false;
+    Specifier parsed_;
     qsizetype pos_ = 0;
     qsizetype recordBegin_ = 0;
     AdifRecord header_;

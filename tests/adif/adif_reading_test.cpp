@@ -232,6 +232,34 @@ TEST(AdifReading, ControlCharactersAreDropped) {
     EXPECT_EQ(adif::mapAutomatic(record, {}).call, "K1ABC");
 }
 
+// The reader looks at each byte a bounded number of times, whatever the lengths say:
+// a damaged count once made it walk to the end of the file for every field.
+TEST(AdifReading, ReadingIsLinearInTheFilesSize) {
+    const char* damaged[] = {
+        "<CALL:999999999>K1ABC <EOR>\n",
+        "<CALL:5000>K1ABC <EOR>\n",
+        "<CALL:40>K1ABC<NAME:3000>\xC3\x91<EOR>\n",
+        "<CALL:5>K1ABC<NAME:400>AL <JOE:2> <X> \xE2\x82\xAC<QTH:100000><EOR>\n",
+        "<CALL:5>K1ABC<BAND:3>20M<DXCC:3>291<CNTY:12>MA,MIDDLESEX<EOR>\n",
+    };
+    for (const char* record : damaged) {
+        SCOPED_TRACE(record);
+        double ratios[2];
+        for (const int records : {20000, 40000}) {
+            QByteArray text;
+            for (int i = 0; i < records; ++i) text += record;
+            AdifReader reader(text);
+            AdifRecord r;
+            int read = 0;
+            while (reader.next(r)) ++read;
+            EXPECT_EQ(read, records);
+            ratios[records == 40000] = double(reader.bytesExamined()) / double(text.size());
+        }
+        EXPECT_LE(ratios[0], 4.0);
+        EXPECT_NEAR(ratios[0], ratios[1], 0.05);
+    }
+}
+
 TEST(AdifReading, LengthsRunningPastTheEndOfTheFileAreCut) {
     EXPECT_EQ(valuesOf("<CALL:50>K1ABC<EOR>", AdifTag::Call), QStringList("K1ABC"));
     EXPECT_TRUE(valuesOf("<CALL:50>K1ABC", AdifTag::Call).isEmpty());
