@@ -128,6 +128,19 @@ void AutomaticImport::reportCutValues(const AdifQso& q, const LogRow& logRow, co
     ++counters_.shortened;
 }
 
+// The report lines of a batch are on disk before the batch commits; a batch whose
+// lines cannot be written is rolled back, and lines of a batch that fails to commit
+// are taken back.
+void commitBatch(core::Transaction& transaction, ImportReportFiles& reports) {
+    reports.flush();
+    try {
+        transaction.commit();
+    } catch (...) {
+        reports.takeBackLastFlush();
+        throw;
+    }
+}
+
 }  // namespace
 
 ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host, const AutomaticImportSetup& given) {
@@ -159,14 +172,16 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
         QElapsedTimer sinceProgress;
         sinceProgress.start();
         int inBatch = 0;
+        QElapsedTimer batchTime;
+        batchTime.start();
         while (reader.next(record)) {
             if (isUsaRecord(record)) {
                 import->importRecord(record);
-                if (++inBatch >= kImportBatchSize) {
-                    transaction->commit();
-                    reports.flush();
+                if (++inBatch >= setup.batching.records || batchTime.elapsed() >= setup.batching.milliseconds) {
+                    commitBatch(*transaction, reports);
                     transaction.emplace(setup.db);
                     inBatch = 0;
+                    batchTime.restart();
                 }
             }
             if (sinceProgress.elapsed() >= kProgressIntervalMs) {
@@ -177,8 +192,7 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
                 sinceProgress.restart();
             }
         }
-        transaction->commit();
-        reports.flush();
+        commitBatch(*transaction, reports);
     } catch (...) {
         transaction.reset();
         refreshDataSets(setup.dataModule);

@@ -38,18 +38,23 @@ public:
     virtual void recordsImported(const ImportCounters& counters) { (void)counters; }
 };
 
+// How much one transaction of an import holds: it commits when either limit is
+// reached. What was committed stays when a later record fails.
+struct ImportBatching {
+    int records = 50000;
+    qint64 milliseconds = 2000;
+};
+
 struct AutomaticImportSetup {
     QSqlDatabase db;                    // the connection; by default the data module's
     core::TDm* dataModule = nullptr;    // cty, log, Qcty and Qlog are read again at the end
     std::function<void()> updateScore;  // the main window's score update over all states
+    ImportBatching batching;
 };
 
 // Imports the ADIF file at path. Throws ImportError when a file cannot be read or
 // written and core::DbError when the database refuses a write; the records committed
 // until then stay, and the data module's data sets are read again in either case.
 ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host, const AutomaticImportSetup& setup);
-
-// Records handled in one transaction.
-constexpr int kImportBatchSize = 500;
 
 }  // namespace adif

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace adif {
 
@@ -34,12 +37,17 @@ void replaceQslToFind(const QStringList& lines) {
     if (!file.commit()) throw ImportError(QStringLiteral("Cannot write %1: %2").arg(shown, file.errorString()));
 }
 
+[[noreturn]] void cannotWrite(const QFile& file, const QString& why) {
+    throw ImportError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file.fileName()), why));
+}
+
+// Appends the lines and writes them through to the disk.
 void appendLines(QFile& file, const QStringList& lines) {
     if (lines.isEmpty()) return;
     QByteArray bytes;
     for (const QString& line : lines) bytes += line.toUtf8() + '\n';
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw ImportError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.flush()) cannotWrite(file, file.errorString());
+    if (::fsync(file.handle()) != 0) cannotWrite(file, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 }  // namespace
@@ -127,14 +135,31 @@ ImportReportFiles::ImportReportFiles() : errors_(errorReportPath()) {
 }
 
 void ImportReportFiles::flush() {
-    appendLines(errors_, errorLines_);
+    errorsSizeBefore_ = errors_.size();
+    qslSizeBefore_ = -1;
+    try {
+        appendLines(errors_, errorLines_);
+        if (!qslLines_.isEmpty()) {
+            QFile qsl(qslToFindPath());
+            if (!qsl.open(QIODevice::WriteOnly | QIODevice::Append)) cannotWrite(qsl, qsl.errorString());
+            qslSizeBefore_ = qsl.size();
+            appendLines(qsl, qslLines_);
+        }
+    } catch (const ImportError&) {
+        takeBackLastFlush();
+        throw;
+    }
     errorLines_.clear();
-    if (qslLines_.isEmpty()) return;
-    QFile qsl(qslToFindPath());
-    if (!qsl.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw ImportError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(qsl.fileName()), qsl.errorString()));
-    appendLines(qsl, qslLines_);
     qslLines_.clear();
+}
+
+void ImportReportFiles::takeBackLastFlush() {
+    if (errorsSizeBefore_ >= 0 && errors_.size() > errorsSizeBefore_) {
+        errors_.resize(errorsSizeBefore_);
+        errors_.seek(errorsSizeBefore_);
+    }
+    if (qslSizeBefore_ >= 0) QFile::resize(qslToFindPath(), qslSizeBefore_);
+    errorsSizeBefore_ = qslSizeBefore_ = -1;
 }
 
 }  // namespace adif

@@ -76,21 +76,26 @@ enum class ConfirmationSource { Eqsl, Lotw };
 QString missingTagWarning(ConfirmationSource source);
 
 // The two report files of one automatic import. The error report is emptied when
-// the import starts; lines are collected and written by flush(), which the import
-// calls each time it commits, so the files never list what the database lost.
+// the import starts; lines are collected and written to disk by flush(), which the
+// import calls before each commit, so the files never lack what the database holds.
 class ImportReportFiles {
 public:
     // Empties the error report; throws ImportError when it cannot be created.
     ImportReportFiles();
     void addError(const QString& line) { errorLines_ << line; }
     void addQslToFind(const QString& line) { qslLines_ << line; }
-    // Appends the collected lines; throws ImportError when a file cannot be written.
+    // Appends the collected lines and writes them through to the disk; throws
+    // ImportError when a file cannot be written, after taking back what it wrote.
     void flush();
+    // Takes back the lines of the last flush (its batch was not committed).
+    void takeBackLastFlush();
 
 private:
     QFile errors_;
     QStringList errorLines_;
     QStringList qslLines_;
+    qint64 errorsSizeBefore_ = -1;  // the files' sizes before the last flush
+    qint64 qslSizeBefore_ = -1;
 };
 
 }  // namespace adif

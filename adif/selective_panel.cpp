@@ -194,6 +194,14 @@ void TForm17::importSelectedQso() {
 void TForm17::Importa() {
     core::DataSet& pass = *ADOPass;
     core::DataSet& cty = core::Dm->cty;
+    // The line goes to the list of cards first: when it cannot be written, the county
+    // stays as it was, so the list never lacks a county the database holds.
+    if (!ConfirmKind.isEmpty()) {
+        const auto field = [&pass](const char* name) { return pass.text(QString::fromLatin1(name)); };
+        const QslToFindEntry entry{field("call"), field("data"), field("mode"), field("band"),
+                                   cty.text(QStringLiteral("sigla")), cty.text(QStringLiteral("county"))};
+        putQslToFindLine(entry.sigla, entry.county, qslToFindText(entry, ConfirmKind));
+    }
     cty.edit();
     try {
         for (const char* field : kImportedFields) cty.setValue(QString::fromLatin1(field), pass.value(QString::fromLatin1(field)));
@@ -202,10 +210,6 @@ void TForm17::Importa() {
         cty.cancel();
         throw;
     }
-    if (ConfirmKind.isEmpty()) return;
-    const auto field = [&cty](const char* name) { return cty.text(QString::fromLatin1(name)); };
-    const QslToFindEntry entry{field("call"), field("data"), field("mode"), field("band"), field("sigla"), field("county")};
-    putQslToFindLine(entry.sigla, entry.county, qslToFindText(entry, ConfirmKind));
 }
 
 void TForm17::messIMPORT(const QString& prefix) {

@@ -331,7 +331,8 @@ TEST(AutomaticImport, AFailureMidwayKeepsWhatWasCommittedAndNothingElse) {
     f.open();
     // Records alternate between a QSO and one with an unknown county; the failure
     // comes in the middle of the second batch.
-    const int batch = adif::kImportBatchSize;
+    const int batch = 500;
+    f.batching.records = batch;
     const int failing = (batch + batch / 2) / 2 * 2;  // a QSO record
     const auto file = [&](bool withFailure) {
         QString text = kHeader;
@@ -353,6 +354,31 @@ TEST(AutomaticImport, AFailureMidwayKeepsWhatWasCommittedAndNothingElse) {
     f.import(file(false));
     EXPECT_EQ(static_cast<int>(f.logRows().size()), batch + 50);
     EXPECT_EQ(f.errorLines().size(), batch + 50);
+}
+
+TEST(AutomaticImport, ReportLinesAreWrittenBeforeTheirBatchCommits) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX").county("MA", "ESSEX");
+    f.open();
+    // QSLToFind.txt cannot be written: a folder stands in its place.
+    ASSERT_TRUE(QDir(f.file(".")).mkdir("QSLToFind.txt"));
+    f.batching.records = 2;
+    // The first batch needs no card line; the second confirms a county by paper.
+    const QString file = kHeader + qso() + qso({{"CNTY", "MA,NOWHERE"}}) + qso({{"CNTY", "MA,ESSEX"}, {"QSL_RCVD", "Y"}}) +
+                         qso({{"CNTY", "MA,ELSEWHERE"}});
+    try {
+        f.import(file);
+        ADD_FAILURE() << "no error";
+    } catch (const adif::ImportError& e) {
+        EXPECT_TRUE(e.message().contains("QSLToFind.txt")) << e.message().toStdString();
+    }
+    // The second batch is rolled back, and its error line taken back with it.
+    EXPECT_EQ(f.logRows().size(), 1u);
+    EXPECT_EQ(f.county("MA", "MIDDLESEX")["call"].toString(), "K1ABC");
+    EXPECT_EQ(f.county("MA", "ESSEX")["w"].toString(), "*");
+    ASSERT_EQ(f.errorLines().size(), 1);
+    EXPECT_TRUE(f.errorLines()[0].contains("MA / NOWHERE"));
+    EXPECT_TRUE(f.host.events.isEmpty());
 }
 
 TEST(AutomaticImport, ReportFilesAreFoundWithoutRegardToCase) {

@@ -66,6 +66,7 @@ adif::ImportCounters ImportFixture::import(const QString& adifText, const QStrin
     adif::AutomaticImportSetup setup;
     setup.db = dm.database();
     setup.dataModule = &dm;
+    setup.batching = batching;
     setup.updateScore = [this] {
         ++scoreUpdates;
         host.events << QStringLiteral("score");

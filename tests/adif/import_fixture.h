@@ -61,6 +61,7 @@ public:
     QString file(const QString& name) const { return folder_.file(name); }
 
     RecordingHost host;
+    adif::ImportBatching batching;
     int scoreUpdates = 0;
     core::TDm dm;
 

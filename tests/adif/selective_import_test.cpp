@@ -7,6 +7,8 @@
 #include "core/functions.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QTableView>
 
 namespace {
@@ -201,6 +203,21 @@ TEST_F(SelectiveImportTest, ImportTakesOneQsoIntoItsCountyAsTheRuleSays) {
     // Yes to the next county moved the list on.
     EXPECT_EQ(list()->currentText(), "MA - NOWHERE");
     EXPECT_EQ(messages.last().text, "County \"MA - NOWHERE\" is not in the database!");
+}
+
+TEST_F(SelectiveImportTest, ACardListThatCannotBeWrittenLeavesTheCountyAsItWas) {
+    select(file());
+    // QSLToFind.txt cannot be written: a folder stands in its place.
+    ASSERT_TRUE(QFile::remove(f.file("QSLToFind.txt")));
+    ASSERT_TRUE(QDir(f.file(".")).mkdir("QSLToFind.txt"));
+    pick("MA - MIDDLESEX");
+    selectCall("K1AAA");
+    messages.answer(core::mrOk);
+    click("Button5");
+    EXPECT_EQ(messages.last().type, core::mtError);
+    EXPECT_TRUE(messages.last().text.contains("QSLToFind.txt")) << messages.last().text.toStdString();
+    EXPECT_EQ(f.county("MA", "MIDDLESEX")["w"], "*");
+    EXPECT_EQ(f.county("MA", "MIDDLESEX")["call"], "");
 }
 
 TEST_F(SelectiveImportTest, ACountyMissingFromTheTableCannotBeImported) {
