@@ -1,0 +1,56 @@
+// One input for the fuzzing of the ADIF reader and the mapping of both imports:
+// whatever the bytes, reading ends, looks at each byte a bounded number of times,
+// moves forward, and gives values without control characters.
+#include "adif/adif_mapping.h"
+#include "adif/adif_reader.h"
+#include "adif/county_names.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void check(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "ADIF fuzz: %s\n", what);
+    std::abort();
+}
+
+void checkText(const QString& text) {
+    for (const QChar c : text)
+        check(c.unicode() >= 0x20 || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'),
+              "a control character in a value");
+}
+
+void checkQso(const adif::AdifQso& q) {
+    for (const QString* v : {&q.call, &q.mode, &q.band, &q.date, &q.time, &q.sigla, &q.state, &q.county, &q.city, &q.name,
+                             &q.qslRcvd, &q.qslSent, &q.rstRcvd, &q.rstSent, &q.eqslRcvd, &q.lotwRcvd, &q.status})
+        checkText(*v);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
+    static const QHash<QString, QString> states{{QStringLiteral("MA"), QStringLiteral("MASSACHUSETTS")}};
+    adif::AdifReader reader(data);
+    adif::AdifRecord record;
+    qsizetype last = -1;
+    while (reader.next(record)) {
+        check(reader.offset() > last && reader.offset() <= data.size(), "the reader did not move forward");
+        check(reader.recordBegin() <= reader.offset(), "a record that begins after its end");
+        last = reader.offset();
+        for (int t = 0; t < adif::kAdifTagCount; ++t) checkText(record.value(static_cast<adif::AdifTag>(t)));
+        const adif::AdifQso automatic = adif::mapAutomatic(record, {true, true});
+        checkQso(automatic);
+        checkText(adif::missingValues(record, automatic));
+        checkText(adif::NormaliseCountyName(automatic.county));
+        if (const auto selective = adif::mapSelective(record, {true, true}, states)) checkQso(*selective);
+    }
+    check(reader.bytesExamined() <= 8 * data.size() + 64, "the reader looked at the bytes too many times");
+    const adif::AdifFileSummary summary = adif::summariseAdif(data);
+    check(summary.lines >= 0, "a negative line count");
+    return 0;
+}
