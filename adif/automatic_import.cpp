@@ -147,8 +147,10 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
     AutomaticImportSetup setup = given;
     if (!setup.db.isValid() && setup.dataModule) setup.db = setup.dataModule->database();
     ImportReportFiles reports;
-    const QByteArray data = readAdifFile(path);
+    AdifFile file(path);
+    const QByteArray& data = file.data();
     const AdifFileSummary summary = summariseAdif(data);
+    file.release(data.size());
 
     const ReadOptions options = takenConfirmations(summary, ReadOptions{host.eqslTaken(), host.lotwTaken()},
                                                    [&host](ConfirmationSource source) { host.confirmationTagMissing(source); });
@@ -164,6 +166,7 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
             setup.dataModule->cty.setFilter(QString());
             setup.dataModule->log.setFilter(QString());
         }
+        const ImportPageCache cache(setup.db);
         import.emplace(setup.db, reports, options);
         transaction.emplace(setup.db);
         AdifReader reader(data);
@@ -180,6 +183,7 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
                 if (++inBatch >= setup.batching.records || batchTime.elapsed() >= setup.batching.milliseconds) {
                     commitBatch(*transaction, reports);
                     transaction.emplace(setup.db);
+                    file.release(reader.offset());
                     inBatch = 0;
                     batchTime.restart();
                 }

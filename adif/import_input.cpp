@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace adif {
 
@@ -14,6 +17,48 @@ QByteArray readAdifFile(const QString& path) {
     if (file.error() != QFileDevice::NoError)
         throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     return data;
+}
+
+AdifFile::AdifFile(const QString& path) : file_(path) {
+    if (!file_.open(QIODevice::ReadOnly))
+        throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file_.errorString()));
+    const qint64 size = file_.size();
+    if (size > 0) map_ = file_.map(0, size);
+    if (map_) {
+        data_ = QByteArray::fromRawData(reinterpret_cast<const char*>(map_), static_cast<qsizetype>(size));
+        ::madvise(map_, static_cast<size_t>(size), MADV_SEQUENTIAL);
+        return;
+    }
+    // Not a plain file (or an empty one): read as it comes.
+    data_ = file_.readAll();
+    if (file_.error() != QFileDevice::NoError)
+        throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file_.errorString()));
+}
+
+AdifFile::~AdifFile() {
+    data_.clear();
+    if (map_) file_.unmap(map_);
+}
+
+void AdifFile::release(qsizetype offset) {
+    if (!map_) return;
+    static const qsizetype page = static_cast<qsizetype>(::sysconf(_SC_PAGESIZE));
+    const qsizetype end = std::min(offset, data_.size()) / page * page;
+    if (end <= released_) return;
+    ::madvise(map_ + released_, static_cast<size_t>(end - released_), MADV_DONTNEED);
+    released_ = end;
+}
+
+bool containsNoCase(const QByteArray& data, const char* text) {
+    const qsizetype length = qstrlen(text);
+    const char* d = data.constData();
+    const char* end = d + data.size();
+    for (const char* p = d; end - p >= length; ++p) {
+        p = static_cast<const char*>(std::memchr(p, text[0], static_cast<size_t>(end - p)));
+        if (!p || end - p < length) return false;
+        if (qstrnicmp(p, text, length) == 0) return true;
+    }
+    return false;
 }
 
 qsizetype LineCounter::linesTo(qsizetype offset) {

@@ -5,6 +5,7 @@
 #include "adif/import_reports.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <functional>
 
@@ -12,6 +13,33 @@ namespace adif {
 
 // The whole file; throws ImportError naming it when it cannot be read.
 QByteArray readAdifFile(const QString& path);
+
+// The bytes of an ADIF file, mapped into memory rather than read into it. The pages
+// the reading has passed can be given back, so an import's memory does not grow with
+// the file's size.
+class AdifFile {
+public:
+    // Throws ImportError naming the file when it cannot be read.
+    explicit AdifFile(const QString& path);
+    ~AdifFile();
+    AdifFile(const AdifFile&) = delete;
+    AdifFile& operator=(const AdifFile&) = delete;
+
+    const QByteArray& data() const { return data_; }
+    // Gives back the memory that holds the bytes before offset; they are read from
+    // the file again if they are looked at again.
+    void release(qsizetype offset);
+
+private:
+    QFile file_;
+    QByteArray data_;
+    uchar* map_ = nullptr;
+    qsizetype released_ = 0;
+};
+
+// Whether the text holds the ADIF text (a tag's opening such as "<CNTY:"), compared
+// without regard to case.
+bool containsNoCase(const QByteArray& data, const char* text);
 
 // Lines of the file up to an offset, counted as the offset moves forward.
 class LineCounter {

@@ -3,7 +3,6 @@
 #include "adif/county_names.h"
 #include "core/database.h"
 
-#include <QStringEncoder>
 #include <algorithm>
 #include <QStringList>
 
@@ -15,19 +14,6 @@ QChar keySeparator() { return QChar(0x1f); }
 
 QString countyKey(const QString& sigla, const QString& county) {
     return sigla.toUpper() + keySeparator() + county.toUpper();
-}
-
-constexpr char kKeySeparator = '\x1f';
-
-// ASCII letters to capitals; true when there was none to change.
-bool asciiUpper(QByteArray& bytes) {
-    bool unchanged = true;
-    for (char& c : bytes)
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-            unchanged = false;
-        }
-    return unchanged;
 }
 
 std::unique_ptr<SqliteStatement> statement(const QSqlDatabase& db, const QString& sql) {
@@ -171,19 +157,11 @@ LogWriter::LogWriter(const QSqlDatabase& db)
       otherColumns_(db, QStringLiteral("LOG"),
                     {{"city", &LogRow::city}, {"name", &LogRow::name}, {"orai", &LogRow::orai}, {"rstr", &LogRow::rstr},
                      {"rsts", &LogRow::rsts}, {"inv", &LogRow::inv}, {"ric", &LogRow::ric}}) {
-    SqliteStatement count(db, QStringLiteral("SELECT count(*) FROM LOG"));
-    if (count.next()) rows_.reserve(count.integer(0) * 2);
-    SqliteStatement q(db, QStringLiteral("SELECT rowid, %1 FROM LOG ORDER BY rowid").arg(keyColumns_.names()));
-    QByteArray key;
-    while (q.next()) {
-        key.clear();
-        for (int c = 1; c <= keyColumns_.size(); ++c) {
-            if (c > 1) key += kKeySeparator;
-            q.appendUtf8(c, key);
-        }
-        const bool upperCase = asciiUpper(key);
-        if (!rows_.contains(key)) rows_.insert(key, {q.integer(0), upperCase});  // the first, as a search finds it
-    }
+    // The text columns compare without regard to case, as the index does; the first
+    // row of a key is the one a search finds.
+    find_ = statement(db, QStringLiteral("SELECT rowid, %1 FROM LOG WHERE call=? AND data=? AND county=? AND band=? AND mode=?"
+                                         " AND sigla=? ORDER BY rowid LIMIT 1")
+                              .arg(keyColumns_.names()));
     const int fields = keyColumns_.size() + otherColumns_.size() + 1;
     insert_ = statement(db, QStringLiteral("INSERT INTO LOG (%1, %2, adds) VALUES (%3)")
                                 .arg(keyColumns_.names(), otherColumns_.names(),
@@ -201,33 +179,42 @@ void LogWriter::addOverWidth(const LogRow& row, std::vector<std::pair<QString, i
 bool LogWriter::write(const LogRow& in) {
     static const QString adds = QStringLiteral("S");
     const LogRow row = otherColumns_.fitted(keyColumns_.fitted(in));
-    key_.resize(0);
-    QStringEncoder toUtf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    for (const QString* field : {&row.call, &row.data, &row.band, &row.mode, &row.sigla, &row.county}) {
-        if (field != &row.call) key_ += kKeySeparator;
-        const qsizetype at = key_.size();
-        key_.resize(at + field->size() * 3);
-        char* begin = key_.data();
-        const char* end = toUtf8.appendToBuffer(begin + at, *field);
-        key_.truncate(end - begin);
-    }
-    const bool upperCase = asciiUpper(key_);
-    const auto it = rows_.find(key_);
-    if (it == rows_.end()) {
+    int p = 0;
+    for (const QString* field : {&row.call, &row.data, &row.county, &row.band, &row.mode, &row.sigla}) find_->bind(p++, *field);
+    if (!find_->next()) {
         insert_->bind(otherColumns_.bind(*insert_, row, keyColumns_.bind(*insert_, row)), adds);
         insert_->exec();
-        rows_.insert(key_, {insert_->lastInsertRowId(), upperCase});
         return true;
     }
-    // A key stored in capitals and written in capitals needs no rewrite, which spares its indexes.
-    const bool sameKey = upperCase && it->upperCase;
+    const qint64 rowid = find_->integer(0);
+    LogRow stored;
+    keyColumns_.read(*find_, stored, 1);
+    find_->reset();
+    // A key stored exactly as written needs no rewrite, which spares its indexes.
+    const bool sameKey = stored.call == row.call && stored.data == row.data && stored.band == row.band &&
+                         stored.mode == row.mode && stored.sigla == row.sigla && stored.county == row.county;
     SqliteStatement& q = sameKey ? *updateRest_ : *update_;
     const int next = otherColumns_.bind(q, row, sameKey ? 0 : keyColumns_.bind(q, row));
     q.bind(next, adds);
-    q.bind(next + 1, it->rowid);
+    q.bind(next + 1, rowid);
     q.exec();
-    it->upperCase = upperCase;
     return false;
+}
+
+ImportPageCache::ImportPageCache(const QSqlDatabase& db) : db_(db) {
+    SqliteStatement current(db_, QStringLiteral("PRAGMA cache_size"));
+    if (current.next()) before_ = current.integer(0);
+    current.reset();
+    if (before_ >= 0 || -before_ < kKibibytes)
+        SqliteStatement(db_, QStringLiteral("PRAGMA cache_size=%1").arg(-kKibibytes)).exec();
+}
+
+ImportPageCache::~ImportPageCache() {
+    try {
+        SqliteStatement(db_, QStringLiteral("PRAGMA cache_size=%1").arg(before_)).exec();
+    } catch (...) {
+        // The connection keeps the larger cache; nothing is lost.
+    }
 }
 
 PassTableWriter::PassTableWriter(const QSqlDatabase& db)

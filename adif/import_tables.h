@@ -93,6 +93,8 @@ struct LogRow {
     QString call, data, band, mode, city, sigla, name, county, orai, rstr, rsts, inv, ric;
 };
 
+// Writes QSOs into LOG, finding the row of the same QSO through the index on call,
+// date and county; nothing of LOG is held in memory.
 class LogWriter {
 public:
     explicit LogWriter(const QSqlDatabase& db);
@@ -104,20 +106,27 @@ public:
     void addOverWidth(const LogRow& row, std::vector<std::pair<QString, int>>& cut) const;
 
 private:
-    struct Stored {
-        qint64 rowid = 0;
-        bool upperCase = false;  // the key fields are stored in capitals
-    };
-
     TextColumns<LogRow> keyColumns_;
     TextColumns<LogRow> otherColumns_;
-    // By the key fields in UTF-8 with ASCII letters in capitals, the way the
-    // database compares them.
-    QHash<QByteArray, Stored> rows_;
-    QByteArray key_;  // the key of the row being written
+    std::unique_ptr<SqliteStatement> find_;
     std::unique_ptr<SqliteStatement> insert_;
     std::unique_ptr<SqliteStatement> update_;      // every field
     std::unique_ptr<SqliteStatement> updateRest_;  // the fields outside the key, when the key is stored as written
+};
+
+// SQLite's page cache of the connection, made large enough for an import that
+// writes rows under random keys into large indexes, and set back afterwards.
+class ImportPageCache {
+public:
+    static constexpr int kKibibytes = 64 * 1024;
+    explicit ImportPageCache(const QSqlDatabase& db);
+    ~ImportPageCache();
+    ImportPageCache(const ImportPageCache&) = delete;
+    ImportPageCache& operator=(const ImportPageCache&) = delete;
+
+private:
+    QSqlDatabase db_;
+    qint64 before_ = 0;
 };
 
 // One QSO of the temporary table MY_PASS, a county row of the selective import.

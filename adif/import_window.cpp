@@ -188,14 +188,15 @@ void TForm17::showScores() {
 void TForm17::Button1Click() {
     const QString path = chooseAdifFile ? chooseAdifFile(this, core::programPath(QStringLiteral("ADIF_IMPORT"))) : QString();
     if (path.isEmpty()) return;
-    QByteArray text;
+    bool tagsThere = false;
     try {
-        text = readAdifFile(path).toUpper();
+        const AdifFile file(path);
+        tagsThere = containsNoCase(file.data(), "<CNTY:") && containsNoCase(file.data(), "<DXCC:");
     } catch (const ImportError& e) {
         showError(e.message());
         return;
     }
-    if (!text.contains("<CNTY:") || !text.contains("<DXCC:")) {
+    if (!tagsThere) {
         core::MessageDlgCentered(QStringLiteral("Tag \"<CNTY\" or \"<DXCC\" is missing.\rYour Logger program did not export "
                                                 "all needed information.\rImportation is not possible"),
                                  core::mtWarning, {core::mbOK}, core::mbOK, 0, mainWindow());

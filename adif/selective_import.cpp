@@ -84,7 +84,9 @@ void dropPassTable(const QSqlDatabase& db) { core::execSql(db, QStringLiteral("D
 
 int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup) {
     const QSqlDatabase& db = setup.db;
-    core::Transaction transaction(db);
+    const ImportPageCache cache(db);
+    std::optional<core::Transaction> transaction;
+    transaction.emplace(db);
     createPassTable(db);
     PassTableWriter pass(db);
     LogWriter log(db);
@@ -99,6 +101,9 @@ int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup) {
     sinceProgress.start();
 
     int written = 0;
+    int inBatch = 0;
+    QElapsedTimer batchTime;
+    batchTime.start();
     AdifReader reader(data);
     AdifRecord record;
     while (reader.next(record)) {
@@ -116,8 +121,15 @@ int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup) {
         pass.append(passRowOf(*q));
         log.write(logRowOf(*q));
         ++written;
+        if (++inBatch >= setup.batching.records || batchTime.elapsed() >= setup.batching.milliseconds) {
+            transaction->commit();
+            transaction.emplace(db);
+            if (setup.file) setup.file->release(reader.offset());
+            inBatch = 0;
+            batchTime.restart();
+        }
     }
-    transaction.commit();
+    transaction->commit();
     progress.linesExamined = progress.totalLines;
     if (setup.progress) setup.progress(progress);
     return written;

@@ -22,16 +22,20 @@ void createPassTable(const QSqlDatabase& db);
 // Drops MY_PASS when it exists. Throws core::DbError.
 void dropPassTable(const QSqlDatabase& db);
 
+class AdifFile;
+
 struct SelectiveReadSetup {
     QSqlDatabase db;
     ReadOptions options;      // the confirmations taken (already tested against the file's tags)
     bool onlyNeeded = false;  // only counties in COUNTY that are not confirmed by paper QSL only
     std::function<void(const ImportProgress&)> progress;  // a few times per second
+    ImportBatching batching;
+    AdifFile* file = nullptr;  // when given, its pages are given back as the batches commit
 };
 
 // Creates MY_PASS afresh and reads the USA county records of the ADIF text into it,
-// writing each QSO to LOG as well, all in one transaction. Returns the rows written.
-// Throws core::DbError; then nothing is written (a MY_PASS left from before may stay).
+// writing each QSO to LOG as well, in transactions of setup.batching. Returns the rows
+// written. Throws core::DbError; then the batches committed before stay.
 int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup);
 
 struct PassCounty {

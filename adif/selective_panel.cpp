@@ -11,6 +11,7 @@
 #include "ui_import_window.h"
 
 #include <QItemSelectionModel>
+#include <optional>
 
 namespace adif {
 
@@ -51,16 +52,18 @@ void TForm17::setSelectiveButtons(bool enabled) {
 }
 
 void TForm17::Button3Click() {
-    QByteArray data;
+    std::optional<AdifFile> file;
     try {
-        data = readAdifFile(AdifPath);
+        file.emplace(AdifPath);
     } catch (const ImportError& e) {
         showError(e.message());
         return;
     }
+    const QByteArray& data = file->data();
     const ReadOptions options =
         takenConfirmations(summariseAdif(data), ReadOptions{eqslTaken(), lotwTaken()},
                            [this](ConfirmationSource source) { confirmationTagMissing(source); });
+    file->release(data.size());
     if (!ui->SelectNeed->isChecked() && !ui->SelectImp->isChecked()) return;
 
     ui->ComboCTY->clear();
@@ -82,6 +85,7 @@ void TForm17::Button3Click() {
         setup.options = options;
         setup.onlyNeeded = ui->SelectNeed->isChecked();
         setup.progress = [this](const ImportProgress& p) { showProgress(p); };
+        setup.file = &*file;
         readIntoPassTable(data, setup);
         for (core::DataSet* d : {&core::Dm->log, &core::Dm->Qlog})
             if (d->isActive()) d->requery();

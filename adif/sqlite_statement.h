@@ -28,6 +28,8 @@ public:
     void exec();
     // Steps to the next row of a query; false (and ready to run again) after the last.
     bool next();
+    // Ends a query before its last row, ready to run again.
+    void reset() { finish(); }
     QString text(int column) const;
     // Appends the column's text as UTF-8.
     void appendUtf8(int column, QByteArray& out) const;

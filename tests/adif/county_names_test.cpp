@@ -92,8 +92,9 @@ TEST(CountyNames, EveryStoredNameStaysAsItIs) {
         // Only a whole-name replacement (DADE) or the Alaska rule, which looks for borough
         // words anywhere, changes a stored name; the import looks a name up as written
         // first and never gets there.
-        if (NormaliseCountyName(name) != name)
+        if (NormaliseCountyName(name) != name) {
             EXPECT_TRUE(!core::AlaskaDistrictOf(name).isEmpty() || replaced.contains(name)) << name.toStdString();
+        }
     }
     EXPECT_EQ(names, 3077);
 }

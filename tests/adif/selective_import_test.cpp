@@ -4,6 +4,7 @@
 #include "import_window_fixture.h"
 
 #include "adif/selective_import.h"
+#include "core/db_error.h"
 #include "core/functions.h"
 
 #include <QComboBox>
@@ -322,6 +323,23 @@ TEST_F(SelectiveImportTest, AFailedReadingWritesNothingAndDropsMyPass) {
     EXPECT_EQ(frontPanel(), child("Panstep"));
     EXPECT_TRUE(enabled("button4"));
     EXPECT_FALSE(window->importRunning());
+}
+
+TEST(SelectiveReading, AFailureKeepsTheBatchesCommittedBefore) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX");
+    f.db().exec("CREATE TRIGGER refuse BEFORE INSERT ON LOG WHEN NEW.call = 'BOOM'"
+                " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    f.open();
+    adif::SelectiveReadSetup setup;
+    setup.db = f.dm.database();
+    setup.batching.records = 2;
+    const QString text = QString(kHeader) + qso({{"CALL", "K1AAA"}}) + qso({{"CALL", "K1BBB"}}) + qso({{"CALL", "K1CCC"}}) +
+                         qso({{"CALL", "BOOM"}}) + qso({{"CALL", "K1DDD"}});
+    EXPECT_THROW(adif::readIntoPassTable(text.toUtf8(), setup), core::DbError);
+    const auto log = f.logRows();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1]["call"].toString(), "K1BBB");
 }
 
 TEST_F(SelectiveImportTest, ClosingTheWindowDuringTheRoundDropsMyPass) {
