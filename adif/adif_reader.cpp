@@ -25,14 +25,45 @@ bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool nameIs(const char* name, qsizetype length, const char* expected) {
-    return static_cast<qsizetype>(std::strlen(expected)) == length && qstrnicmp(name, expected, length) == 0;
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether length characters of name spell expected (in capitals) without regard to case.
+bool sameNoCase(const char* name, const char* expected, qsizetype length) {
+    for (qsizetype i = 0; i < length; ++i)
+        if (upper(name[i]) != expected[i]) return false;
+    return true;
 }
+
+template <qsizetype N>
+bool nameIs(const char* name, qsizetype length, const char (&expected)[N]) {
+    return length == N - 1 && sameNoCase(name, expected, length);
+}
+
+constexpr qsizetype kLongestTag = 13;
+
+// The known tags by the length of their names, so that a field name is compared
+// only with the few names of its length and first letter.
+struct TagsByLength {
+    std::array<std::array<std::int8_t, kAdifTagCount + 1>, kLongestTag + 1> tags{};
+    TagsByLength() {
+        for (auto& list : tags) list.fill(-1);
+        for (int i = 0; i < kAdifTagCount; ++i) {
+            auto& list = tags[std::strlen(kTagNames[i])];
+            *std::find(list.begin(), list.end(), -1) = static_cast<std::int8_t>(i);
+        }
+    }
+};
 
 // The known tag of a field name, or -1.
 int tagIndexOf(const char* name, qsizetype length) {
-    for (int i = 0; i < kAdifTagCount; ++i)
-        if (nameIs(name, length, kTagNames[i])) return i;
+    static const TagsByLength byLength;
+    if (length <= 0 || length > kLongestTag) return -1;
+    const char first = upper(name[0]);
+    for (const std::int8_t i : byLength.tags[length]) {
+        if (i < 0) break;
+        const char* tag = kTagNames[i];
+        if (tag[0] == first && sameNoCase(name + 1, tag + 1, length - 1)) return i;
+    }
     return -1;
 }
 
@@ -279,9 +310,9 @@ AdifFileSummary summariseAdif(const QByteArray& data) {
         const char* q = p + 1;
         while (q < end && isNameChar(*q)) ++q;
         if (q >= end || (*q != ':' && *q != '>')) continue;
-        const qsizetype length = q - (p + 1);
-        if (nameIs(p + 1, length, kTagNames[static_cast<int>(AdifTag::EqslQslRcvd)])) summary.eqslTag = true;
-        else if (nameIs(p + 1, length, kTagNames[static_cast<int>(AdifTag::LotwQslRcvd)])) summary.lotwTag = true;
+        const int tag = tagIndexOf(p + 1, q - (p + 1));
+        if (tag == static_cast<int>(AdifTag::EqslQslRcvd)) summary.eqslTag = true;
+        else if (tag == static_cast<int>(AdifTag::LotwQslRcvd)) summary.lotwTag = true;
     }
     AdifReader reader(data);
     AdifRecord first;
