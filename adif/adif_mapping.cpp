@@ -66,28 +66,30 @@ bool isReceived(const QString& value) {
 bool isUsaCountyRecord(const AdifRecord& record) { return record.has(AdifTag::Cnty) && isUsaRecord(record); }
 
 bool isUsaRecord(const AdifRecord& record) {
-    const QString dxcc = record.value(AdifTag::Dxcc);
-    return dxcc == QLatin1String("291") || dxcc == QLatin1String("6") || dxcc == QLatin1String("110");
+    return record.valueIs(AdifTag::Dxcc, QLatin1StringView("291")) || record.valueIs(AdifTag::Dxcc, QLatin1StringView("6")) ||
+           record.valueIs(AdifTag::Dxcc, QLatin1StringView("110"));
 }
 
 QString mapMode(const QString& adifMode) {
-    QString m = adifMode;
-    if (m == QLatin1String("SSTV") || m == QLatin1String("AM") || m == QLatin1String("FM") ||
-        m.mid(1, 2) == QLatin1String("SB"))
-        m = QStringLiteral("SSB");
-    if (m.contains(QLatin1String("JT"))) m = QStringLiteral("JT65");
-    if (m != QLatin1String("SSB") && m != QLatin1String("CW") && m != QLatin1String("RTTY") &&
-        m != QLatin1String("JT65") && !m.startsWith(QLatin1String("PSK")))
-        m = QStringLiteral("DIGI");
-    return m;
+    const QStringView m(adifMode);
+    if (m == u"SSTV" || m == u"AM" || m == u"FM" || m.mid(1, 2) == u"SB") return QStringLiteral("SSB");
+    if (m.contains(u"JT")) return QStringLiteral("JT65");
+    if (m == u"SSB" || m == u"CW" || m == u"RTTY" || m == u"JT65" || m.startsWith(u"PSK")) return adifMode;
+    return QStringLiteral("DIGI");
 }
 
 QString mapDate(const QString& adifDate) {
-    return adifDate.mid(6, 2) + QLatin1Char('/') + adifDate.mid(4, 2) + QLatin1Char('/') + adifDate.left(4);
+    const QStringView d(adifDate);
+    QString out;
+    out.reserve(10);
+    return out.append(d.mid(6, 2)).append(u'/').append(d.mid(4, 2)).append(u'/').append(d.left(4));
 }
 
 QString mapTime(const QString& adifTime) {
-    return adifTime.left(2) + QLatin1Char('.') + adifTime.mid(2, 2);
+    const QStringView t(adifTime);
+    QString out;
+    out.reserve(5);
+    return out.append(t.left(2)).append(u'.').append(t.mid(2, 2));
 }
 
 QString bandFromFreqAutomatic(const QString& freq) {
@@ -114,7 +116,8 @@ QString bandFromFreqSelective(const QString& freq) {
 CntyParts splitCnty(const QString& cnty) {
     const qsizetype comma = cnty.indexOf(QLatin1Char(','));
     if (comma < 0) return {QString(), cnty.trimmed()};
-    return {cnty.left(comma).trimmed(), cnty.mid(comma + 1).trimmed()};
+    const QStringView v(cnty);
+    return {v.left(comma).trimmed().toString(), v.mid(comma + 1).trimmed().toString()};
 }
 
 AdifQso mapAutomatic(const AdifRecord& record, const ReadOptions& options) {
@@ -129,10 +132,10 @@ AdifQso mapAutomatic(const AdifRecord& record, const ReadOptions& options) {
 QString missingValues(const AdifRecord& record, const AdifQso& qso) {
     QString reasons;
     if (qso.call.isEmpty()) reasons += QStringLiteral("Call missing, ");
-    if (record.value(AdifTag::Mode).isEmpty()) reasons += QStringLiteral("Mode missing, ");
+    if (record.valueEmpty(AdifTag::Mode)) reasons += QStringLiteral("Mode missing, ");
     if (qso.band.isEmpty()) reasons += QStringLiteral("Band missing, ");
-    if (record.value(AdifTag::QsoDate).isEmpty()) reasons += QStringLiteral("QSO date missing, ");
-    if (record.value(AdifTag::TimeOn).isEmpty()) reasons += QStringLiteral("Time QSO missing, ");
+    if (record.valueEmpty(AdifTag::QsoDate)) reasons += QStringLiteral("QSO date missing, ");
+    if (record.valueEmpty(AdifTag::TimeOn)) reasons += QStringLiteral("Time QSO missing, ");
     if (qso.sigla.isEmpty()) reasons += QStringLiteral("US State missing, ");
     if (qso.county.isEmpty()) reasons += QStringLiteral("County name missing, ");
     if (qso.qslRcvd.isEmpty()) reasons += QStringLiteral("QSL received missing, ");

@@ -39,32 +39,34 @@ bool nameIs(const char* name, qsizetype length, const char (&expected)[N]) {
     return length == N - 1 && sameNoCase(name, expected, length);
 }
 
-constexpr qsizetype kLongestTag = 13;
+// Where a field name is looked for among the known tags: its length and its first
+// and last letters give each known tag a slot of its own, so a name is compared with
+// one tag at most.
+int tagSlot(const char* name, qsizetype length) {
+    return static_cast<int>((length + 3 * upper(name[0]) + upper(name[length - 1])) & 63);
+}
 
-// The known tags by the length of their names, so that a field name is compared
-// only with the few names of its length and first letter.
-struct TagsByLength {
-    std::array<std::array<std::int8_t, kAdifTagCount + 1>, kLongestTag + 1> tags{};
-    TagsByLength() {
-        for (auto& list : tags) list.fill(-1);
+struct TagSlots {
+    std::array<std::int8_t, 64> tags{};
+    std::array<qsizetype, kAdifTagCount> lengths{};
+    TagSlots() {
+        tags.fill(-1);
         for (int i = 0; i < kAdifTagCount; ++i) {
-            auto& list = tags[std::strlen(kTagNames[i])];
-            *std::find(list.begin(), list.end(), -1) = static_cast<std::int8_t>(i);
+            lengths[i] = static_cast<qsizetype>(std::strlen(kTagNames[i]));
+            std::int8_t& slot = tags[tagSlot(kTagNames[i], lengths[i])];
+            if (slot >= 0) std::abort();  // two tags in one slot: the slot rule needs changing
+            slot = static_cast<std::int8_t>(i);
         }
     }
 };
+const TagSlots kTagSlots;
 
 // The known tag of a field name, or -1.
 int tagIndexOf(const char* name, qsizetype length) {
-    static const TagsByLength byLength;
-    if (length <= 0 || length > kLongestTag) return -1;
-    const char first = upper(name[0]);
-    for (const std::int8_t i : byLength.tags[length]) {
-        if (i < 0) break;
-        const char* tag = kTagNames[i];
-        if (tag[0] == first && sameNoCase(name + 1, tag + 1, length - 1)) return i;
-    }
-    return -1;
+    if (length <= 0) return -1;
+    const int i = kTagSlots.tags[tagSlot(name, length)];
+    if (i < 0) return -1;
+    return length == kTagSlots.lengths[i] && sameNoCase(name, kTagNames[i], length) ? i : -1;
 }
 
 // A control character that never reaches the database: NUL and the others below
@@ -116,6 +118,27 @@ QString AdifRecord::value(AdifTag tag) const {
     const Span& s = spans_[index(tag)];
     if (s.begin < 0 || !data_) return {};
     return valueText(data_->constData() + s.begin, s.length);
+}
+
+bool AdifRecord::valueEmpty(AdifTag tag) const {
+    const Span& s = spans_[index(tag)];
+    if (s.begin < 0 || !data_) return true;
+    const char* p = data_->constData() + s.begin;
+    return std::all_of(p, p + s.length, [](char c) { return isBlank(c) || isDroppedControl(c); });
+}
+
+bool AdifRecord::valueIs(AdifTag tag, QLatin1StringView text) const {
+    const Span& s = spans_[index(tag)];
+    if (s.begin < 0 || !data_) return text.isEmpty();
+    const char* p = data_->constData() + s.begin;
+    qsizetype length = s.length;
+    while (length > 0 && isBlank(*p)) {
+        ++p;
+        --length;
+    }
+    while (length > 0 && isBlank(p[length - 1])) --length;
+    if (std::any_of(p, p + length, isDroppedControl)) return value(tag) == text;
+    return length == text.size() && sameNoCase(p, text.data(), length);
 }
 
 AdifReader::AdifReader(const QByteArray& data) : data_(data) {

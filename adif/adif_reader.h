@@ -43,6 +43,11 @@ public:
     bool has(AdifTag tag) const { return spans_[index(tag)].begin >= 0; }
     // The value in upper case with blanks and line breaks trimmed; empty when absent.
     QString value(AdifTag tag) const;
+    // Whether value(tag) is empty, found without building the text.
+    bool valueEmpty(AdifTag tag) const;
+    // Whether value(tag) is the given text (capitals, digits and signs), found
+    // without building the text.
+    bool valueIs(AdifTag tag, QLatin1StringView text) const;
     // True when the record comes after the header of a confirmation report of the
     // LoTW service (its PROGRAMID is "LoTW").
     bool fromLotwReport() const { return lotwReport_; }

@@ -169,6 +169,20 @@ TEST(AdifReading, OnlyYesAndVerifiedMeanReceived) {
     for (const char* v : {"N", "R", "I", "", "YES", "Q"}) EXPECT_FALSE(adif::isReceived(v)) << v;
 }
 
+TEST(AdifReading, EveryTagIsFoundInAnyCaseAndNoOtherName) {
+    for (int t = 0; t < adif::kAdifTagCount; ++t) {
+        const auto tag = static_cast<AdifTag>(t);
+        const QByteArray name(adif::adifTagName(tag));
+        for (const QByteArray& written : {name, name.toLower()}) {
+            const QByteArray text = "<" + written + ":1>X<" + name + "X:1>Y<X" + name + ":1>Z<EOR>";
+            AdifReader reader(text);
+            AdifRecord record;
+            ASSERT_TRUE(reader.next(record));
+            EXPECT_EQ(record.value(tag), "X") << written.constData();
+        }
+    }
+}
+
 TEST(AdifReading, RecordsEndAtEorAndNothingAfterTheLastIsRead) {
     const QByteArray text = "<CALL:4>AA1A<EOR>\r\n<call:4>BB2B<eor><CALL:4>CC3C";
     EXPECT_EQ(valuesOf(text, AdifTag::Call), QStringList({"AA1A", "BB2B"}));

@@ -1,9 +1,17 @@
-// Speed of reading ADIF files and of the automatic import, on a generated file of
-// 100,000 USA county QSOs and a database that already holds 100,000 QSOs.
+// Speed of reading ADIF files and of the automatic import. The logs (100,000 and
+// 1,000,000 QSOs in the delivered database, brought up to date by the start-up
+// upgrade) and the ADIF files (100,000 and 1,000,000 USA county QSOs, and a file whose
+// lengths are damaged) are generated once per run. Each import is measured beside
+// its baseline: the same rows inserted into the same log by plain prepared
+// statements in one transaction. peak_MB is the process's peak resident memory
+// while the import ran.
 #include "adif/adif_mapping.h"
 #include "adif/adif_reader.h"
 #include "adif/automatic_import.h"
+#include "adif/import_input.h"
+#include "core/data_module.h"
 #include "core/database.h"
+#include "core/startup.h"
 #include "support/temp_program_folder.h"
 
 #include <QCoreApplication>
@@ -11,120 +19,220 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kRecords = 100000;
-constexpr int kLoggedQsos = 100000;
+constexpr int kSmall = 100000;
+constexpr int kLarge = 1000000;
 
 struct County {
-    QString sigla;
-    QString name;
+    std::string sigla;
+    std::string name;
 };
 
-// The counties of the delivered database, in its order.
-std::vector<County> deliveredCounties(const QSqlDatabase& db) {
-    std::vector<County> out;
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("SELECT sigla, county FROM COUNTY ORDER BY rowid"));
-    while (q.next()) out.push_back({q.value(0).toString(), q.value(1).toString()});
-    return out;
-}
-
-// The i-th generated QSO: a county of the list, a call, a date, band, mode, and now
-// and then a paper, eQSL or LoTW confirmation.
+// The i-th generated QSO, in the forms ADIF writes and in the forms LOG stores.
 struct GeneratedQso {
-    QString call, date, time, band, mode, sigla, county;
+    char call[16], adifDate[16], logDate[16], adifTime[16], logTime[16];
+    const char* adifBand;
+    const char* logBand;
+    const char* adifMode;
+    const char* logMode;
+    const County* county;
     const char* qsl;
     const char* eqsl;
     const char* lotw;
 };
 
 GeneratedQso generated(int i, const std::vector<County>& counties) {
-    static const char* bands[] = {"20M", "40M", "80M", "15M", "10M"};
-    static const char* modes[] = {"SSB", "CW", "FT8", "USB", "RTTY"};
-    const County& c = counties[static_cast<size_t>(i) * 7919 % counties.size()];
+    static const char* adifBands[] = {"20M", "40M", "80M", "15M", "10M"};
+    static const char* logBands[] = {"20", "40", "80", "15", "10"};
+    static const char* adifModes[] = {"SSB", "CW", "FT8", "USB", "RTTY"};
+    static const char* logModes[] = {"SSB", "CW", "DIGI", "SSB", "RTTY"};
+    GeneratedQso q;
     const int day = i % 28 + 1;
     const int month = i / 28 % 12 + 1;
     const int year = 2000 + i / 336 % 24;
-    return {QStringLiteral("K%1AB").arg(i),
-            QStringLiteral("%1%2%3").arg(year).arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0')),
-            QStringLiteral("%1%2").arg(i % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')),
-            QString::fromLatin1(bands[i % 5]),
-            QString::fromLatin1(modes[i % 5]),
-            c.sigla,
-            c.name,
-            i % 10 == 3 ? "Y" : "N",
-            i % 10 == 5 ? "Y" : "N",
-            i % 10 == 7 ? "Y" : "N"};
+    std::snprintf(q.call, sizeof q.call, "K%dAB", i);
+    std::snprintf(q.adifDate, sizeof q.adifDate, "%04d%02d%02d", year, month, day);
+    std::snprintf(q.logDate, sizeof q.logDate, "%02d/%02d/%04d", day, month, year);
+    std::snprintf(q.adifTime, sizeof q.adifTime, "%02d%02d", i % 24, i % 60);
+    std::snprintf(q.logTime, sizeof q.logTime, "%02d.%02d", i % 24, i % 60);
+    q.adifBand = adifBands[i % 5];
+    q.logBand = logBands[i % 5];
+    q.adifMode = adifModes[i % 5];
+    q.logMode = logModes[i % 5];
+    q.county = &counties[static_cast<size_t>(i) * 7919 % counties.size()];
+    q.qsl = i % 10 == 3 ? "Y" : "N";
+    q.eqsl = i % 10 == 5 ? "Y" : "N";
+    q.lotw = i % 10 == 7 ? "Y" : "N";
+    return q;
 }
 
-QString field(const char* name, const QString& value) {
-    return QStringLiteral("<%1:%2>%3").arg(QLatin1String(name)).arg(value.toUtf8().size()).arg(value);
+void field(std::string& out, const char* name, const std::string& value) {
+    out += '<';
+    out += name;
+    out += ':';
+    out += std::to_string(value.size());
+    out += '>';
+    out += value;
 }
 
-QByteArray generatedAdif(const std::vector<County>& counties) {
-    QString text = QStringLiteral("Generated log\n<ADIF_VER:5>3.1.4\n<PROGRAMID:5>BENCH\n<EOH>\n");
-    for (int i = 0; i < kRecords; ++i) {
+// An ADIF file of the generated QSOs first to first + count.
+void writeAdif(const QString& path, int first, int count, const std::vector<County>& counties, bool damaged = false) {
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out << "Generated log\n<ADIF_VER:5>3.1.4\n<PROGRAMID:5>BENCH\n<EOH>\n";
+    std::string r;
+    for (int i = first; i < first + count; ++i) {
         const GeneratedQso q = generated(i, counties);
-        text += field("CALL", q.call) + field("QSO_DATE", q.date) + field("TIME_ON", q.time) + field("BAND", q.band) +
-                field("MODE", q.mode) + field("DXCC", QStringLiteral("291")) +
-                field("CNTY", q.sigla + QLatin1Char(',') + q.county) + field("RST_RCVD", QStringLiteral("59")) +
-                field("RST_SENT", QStringLiteral("57")) + field("NAME", QStringLiteral("JOHN")) +
-                field("QTH", QStringLiteral("SPRINGFIELD")) + field("QSL_SENT", QStringLiteral("N")) +
-                field("QSL_RCVD", QString::fromLatin1(q.qsl)) + field("EQSL_QSL_RCVD", QString::fromLatin1(q.eqsl)) +
-                field("LOTW_QSL_RCVD", QString::fromLatin1(q.lotw)) + QStringLiteral("<EOR>\n");
+        r.clear();
+        if (damaged) {
+            // A length that runs past the end of the file in every record.
+            r = "<CALL:999999999>";
+            r += q.call;
+            r += ' ';
+        } else {
+            field(r, "CALL", q.call);
+        }
+        field(r, "QSO_DATE", q.adifDate);
+        field(r, "TIME_ON", q.adifTime);
+        field(r, "BAND", q.adifBand);
+        field(r, "MODE", q.adifMode);
+        field(r, "DXCC", "291");
+        field(r, "CNTY", q.county->sigla + ',' + q.county->name);
+        field(r, "RST_RCVD", "59");
+        field(r, "RST_SENT", "57");
+        field(r, "NAME", "JOHN");
+        field(r, "QTH", "SPRINGFIELD");
+        field(r, "QSL_SENT", "N");
+        field(r, "QSL_RCVD", q.qsl);
+        field(r, "EQSL_QSL_RCVD", q.eqsl);
+        field(r, "LOTW_QSL_RCVD", q.lotw);
+        r += "<EOR>\n";
+        out << r;
     }
-    return text.toUtf8();
 }
 
-// The delivered database with 100,000 QSOs already logged; half of the generated
-// file's QSOs are among them.
-class ImportWorld {
+void exec(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, error);
+        std::abort();
+    }
+}
+
+// Inserts the generated QSOs first to first + count into LOG as plain rows, by one
+// prepared statement in one transaction: the baseline of the import, and the way
+// the logs are built.
+void insertRows(const QString& dbPath, int first, int count, const std::vector<County>& counties) {
+    sqlite3* db = nullptr;
+    sqlite3_open(dbPath.toUtf8().constData(), &db);
+    exec(db, "BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO LOG (call, data, band, mode, city, sigla, name, county, orai, rstr, rsts, adds, inv, ric)"
+                       " VALUES (?, ?, ?, ?, 'SPRINGFIELD', ?, 'JOHN', ?, ?, '59', '57', 'S', 'N', ?)",
+                       -1, &insert, nullptr);
+    for (int i = first; i < first + count; ++i) {
+        const GeneratedQso q = generated(i, counties);
+        int p = 1;
+        for (const char* v : {q.call, q.logDate, q.logBand, q.logMode, q.county->sigla.c_str(), q.county->name.c_str(),
+                              q.logTime, *q.qsl == 'Y' ? "S" : "N"})
+            sqlite3_bind_text(insert, p++, v, -1, SQLITE_STATIC);
+        if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+// The generated logs and files of one run.
+class World {
 public:
-    ImportWorld() {
+    World() {
         QDir(folder.path()).mkpath(QStringLiteral("ADIF_IMPORT"));
-        templatePath = folder.file(QStringLiteral("template.db"));
-        QFile::copy(QStringLiteral(VR_DELIVERED_DB), templatePath);
-        QFile::setPermissions(templatePath, QFile::ReadOwner | QFile::WriteOwner);
+        // The delivered database, upgraded as the program does at start.
+        emptyLog = folder.file(QStringLiteral("empty.db"));
+        QFile::copy(QStringLiteral(VR_DELIVERED_DB), emptyLog);
+        QFile::setPermissions(emptyLog, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::copy(emptyLog, folder.file(QStringLiteral("county.db")));
         {
-            QSqlDatabase db = core::openDatabaseFile(templatePath, QStringLiteral("bench-template"));
-            counties = deliveredCounties(db);
-            core::Transaction t(db);
-            QSqlQuery insert(db);
-            insert.prepare(QStringLiteral("INSERT INTO LOG (call, data, orai, mode, band, city, name, rstr, rsts, sigla,"
-                                          " county, inv, ric, adds) VALUES (?, ?, ?, ?, ?, '', '', '59', '59', ?, ?, 'N', 'N', 'S')"));
-            for (int i = kRecords / 2; i < kRecords / 2 + kLoggedQsos; ++i) {
-                const GeneratedQso q = generated(i, counties);
-                const QString date = adif::mapDate(q.date);
-                for (const QVariant& v : {QVariant(q.call), QVariant(date), QVariant(adif::mapTime(q.time)),
-                                          QVariant(adif::mapMode(q.mode)), QVariant(q.band.chopped(1)), QVariant(q.sigla),
-                                          QVariant(q.county)})
-                    insert.addBindValue(v);
-                insert.exec();
-            }
-            t.commit();
+            core::TDm dm;
+            dm.connectDatabase();
+            dm.openDataSets();
+            core::upgradeSchema(dm);
+            QSqlQuery q(dm.database());
+            q.exec(QStringLiteral("SELECT sigla, county FROM COUNTY ORDER BY rowid"));
+            while (q.next()) counties.push_back({q.value(0).toString().toStdString(), q.value(1).toString().toStdString()});
+            dm.disconnectDatabase();
         }
-        core::closeDatabase(QStringLiteral("bench-template"));
-        adifPath = folder.file(QStringLiteral("ADIF_IMPORT/generated.adi"));
-        QFile f(adifPath);
-        f.open(QIODevice::WriteOnly);
-        adifText = generatedAdif(counties);
-        f.write(adifText);
+        QFile::remove(emptyLog);
+        QFile::rename(folder.file(QStringLiteral("county.db")), emptyLog);
+    }
+
+    // A log holding the generated QSOs 50,000 to 50,000 + size: half of the first
+    // 100,000 records of the files are in it.
+    const QString& log(int size) {
+        QString& path = logs[size];
+        if (path.isEmpty()) {
+            path = folder.file(QStringLiteral("log%1.db").arg(size));
+            QFile::copy(emptyLog, path);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            insertRows(path, kSmall / 2, size, counties);
+        }
+        return path;
+    }
+
+    // A file of the generated QSOs 0 to records.
+    const QString& adif(int records, bool damaged = false) {
+        QString& path = files[{records, damaged}];
+        if (path.isEmpty()) {
+            path = folder.file(QStringLiteral("ADIF_IMPORT/%1%2.adi").arg(damaged ? "damaged" : "clean").arg(records));
+            writeAdif(path, 0, records, counties, damaged);
+        }
+        return path;
+    }
+
+    // The working database: a fresh copy of a log.
+    QString fresh(int logSize) {
+        const QString path = folder.file(QStringLiteral("county.db"));
+        QFile::remove(path);
+        QFile::copy(log(logSize), path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
     }
 
     testsupport::TempProgramFolder folder;
-    QString templatePath;
-    QString adifPath;
-    QByteArray adifText;
+    QString emptyLog;
     std::vector<County> counties;
+    std::map<int, QString> logs;
+    std::map<std::pair<int, bool>, QString> files;
 };
 
-ImportWorld& world() {
-    static ImportWorld w;
+World& world() {
+    static World w;
     return w;
+}
+
+// The process's peak resident memory since the last reset, in megabytes.
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double peakMemoryMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
 }
 
 class QuietHost : public adif::AutomaticImportHost {
@@ -133,51 +241,105 @@ public:
     bool lotwTaken() const override { return true; }
 };
 
-void BM_ReadAdif(benchmark::State& state) {
-    const QByteArray& text = world().adifText;
+// Reading and mapping: every record read and mapped as the automatic import does.
+void readAndMap(benchmark::State& state, bool damaged) {
+    const adif::AdifFile file(world().adif(kSmall, damaged));
+    const QByteArray& text = file.data();
     const adif::ReadOptions options{true, true};
     for (auto _ : state) {
         adif::AdifReader reader(text);
         adif::AdifRecord record;
         int kept = 0;
         while (reader.next(record)) {
-            if (!adif::isUsaCountyRecord(record)) continue;
+            if (!adif::isUsaRecord(record)) continue;
             const adif::AdifQso q = adif::mapAutomatic(record, options);
             benchmark::DoNotOptimize(q);
             ++kept;
         }
-        if (kept != kRecords) state.SkipWithError("records lost");
+        if (kept != kSmall) state.SkipWithError("records lost");
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * kSmall);
     state.SetBytesProcessed(state.iterations() * text.size());
 }
+
+void BM_ReadAdif(benchmark::State& state) { readAndMap(state, false); }
 BENCHMARK(BM_ReadAdif)->Unit(benchmark::kMillisecond);
 
+// Every CALL of the file has a length that runs past the end of the file.
+void BM_ReadAdifDamagedLengths(benchmark::State& state) { readAndMap(state, true); }
+BENCHMARK(BM_ReadAdifDamagedLengths)->Unit(benchmark::kMillisecond);
+
+// The least any reader does: find each <EOR> in the file.
+void BM_ScanForEor(benchmark::State& state) {
+    const adif::AdifFile file(world().adif(kSmall));
+    const QByteArray& text = file.data();
+    for (auto _ : state) {
+        int records = 0;
+        for (qsizetype at = 0; (at = text.indexOf("<EOR>", at)) >= 0; at += 5) ++records;
+        if (records != kSmall) state.SkipWithError("records lost");
+    }
+    state.SetItemsProcessed(state.iterations() * kSmall);
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_ScanForEor)->Unit(benchmark::kMillisecond);
+
+// Arguments: records of the file, QSOs already in the log.
 void BM_AutomaticImport(benchmark::State& state) {
-    ImportWorld& w = world();
-    const QString dbPath = w.folder.file(QStringLiteral("county.db"));
+    const int records = static_cast<int>(state.range(0));
+    const int logSize = static_cast<int>(state.range(1));
+    World& w = world();
+    const QString adifPath = w.adif(records);
     QuietHost host;
+    double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QFile::remove(dbPath);
-        QFile::copy(w.templatePath, dbPath);
-        QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+        w.fresh(logSize);
         adif::AutomaticImportSetup setup;
-        setup.db = core::openDatabaseFile(dbPath, QStringLiteral("bench"));
+        setup.db = core::openDatabaseFile(w.folder.file(QStringLiteral("county.db")), QStringLiteral("bench"));
+        resetPeakMemory();
         state.ResumeTiming();
 
-        const adif::ImportCounters n = adif::runAutomaticImport(w.adifPath, host, setup);
+        const adif::ImportCounters n = adif::runAutomaticImport(adifPath, host, setup);
         benchmark::DoNotOptimize(n);
 
         state.PauseTiming();
+        peak = std::max(peak, peakMemoryMb());
         if (n.errors != 0) state.SkipWithError("import errors");
         setup.db = QSqlDatabase();
         core::closeDatabase(QStringLiteral("bench"));
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * records);
+    state.counters["peak_MB"] = peak;
 }
-BENCHMARK(BM_AutomaticImport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_AutomaticImport)
+    ->Args({kSmall, kSmall})
+    ->Args({kSmall, kLarge})
+    ->Args({kLarge, kSmall})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+
+// The baseline of BM_AutomaticImport with the same arguments.
+void BM_BulkInsertBaseline(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    const int logSize = static_cast<int>(state.range(1));
+    World& w = world();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = w.fresh(logSize);
+        state.ResumeTiming();
+        insertRows(path, 0, records, w.counties);
+    }
+    state.SetItemsProcessed(state.iterations() * records);
+}
+BENCHMARK(BM_BulkInsertBaseline)
+    ->Args({kSmall, kSmall})
+    ->Args({kSmall, kLarge})
+    ->Args({kLarge, kSmall})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 }  // namespace
 
