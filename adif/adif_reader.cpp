@@ -325,22 +325,29 @@ qsizetype countLines(const char* begin, const char* end) {
     return end[-1] == '\n' ? breaks : breaks + 1;
 }
 
-AdifFileSummary summariseAdif(const QByteArray& data) {
+AdifFileSummary summariseAdif(const QByteArray& data, const std::function<void(qsizetype)>& passed) {
+    constexpr qsizetype kPiece = 8 << 20;
     AdifFileSummary summary;
     const char* d = data.constData();
     const char* end = d + data.size();
-    for (const char* p = d; (p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)))); ++p) {
-        const char* q = p + 1;
-        while (q < end && isNameChar(*q)) ++q;
-        if (q >= end || (*q != ':' && *q != '>')) continue;
-        const int tag = tagIndexOf(p + 1, q - (p + 1));
-        if (tag == static_cast<int>(AdifTag::EqslQslRcvd)) summary.eqslTag = true;
-        else if (tag == static_cast<int>(AdifTag::LotwQslRcvd)) summary.lotwTag = true;
+    qsizetype breaks = 0;
+    for (const char* piece = d; piece < end; piece += std::min<qsizetype>(kPiece, end - piece)) {
+        const char* pieceEnd = piece + std::min<qsizetype>(kPiece, end - piece);
+        breaks += std::count(piece, pieceEnd, '\n');
+        for (const char* p = piece; (p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(pieceEnd - p)))); ++p) {
+            const char* q = p + 1;
+            while (q < end && isNameChar(*q)) ++q;
+            if (q >= end || (*q != ':' && *q != '>')) continue;
+            const int tag = tagIndexOf(p + 1, q - (p + 1));
+            if (tag == static_cast<int>(AdifTag::EqslQslRcvd)) summary.eqslTag = true;
+            else if (tag == static_cast<int>(AdifTag::LotwQslRcvd)) summary.lotwTag = true;
+        }
+        if (passed) passed(pieceEnd - d);
     }
+    summary.lines = end > d && end[-1] != '\n' ? breaks + 1 : breaks;
     AdifReader reader(data);
     AdifRecord first;
     summary.lotwReport = reader.next(first) && first.fromLotwReport();
-    summary.lines = countLines(d, end);
     return summary;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace adif {
 
@@ -129,7 +130,9 @@ struct AdifFileSummary {
     bool lotwReport = false;  // a confirmation report of the LoTW service
     qsizetype lines = 0;      // lines of text in the file
 };
-AdifFileSummary summariseAdif(const QByteArray& data);
+// passed, when given, hears how far the reading has got, so that memory holding the
+// bytes before can be given back.
+AdifFileSummary summariseAdif(const QByteArray& data, const std::function<void(qsizetype)>& passed = {});
 
 // Number of lines the text holds (a last line without a line break counts).
 qsizetype countLines(const char* begin, const char* end);

@@ -149,8 +149,7 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
     ImportReportFiles reports;
     AdifFile file(path);
     const QByteArray& data = file.data();
-    const AdifFileSummary summary = summariseAdif(data);
-    file.release(data.size());
+    const AdifFileSummary summary = summariseAdif(data, [&file](qsizetype passed) { file.release(passed); });
 
     const ReadOptions options = takenConfirmations(summary, ReadOptions{host.eqslTaken(), host.lotwTaken()},
                                                    [&host](ConfirmationSource source) { host.confirmationTagMissing(source); });
@@ -183,6 +182,7 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
                 if (++inBatch >= setup.batching.records || batchTime.elapsed() >= setup.batching.milliseconds) {
                     commitBatch(*transaction, reports);
                     transaction.emplace(setup.db);
+                    lines.linesTo(reader.offset());  // past the bytes given back
                     file.release(reader.offset());
                     inBatch = 0;
                     batchTime.restart();

@@ -44,8 +44,10 @@ void AdifFile::release(qsizetype offset) {
     if (!map_) return;
     static const qsizetype page = static_cast<qsizetype>(::sysconf(_SC_PAGESIZE));
     const qsizetype end = std::min(offset, data_.size()) / page * page;
-    if (end <= released_) return;
-    ::madvise(map_ + released_, static_cast<size_t>(end - released_), MADV_DONTNEED);
+    // Giving back bytes before the last point means a new pass over the file, which
+    // has touched its pages again from the beginning.
+    const qsizetype from = end < released_ ? 0 : released_;
+    if (end > from) ::madvise(map_ + from, static_cast<size_t>(end - from), MADV_DONTNEED);
     released_ = end;
 }
 

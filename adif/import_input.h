@@ -26,8 +26,9 @@ public:
     AdifFile& operator=(const AdifFile&) = delete;
 
     const QByteArray& data() const { return data_; }
-    // Gives back the memory that holds the bytes before offset; they are read from
-    // the file again if they are looked at again.
+    // Gives back the memory that holds the bytes before offset, from where the last
+    // call left off (or from the beginning, when offset lies before it: a new pass);
+    // they are read from the file again if they are looked at again.
     void release(qsizetype offset);
 
 private:

@@ -94,7 +94,7 @@ int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup) {
     const QHash<QString, QString> states = stateNames(db);
 
     ImportProgress progress;
-    progress.totalLines = countLines(data.constData(), data.constData() + data.size());
+    progress.totalLines = setup.lines >= 0 ? setup.lines : countLines(data.constData(), data.constData() + data.size());
     if (setup.progress) setup.progress(progress);
     LineCounter lines(data);
     QElapsedTimer sinceProgress;
@@ -124,6 +124,7 @@ int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup) {
         if (++inBatch >= setup.batching.records || batchTime.elapsed() >= setup.batching.milliseconds) {
             transaction->commit();
             transaction.emplace(db);
+            lines.linesTo(reader.offset());  // past the bytes given back
             if (setup.file) setup.file->release(reader.offset());
             inBatch = 0;
             batchTime.restart();

@@ -31,6 +31,7 @@ struct SelectiveReadSetup {
     std::function<void(const ImportProgress&)> progress;  // a few times per second
     ImportBatching batching;
     AdifFile* file = nullptr;  // when given, its pages are given back as the batches commit
+    qsizetype lines = -1;      // the file's lines when already counted
 };
 
 // Creates MY_PASS afresh and reads the USA county records of the ADIF text into it,

@@ -60,10 +60,9 @@ void TForm17::Button3Click() {
         return;
     }
     const QByteArray& data = file->data();
-    const ReadOptions options =
-        takenConfirmations(summariseAdif(data), ReadOptions{eqslTaken(), lotwTaken()},
-                           [this](ConfirmationSource source) { confirmationTagMissing(source); });
-    file->release(data.size());
+    const AdifFileSummary summary = summariseAdif(data, [&file](qsizetype passed) { file->release(passed); });
+    const ReadOptions options = takenConfirmations(summary, ReadOptions{eqslTaken(), lotwTaken()},
+                                                   [this](ConfirmationSource source) { confirmationTagMissing(source); });
     if (!ui->SelectNeed->isChecked() && !ui->SelectImp->isChecked()) return;
 
     ui->ComboCTY->clear();
@@ -86,6 +85,7 @@ void TForm17::Button3Click() {
         setup.onlyNeeded = ui->SelectNeed->isChecked();
         setup.progress = [this](const ImportProgress& p) { showProgress(p); };
         setup.file = &*file;
+        setup.lines = summary.lines;
         readIntoPassTable(data, setup);
         for (core::DataSet* d : {&core::Dm->log, &core::Dm->Qlog})
             if (d->isActive()) d->requery();

@@ -4,7 +4,7 @@
 // lengths are damaged) are generated once per run. Each import is measured beside
 // its baseline: the same rows inserted into the same log by plain prepared
 // statements in one transaction. peak_MB is the process's peak resident memory
-// while the import ran.
+// while the import ran, start_MB its resident memory when the import began.
 #include "adif/adif_mapping.h"
 #include "adif/adif_reader.h"
 #include "adif/automatic_import.h"
@@ -227,13 +227,15 @@ World& world() {
 void resetPeakMemory() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
-double peakMemoryMb() {
+double statusMb(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::strlen(field))) / 1024.0;
     return 0;
 }
+double peakMemoryMb() { return statusMb("VmHWM:"); }
+double residentMb() { return statusMb("VmRSS:"); }
 
 class QuietHost : public adif::AutomaticImportHost {
 public:
@@ -291,12 +293,14 @@ void BM_AutomaticImport(benchmark::State& state) {
     const QString adifPath = w.adif(records);
     QuietHost host;
     double peak = 0;
+    double before = 0;
     for (auto _ : state) {
         state.PauseTiming();
         w.fresh(logSize);
         adif::AutomaticImportSetup setup;
         setup.db = core::openDatabaseFile(w.folder.file(QStringLiteral("county.db")), QStringLiteral("bench"));
         resetPeakMemory();
+        before = residentMb();
         state.ResumeTiming();
 
         const adif::ImportCounters n = adif::runAutomaticImport(adifPath, host, setup);
@@ -311,6 +315,7 @@ void BM_AutomaticImport(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * records);
     state.counters["peak_MB"] = peak;
+    state.counters["start_MB"] = before;
 }
 BENCHMARK(BM_AutomaticImport)
     ->Args({kSmall, kSmall})
