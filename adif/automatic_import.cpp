@@ -174,12 +174,14 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
         QElapsedTimer sinceProgress;
         sinceProgress.start();
         int inBatch = 0;
+        unsigned sinceCheck = 0;
         QElapsedTimer batchTime;
         batchTime.start();
         while (reader.next(record)) {
             if (isUsaRecord(record)) {
                 import->importRecord(record);
-                if (++inBatch >= setup.batching.records || batchTime.elapsed() >= setup.batching.milliseconds) {
+                ++inBatch;
+                if (inBatch >= setup.batching.records || (inBatch % 64 == 0 && batchTime.elapsed() >= setup.batching.milliseconds)) {
                     commitBatch(*transaction, reports);
                     transaction.emplace(setup.db);
                     lines.linesTo(reader.offset());  // past the bytes given back
@@ -188,7 +190,7 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
                     batchTime.restart();
                 }
             }
-            if (sinceProgress.elapsed() >= kProgressIntervalMs) {
+            if (++sinceCheck % 64 == 0 && sinceProgress.elapsed() >= kProgressIntervalMs) {
                 progress.linesExamined = std::min(lines.linesTo(reader.offset()), summary.lines);
                 progress.modified = import->counters().modified;
                 progress.confirmed = import->counters().confirmed;

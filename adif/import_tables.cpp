@@ -12,8 +12,17 @@ namespace {
 
 QChar keySeparator() { return QChar(0x1f); }
 
-QString countyKey(const QString& sigla, const QString& county) {
-    return sigla.toUpper() + keySeparator() + county.toUpper();
+// The key of a county in capitals, built into key (whose storage is reused).
+void countyKey(const QString& sigla, const QString& county, QString& key) {
+    key.resize(0);
+    key.append(sigla).append(keySeparator()).append(county);
+    for (QChar& c : key) {
+        if (c.unicode() >= 0x80) {  // beyond ASCII: the full rule
+            key = key.toUpper();
+            return;
+        }
+        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 'a' + 'A');
+    }
 }
 
 std::unique_ptr<SqliteStatement> statement(const QSqlDatabase& db, const QString& sql) {
@@ -93,7 +102,8 @@ CountyTable::CountyTable(const QSqlDatabase& db)
     }
     index_.reserve(static_cast<qsizetype>(rows_.size()));
     for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
-        const QString key = countyKey(rows_[i].sigla, rows_[i].county);
+        QString key;
+        countyKey(rows_[i].sigla, rows_[i].county, key);
         if (!index_.contains(key)) index_.insert(key, i);  // the first row of a key, as a search finds it
     }
     updateQso_ = statement(db, QStringLiteral("UPDATE COUNTY SET %1, QSL_FIXED=?, EQSL=?, LOTW=?, w=? WHERE rowid=?")
@@ -102,7 +112,8 @@ CountyTable::CountyTable(const QSqlDatabase& db)
 }
 
 CountyRow* CountyTable::find(const QString& sigla, const QString& county) {
-    const auto it = index_.constFind(countyKey(sigla, county));
+    countyKey(sigla, county, key_);
+    const auto it = index_.constFind(key_);
     return it == index_.constEnd() ? nullptr : &rows_[it.value()];
 }
 

@@ -84,6 +84,7 @@ private:
     TextColumns<CountyQso> columns_;
     std::vector<CountyRow> rows_;
     QHash<QString, int> index_;
+    QString key_;  // of the county looked for
     std::unique_ptr<SqliteStatement> updateQso_;
     std::unique_ptr<SqliteStatement> updateLotw_;
 };
