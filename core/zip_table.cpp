@@ -63,6 +63,12 @@ std::vector<ZipPlace> ZipTable::placesOfZip(const QString& zip) const {
     return places;
 }
 
+QStringList ZipTable::countiesOfTypedPlace(const QString& sigla, const QString& typed) const {
+    const QString written = typed.simplified().toUpper();
+    const QStringList counties = countiesOfPlace(sigla, ZipTablePlaceName(written));
+    return counties.isEmpty() ? countiesOfPlace(sigla, written) : counties;
+}
+
 QStringList ZipTable::countiesOfPlace(const QString& sigla, const QString& place) const {
     QStringList counties;
     if (!open_) return counties;
@@ -85,12 +91,12 @@ QString ZipTableMissingMessage() {
 
 QString ZipTablePlaceName(const QString& typed) {
     QStringList words = typed.simplified().toUpper().split(u' ', Qt::SkipEmptyParts);
-    if (words.size() > 1) {
-        static const std::pair<const char*, const char*> kShort[] = {
-            {"ST", "SAINT"}, {"ST.", "SAINT"}, {"FT", "FORT"}, {"FT.", "FORT"}, {"MT", "MOUNT"}, {"MT.", "MOUNT"}};
+    if (words.size() < 2) return words.join(u' ');
+    static const std::pair<const char*, const char*> kShort[] = {
+        {"ST", "SAINT"}, {"ST.", "SAINT"}, {"FT", "FORT"}, {"FT.", "FORT"}, {"MT", "MOUNT"}, {"MT.", "MOUNT"}};
+    for (QString& word : words)
         for (const auto& [from, to] : kShort)
-            if (words.first() == QLatin1String(from)) words.first() = QString::fromLatin1(to);
-    }
+            if (word == QLatin1String(from)) word = QString::fromLatin1(to);
     return words.join(u' ');
 }
 

@@ -39,6 +39,9 @@ public:
     // The counties where a place of the state lies, each once, in the order of the
     // table's rows. place is compared without regard to case.
     QStringList countiesOfPlace(const QString& sigla, const QString& place) const;
+    // The counties of a city as the user typed it: in the table's spelling
+    // (ZipTablePlaceName) or, when that finds none, as written.
+    QStringList countiesOfTypedPlace(const QString& sigla, const QString& typed) const;
 
 private:
     QString connection_;
@@ -49,7 +52,8 @@ private:
 QString ZipTableMissingMessage();
 
 // A typed city name in the table's spelling: trimmed, upper case, blanks collapsed,
-// a leading "ST"/"ST." written "SAINT", "FT"/"FT." "FORT" and "MT"/"MT." "MOUNT".
+// and in a name of several words "ST"/"ST." written "SAINT", "FT"/"FT." "FORT" and
+// "MT"/"MT." "MOUNT".
 QString ZipTablePlaceName(const QString& typed);
 
 }  // namespace core

@@ -58,7 +58,7 @@ void CityLookup::lookUpInTable(const QString& city, const QString& tabName, cons
                                  window_);
         return;
     }
-    const QStringList counties = table.countiesOfPlace(tabName.left(2), core::ZipTablePlaceName(city));
+    const QStringList counties = table.countiesOfTypedPlace(tabName.left(2), city);
     if (counties.isEmpty()) {
         cityNotFound(tabCaption);
         return;
