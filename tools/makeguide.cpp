@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QColor>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 #include <QUrl>
 #include <cstdio>
 
@@ -78,6 +80,21 @@ QStringList sizePictures(QTextDocument& doc, const QString& folder) {
     return missing;
 }
 
+// Tables get single thin rules and some room around the text.
+void styleTables(QTextDocument& doc) {
+    for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table) continue;
+        QTextTableFormat format = table->format();
+        format.setBorderCollapse(true);
+        format.setBorder(1);
+        format.setBorderBrush(QColor(0x80, 0x80, 0x80));
+        format.setCellSpacing(0);
+        format.setCellPadding(4);
+        table->setFormat(format);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +120,7 @@ int main(int argc, char** argv) {
     const QStringList missing = sizePictures(doc, QFileInfo(source).absolutePath());
     if (!missing.isEmpty()) return fail(QStringLiteral("cannot read the pictures ") + missing.join(QStringLiteral(", ")));
     breakPagesBeforeChapters(doc);
+    styleTables(doc);
 
     // The page's margins and its page numbers are the document's own when it is printed.
     // Written beside the target and renamed, so that a failed run leaves no half-written guide.
