@@ -54,7 +54,8 @@ void CountyHunterWEBPage1Click() { core::shellOpen(countyHuntersPage()); }
 bool Manuvel1Click(QWidget* mainWindow) {
     const QString guide = core::programPath(QStringLiteral("Manuvel.PDF"));
     if (!QFileInfo(guide).isFile()) {
-        core::MessageDlgCentered(QStringLiteral("The user's guide was not found:") + CR + QDir::toNativeSeparators(guide),
+        core::MessageDlgCentered(QStringLiteral("The user's guide was not found:") + CR + QDir::toNativeSeparators(guide) +
+                                     CR + QStringLiteral("Install the program again to restore it."),
                                  core::mtWarning, {core::mbOK}, core::mbOK, 0, mainWindow);
         return false;
     }
