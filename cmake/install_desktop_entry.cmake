@@ -17,7 +17,10 @@ set(_home "$ENV{HOME}")
 set(_personal FALSE)
 if(_home AND IS_ABSOLUTE "${_home}")
   cmake_path(NORMAL_PATH _home)
-  cmake_path(IS_PREFIX _home "${_prefix}" NORMALIZE _personal)
+  # A home folder that is the file system's root (system accounts) makes nothing personal.
+  if(NOT _home STREQUAL "/")
+    cmake_path(IS_PREFIX _home "${_prefix}" NORMALIZE _personal)
+  endif()
 endif()
 
 if(_personal)

@@ -68,3 +68,6 @@ check_install("other prefix" "${WORK}/opt/vr" "${WORK}/opt/vr/share" "${WORK}/op
 if(EXISTS "${home}/.local")
   message(FATAL_ERROR "an installation outside the home folder wrote into it")
 endif()
+
+# A system account whose home folder is the root: still the program folder's share/.
+check_install("home is /" "${WORK}/opt/sys" "${WORK}/opt/sys/share" "${WORK}/opt/sys/vozaza-rozazar" HOME=/)
