@@ -156,10 +156,14 @@ TEST(CaptionLines, ReadAndWrite) {
     b.Lines().Clear();
     EXPECT_EQ(b.Lines().Count(), 0);
 
-    // Edits see the first 254 characters and write at most 255.
-    b.setText(QString(300, QLatin1Char('x')));
+    // Captions of any length survive editing.
+    const QString longLine(300, QLatin1Char('x'));
+    b.setText(longLine + QStringLiteral("||") + longLine);
     b.Lines().Add(QStringLiteral("y"));
-    EXPECT_EQ(b.text(), QString(254, QLatin1Char('x')) + QLatin1Char('|'));
+    EXPECT_EQ(b.text(), longLine + QStringLiteral("||") + longLine + QStringLiteral("||y"));
+    EXPECT_EQ(b.Lines().Strings(1), longLine);
+    b.Lines().Put(0, QStringLiteral("z"));
+    EXPECT_EQ(b.text(), QStringLiteral("z||") + longLine + QStringLiteral("||y"));
 }
 
 TEST(ButtonKind, PresetsAndFallingBackToCustom) {
