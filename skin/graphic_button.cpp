@@ -171,7 +171,7 @@ void ToxCustomGraphicButton::MouseLeave() {
 bool ToxCustomGraphicButton::HitTest(const QPoint& pos) const {
     const int w = owner_->width(), h = owner_->height();
     if (effectiveStyle_ != bsBorderless && effectiveStyle_ != bsShaped)
-        return pos.x() >= 0 && pos.x() < w && pos.y() >= 0 && pos.y() <= h;
+        return pos.x() >= 0 && pos.x() < w && pos.y() >= 0 && pos.y() < h;
     if (pictureRect_.contains(pos)) return true;
     if (font3D_ != fsNone && captionRect_.contains(pos)) return true;
     if (buttonType_ == oxbCombo) {

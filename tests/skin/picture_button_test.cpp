@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <stdexcept>
 
 using namespace skin;
@@ -96,6 +98,8 @@ TEST(Gradient, TableBandsAndRange) {
     EXPECT_EQ(g.Color(64), QColor(128, 128, 128));  // 255 − int(255 / 128 × 64)
     EXPECT_EQ(g.Color(127), QColor(2, 2, 2));
     EXPECT_THROW(g.Color(128), std::out_of_range);
+    EXPECT_THROW(g.Color(-1), std::out_of_range);
+    EXPECT_THROW(g.Color(INT_MIN), std::out_of_range);
     try {
         g.Color(200);
     } catch (const std::out_of_range& e) {
@@ -261,6 +265,9 @@ TEST_F(ButtonBehaviour, PressMoveOutAndBackIn) {
     QTest::mouseClick(b, Qt::LeftButton, {}, {5, 5});
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_EQ(p->PressState(), 0);
+    // The hit area ends at the last row: a release just below the button is outside.
+    EXPECT_TRUE(p->HitTest({5, 29}));
+    EXPECT_FALSE(p->HitTest({5, 30}));
 
     // Hover: enter and leave fire their events once.
     QSignalSpy enters(b, &ToxCustomButton::OnMouseEnter), leaves(b, &ToxCustomButton::OnMouseLeave);
