@@ -8,7 +8,9 @@
 #include "skin/help.h"
 #include "skin/picture.h"
 #include "skin/picture_button.h"
+#include "support/scripted_messages.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -343,6 +345,56 @@ TEST_F(ButtonBehaviour, AutoRepeatTicks) {
     EXPECT_EQ(clicks.count(), 3);
     EXPECT_EQ(p->RepeatTimer(), nullptr);
     EXPECT_EQ(p->PictureUp()->Image().pixel(0, 0), up);
+}
+
+TEST_F(ButtonBehaviour, AutoRepeatExchangesEachButtonsOwnPictures) {
+    auto pictured = [this](QPoint at) {
+        ToxButton* b = button(oxbRepeat, at);
+        b->Painter()->PictureUp()->SetBitmap(solid(Qt::red));
+        b->Painter()->PictureDown()->SetBitmap(solid(Qt::blue));
+        return b;
+    };
+    // The first button's repeat ends without a release (the button goes away pressed,
+    // its pictures exchanged): the second one's release must still put its own back.
+    ToxButton* first = pictured({0, 0});
+    QTest::mousePress(first, Qt::LeftButton, {}, {5, 5});
+    first->Painter()->RepeatTimerTick();
+    delete first;
+    ToxButton* second = pictured({0, 50});
+    ToxCustomGraphicButton* p = second->Painter();
+    QTest::mousePress(second, Qt::LeftButton, {}, {5, 5});
+    p->RepeatTimerTick();
+    EXPECT_EQ(p->PictureUp()->Image().pixel(0, 0), qRgb(0, 0, 255));
+    QTest::mouseRelease(second, Qt::LeftButton, {}, {5, 5});
+    EXPECT_EQ(p->PictureUp()->Image().pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(p->PictureDown()->Image().pixel(0, 0), qRgb(0, 0, 255));
+}
+
+TEST_F(ButtonBehaviour, AFailingRepeatedClickStopsTheRepeatAndIsShown) {
+    testsupport::ScriptedMessages messages;
+    ToxButton* b = button(oxbRepeat);
+    ToxCustomGraphicButton* p = b->Painter();
+    p->PictureUp()->SetBitmap(solid(Qt::red));
+    p->PictureDown()->SetBitmap(solid(Qt::blue));
+    int clicks = 0;
+    QObject::connect(b, &QAbstractButton::clicked, b, [&] {
+        if (++clicks == 2) throw std::runtime_error("The disk is full");
+    });
+    messages.answer(core::mrOk);
+    QTest::mousePress(b, Qt::LeftButton, {}, {5, 5});
+    // Through Qt's own timer: the exception must not reach the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.shown().empty(); }, 3000));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.last().text, "The disk is full");
+    EXPECT_EQ(messages.last().type, core::mtError);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(p->RepeatTimer(), nullptr);
+    EXPECT_FALSE(p->Tracking());
+    EXPECT_EQ(p->PressState(), 0);
+    EXPECT_EQ(p->PictureUp()->Image().pixel(0, 0), qRgb(255, 0, 0)) << "the pictures are back in place";
+    QTest::qWait(500);
+    QTest::mouseRelease(b, Qt::LeftButton, {}, {5, 5});
+    EXPECT_EQ(clicks, 2) << "no click after the failure, nor on the release";
 }
 
 TEST_F(ButtonBehaviour, AutoRepeatOnTheClock) {
