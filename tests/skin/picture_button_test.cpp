@@ -533,8 +533,18 @@ TEST_F(ButtonBehaviour, ClearBackgroundShowsTheParent) {
     const QImage shot = parent.grab().toImage();
     EXPECT_EQ(shot.pixel(22, 22), qRgb(10, 120, 30));
     EXPECT_TRUE(b->CanFocus());
-    b->setFocus();
-    EXPECT_TRUE(b->hasFocus() || !parent.isActiveWindow());
+    // A real Tab from the edit before it brings the focus to the button.
+    auto* edit = new QLineEdit(&parent);
+    edit->setGeometry(100, 20, 80, 24);
+    edit->show();
+    QWidget::setTabOrder(edit, b);
+    parent.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(b->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), b);
 }
 
 TEST_F(ButtonBehaviour, AnimatedOverPicturePlaysOnceAndStops) {
