@@ -2,6 +2,8 @@
 
 #include "core/bands.h"
 
+#include <algorithm>
+
 namespace adif {
 
 namespace {
@@ -12,49 +14,74 @@ QString wholeMhz(const QString& freq) {
     return (point < 0 ? freq : freq.left(point)).trimmed();
 }
 
-// BAND as written ("20M") to metres; else the band of FREQ.
-QString bandOf(const AdifRecord& record, QString (*fromFreq)(const QString&)) {
-    QString band = record.value(AdifTag::Band);
-    if (!band.isEmpty()) {
-        const qsizetype m = band.indexOf(QLatin1Char('M'));
-        if (m >= 0) band.remove(m, 1);
-        return band;
-    }
-    return fromFreq(record.value(AdifTag::Freq));
+// text's characters put into out, in out's own storage when it has it.
+void setText(QString& out, QStringView text) {
+    out.resize(text.size());
+    std::copy(text.begin(), text.end(), out.data());
 }
 
 // A confirmation report of the LoTW service states LoTW confirmations in QSL_RCVD.
-QString lotwValue(const AdifRecord& record) {
-    if (record.fromLotwReport() && !record.has(AdifTag::LotwQslRcvd)) return record.value(AdifTag::QslRcvd);
-    return record.value(AdifTag::LotwQslRcvd);
+AdifTag lotwTag(const AdifRecord& record) {
+    return record.fromLotwReport() && !record.has(AdifTag::LotwQslRcvd) ? AdifTag::QslRcvd : AdifTag::LotwQslRcvd;
 }
 
 bool hasLotwValue(const AdifRecord& record) {
     return record.has(AdifTag::LotwQslRcvd) || (record.fromLotwReport() && record.has(AdifTag::QslRcvd));
 }
 
-// QSL_RCVD as a paper card: "N" when absent, and always "N" in a LoTW report.
-QString paperValue(const AdifRecord& record) {
-    if (record.fromLotwReport() || !record.has(AdifTag::QslRcvd)) return QStringLiteral("N");
-    return record.value(AdifTag::QslRcvd);
+// The program's mode for an ADIF mode: one of its fixed names, or the mode itself.
+QStringView modeOf(QStringView m) {
+    if (m == u"SSTV" || m == u"AM" || m == u"FM" || m.mid(1, 2) == u"SB") return u"SSB";
+    if (m.contains(u"JT")) return u"JT65";
+    if (m == u"SSB" || m == u"CW" || m == u"RTTY" || m == u"JT65" || m.startsWith(u"PSK")) return m;
+    return u"DIGI";
 }
 
-// The fields both imports read alike.
-AdifQso commonValues(const AdifRecord& record) {
-    AdifQso q;
-    q.call = record.value(AdifTag::Call);
-    q.mode = mapMode(record.value(AdifTag::Mode));
-    q.date = mapDate(record.value(AdifTag::QsoDate));
-    const CntyParts parts = splitCnty(record.value(AdifTag::Cnty));
-    q.sigla = parts.sigla;
-    q.county = parts.county;
-    q.city = record.value(AdifTag::Qth);
-    q.name = record.value(AdifTag::Name);
-    q.qslRcvd = paperValue(record);
-    q.qslSent = record.value(AdifTag::QslSent);
-    q.rstRcvd = record.value(AdifTag::RstRcvd);
-    q.rstSent = record.value(AdifTag::RstSent);
-    return q;
+void dateInto(QStringView adifDate, QString& out) {
+    out.resize(0);
+    out.append(adifDate.mid(6, 2)).append(u'/').append(adifDate.mid(4, 2)).append(u'/').append(adifDate.left(4));
+}
+
+void timeInto(QStringView adifTime, QString& out) {
+    out.resize(0);
+    out.append(adifTime.left(2)).append(u'.').append(adifTime.mid(2, 2));
+}
+
+void cntyInto(QStringView cnty, QString& sigla, QString& county) {
+    const qsizetype comma = cnty.indexOf(u',');
+    setText(sigla, comma < 0 ? QStringView() : cnty.left(comma).trimmed());
+    setText(county, (comma < 0 ? cnty : cnty.mid(comma + 1)).trimmed());
+}
+
+// The fields both imports read alike, into q; scratch holds values on their way.
+void commonValuesInto(const AdifRecord& record, AdifQso& q, QString& scratch) {
+    record.valueInto(AdifTag::Call, q.call);
+    record.valueInto(AdifTag::Mode, scratch);
+    setText(q.mode, modeOf(scratch));
+    record.valueInto(AdifTag::QsoDate, scratch);
+    dateInto(scratch, q.date);
+    record.valueInto(AdifTag::Cnty, scratch);
+    cntyInto(scratch, q.sigla, q.county);
+    record.valueInto(AdifTag::Qth, q.city);
+    record.valueInto(AdifTag::Name, q.name);
+    // QSL_RCVD as a paper card: "N" when absent, and always "N" in a LoTW report.
+    if (record.fromLotwReport() || !record.has(AdifTag::QslRcvd)) setText(q.qslRcvd, u"N");
+    else record.valueInto(AdifTag::QslRcvd, q.qslRcvd);
+    record.valueInto(AdifTag::QslSent, q.qslSent);
+    record.valueInto(AdifTag::RstRcvd, q.rstRcvd);
+    record.valueInto(AdifTag::RstSent, q.rstSent);
+}
+
+// BAND as written ("20M") to metres, into band; else the band of FREQ.
+void bandInto(const AdifRecord& record, QString (*fromFreq)(const QString&), QString& band, QString& scratch) {
+    record.valueInto(AdifTag::Band, band);
+    if (!band.isEmpty()) {
+        const qsizetype m = band.indexOf(QLatin1Char('M'));
+        if (m >= 0) band.remove(m, 1);
+        return;
+    }
+    record.valueInto(AdifTag::Freq, scratch);
+    setText(band, fromFreq(scratch));
 }
 
 }  // namespace
@@ -71,25 +98,20 @@ bool isUsaRecord(const AdifRecord& record) {
 }
 
 QString mapMode(const QString& adifMode) {
-    const QStringView m(adifMode);
-    if (m == u"SSTV" || m == u"AM" || m == u"FM" || m.mid(1, 2) == u"SB") return QStringLiteral("SSB");
-    if (m.contains(u"JT")) return QStringLiteral("JT65");
-    if (m == u"SSB" || m == u"CW" || m == u"RTTY" || m == u"JT65" || m.startsWith(u"PSK")) return adifMode;
-    return QStringLiteral("DIGI");
+    const QStringView mode = modeOf(adifMode);
+    return mode.data() == adifMode.data() ? adifMode : mode.toString();
 }
 
 QString mapDate(const QString& adifDate) {
-    const QStringView d(adifDate);
     QString out;
-    out.reserve(10);
-    return out.append(d.mid(6, 2)).append(u'/').append(d.mid(4, 2)).append(u'/').append(d.left(4));
+    dateInto(adifDate, out);
+    return out;
 }
 
 QString mapTime(const QString& adifTime) {
-    const QStringView t(adifTime);
     QString out;
-    out.reserve(5);
-    return out.append(t.left(2)).append(u'.').append(t.mid(2, 2));
+    timeInto(adifTime, out);
+    return out;
 }
 
 QString bandFromFreqAutomatic(const QString& freq) {
@@ -114,19 +136,29 @@ QString bandFromFreqSelective(const QString& freq) {
 }
 
 CntyParts splitCnty(const QString& cnty) {
-    const qsizetype comma = cnty.indexOf(QLatin1Char(','));
-    if (comma < 0) return {QString(), cnty.trimmed()};
-    const QStringView v(cnty);
-    return {v.left(comma).trimmed().toString(), v.mid(comma + 1).trimmed().toString()};
+    CntyParts parts;
+    cntyInto(cnty, parts.sigla, parts.county);
+    return parts;
 }
 
 AdifQso mapAutomatic(const AdifRecord& record, const ReadOptions& options) {
-    AdifQso q = commonValues(record);
-    q.band = bandOf(record, bandFromFreqAutomatic);
-    q.time = mapTime(record.value(AdifTag::TimeOn));
-    if (options.eqsl && record.has(AdifTag::EqslQslRcvd)) q.eqslRcvd = record.value(AdifTag::EqslQslRcvd);
-    if (options.lotw && hasLotwValue(record)) q.lotwRcvd = lotwValue(record);
+    AdifQso q;
+    mapAutomaticInto(record, options, q);
     return q;
+}
+
+void mapAutomaticInto(const AdifRecord& record, const ReadOptions& options, AdifQso& q) {
+    thread_local QString scratch;
+    commonValuesInto(record, q, scratch);
+    bandInto(record, bandFromFreqAutomatic, q.band, scratch);
+    record.valueInto(AdifTag::TimeOn, scratch);
+    timeInto(scratch, q.time);
+    if (options.eqsl && record.has(AdifTag::EqslQslRcvd)) record.valueInto(AdifTag::EqslQslRcvd, q.eqslRcvd);
+    else q.eqslRcvd.resize(0);
+    if (options.lotw && hasLotwValue(record)) record.valueInto(lotwTag(record), q.lotwRcvd);
+    else q.lotwRcvd.resize(0);
+    q.state.resize(0);
+    q.status.resize(0);
 }
 
 QString missingValues(const AdifRecord& record, const AdifQso& qso) {
@@ -144,9 +176,11 @@ QString missingValues(const AdifRecord& record, const AdifQso& qso) {
 
 std::optional<AdifQso> mapSelective(const AdifRecord& record, const ReadOptions& options,
                                     const QHash<QString, QString>& stateNames) {
-    AdifQso q = commonValues(record);
+    AdifQso q;
+    QString scratch;
+    commonValuesInto(record, q, scratch);
     if (q.county.isEmpty()) return std::nullopt;
-    q.band = bandOf(record, bandFromFreqSelective);
+    bandInto(record, bandFromFreqSelective, q.band, scratch);
     const QString timeOff = record.value(AdifTag::TimeOff);
     q.time = mapTime(timeOff.isEmpty() ? record.value(AdifTag::TimeOn) : timeOff);
     q.state = stateNames.value(q.sigla);
@@ -156,7 +190,7 @@ std::optional<AdifQso> mapSelective(const AdifRecord& record, const ReadOptions&
     if (q.rstSent.isEmpty()) q.rstSent = defaultReport;
     if (q.status == QLatin1String("W")) {
         if (options.eqsl && isReceived(record.value(AdifTag::EqslQslRcvd))) q.eqslRcvd = QStringLiteral("X");
-        if (options.lotw && isReceived(lotwValue(record))) q.lotwRcvd = QStringLiteral("X");
+        if (options.lotw && isReceived(record.value(lotwTag(record)))) q.lotwRcvd = QStringLiteral("X");
     }
     return q;
 }

@@ -71,6 +71,9 @@ CntyParts splitCnty(const QString& cnty);
 
 // The automatic import's reading of a record.
 AdifQso mapAutomatic(const AdifRecord& record, const ReadOptions& options);
+// The same into q, reusing the storage of its texts: a loop over many records then
+// builds no new texts.
+void mapAutomaticInto(const AdifRecord& record, const ReadOptions& options, AdifQso& q);
 // The reasons a record cannot be imported automatically ("Call missing, " ...), in the
 // order they are tested; empty when every needed value is there.
 QString missingValues(const AdifRecord& record, const AdifQso& qso);

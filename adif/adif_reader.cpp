@@ -76,12 +76,14 @@ bool isDroppedControl(char c) {
     return u < 0x20 && c != '\t' && c != '\r' && c != '\n';
 }
 
-// The text of a value, trimmed, in capitals, without control characters.
-QString valueText(const char* p, qsizetype length) {
+// The text of a value, trimmed, in capitals, without control characters, written
+// into out (whose storage is reused when it is out's own).
+void valueText(const char* p, qsizetype length, QString& out) {
     if (std::any_of(p, p + length, isDroppedControl)) {
         QByteArray kept(p, length);
         kept.removeIf(isDroppedControl);
-        return valueText(kept.constData(), kept.size());
+        valueText(kept.constData(), kept.size(), out);
+        return;
     }
     while (length > 0 && isBlank(*p)) {
         ++p;
@@ -91,19 +93,16 @@ QString valueText(const char* p, qsizetype length) {
     bool ascii = true;
     for (qsizetype i = 0; i < length && ascii; ++i) ascii = static_cast<unsigned char>(p[i]) < 0x80;
     if (ascii) {
-        QString text(length, Qt::Uninitialized);
-        QChar* out = text.data();
-        for (qsizetype i = 0; i < length; ++i) {
-            const char c = p[i];
-            out[i] = QLatin1Char(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-        }
-        return text;
+        out.resize(length);
+        QChar* text = out.data();
+        for (qsizetype i = 0; i < length; ++i) text[i] = QLatin1Char(upper(p[i]));
+        return;
     }
     // Most files are UTF-8; older ones are in the Windows Latin-1 code page.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(QByteArrayView(p, length));
     if (utf8.hasError()) text = QString::fromLatin1(p, length);
-    return text.trimmed().toUpper();
+    out = text.trimmed().toUpper();
 }
 
 }  // namespace
@@ -115,9 +114,18 @@ void AdifRecord::clear() {
 }
 
 QString AdifRecord::value(AdifTag tag) const {
+    QString text;
+    valueInto(tag, text);
+    return text;
+}
+
+void AdifRecord::valueInto(AdifTag tag, QString& out) const {
     const Span& s = spans_[index(tag)];
-    if (s.begin < 0 || !data_) return {};
-    return valueText(data_->constData() + s.begin, s.length);
+    if (s.begin < 0 || !data_) {
+        out.resize(0);
+        return;
+    }
+    valueText(data_->constData() + s.begin, s.length, out);
 }
 
 bool AdifRecord::valueEmpty(AdifTag tag) const {

@@ -44,6 +44,8 @@ public:
     bool has(AdifTag tag) const { return spans_[index(tag)].begin >= 0; }
     // The value in upper case with blanks and line breaks trimmed; empty when absent.
     QString value(AdifTag tag) const;
+    // The same written into out, whose storage is reused when it is out's own.
+    void valueInto(AdifTag tag, QString& out) const;
     // Whether value(tag) is empty, found without building the text.
     bool valueEmpty(AdifTag tag) const;
     // Whether value(tag) is the given text (capitals, digits and signs), found

@@ -53,10 +53,12 @@ private:
     ImportReportFiles& reports_;
     ReadOptions options_;
     ImportCounters counters_;
+    AdifQso qso_;  // the record being imported; its texts' storage serves every record
 };
 
 void AutomaticImport::importRecord(const AdifRecord& record) {
-    const AdifQso q = mapAutomatic(record, options_);
+    mapAutomaticInto(record, options_, qso_);
+    const AdifQso& q = qso_;
     const QString missing = missingValues(record, q);
     if (!missing.isEmpty()) {
         reject(missingValuesLine(q, missing));

@@ -61,6 +61,7 @@ void SqliteStatement::bindTexts() {
         if (!textGiven_[i]) continue;
         textGiven_[i] = false;
         char* end = toUtf8.appendToBuffer(out, texts_[i]);
+        texts_[i] = QString();  // the statement has its copy; the caller's text is its own again
         if (sqlite3_bind_text(stmt_, static_cast<int>(i) + 1, out, static_cast<int>(end - out), SQLITE_STATIC) != SQLITE_OK)
             fail();
         out = end;

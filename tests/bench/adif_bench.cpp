@@ -251,10 +251,11 @@ void readAndMap(benchmark::State& state, bool damaged) {
     for (auto _ : state) {
         adif::AdifReader reader(text);
         adif::AdifRecord record;
+        adif::AdifQso q;
         int kept = 0;
         while (reader.next(record)) {
             if (!adif::isUsaRecord(record)) continue;
-            const adif::AdifQso q = adif::mapAutomatic(record, options);
+            adif::mapAutomaticInto(record, options, q);
             benchmark::DoNotOptimize(q);
             ++kept;
         }

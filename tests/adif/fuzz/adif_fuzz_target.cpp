@@ -30,6 +30,13 @@ void checkQso(const adif::AdifQso& q) {
         checkText(*v);
 }
 
+bool sameQso(const adif::AdifQso& a, const adif::AdifQso& b) {
+    return a.call == b.call && a.mode == b.mode && a.band == b.band && a.date == b.date && a.time == b.time &&
+           a.sigla == b.sigla && a.state == b.state && a.county == b.county && a.city == b.city && a.name == b.name &&
+           a.qslRcvd == b.qslRcvd && a.qslSent == b.qslSent && a.rstRcvd == b.rstRcvd && a.rstSent == b.rstSent &&
+           a.eqslRcvd == b.eqslRcvd && a.lotwRcvd == b.lotwRcvd && a.status == b.status;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -37,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     static const QHash<QString, QString> states{{QStringLiteral("MA"), QStringLiteral("MASSACHUSETTS")}};
     adif::AdifReader reader(data);
     adif::AdifRecord record;
+    adif::AdifQso reused;
     qsizetype last = -1;
     while (reader.next(record)) {
         check(reader.offset() > last && reader.offset() <= data.size(), "the reader did not move forward");
@@ -45,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         for (int t = 0; t < adif::kAdifTagCount; ++t) checkText(record.value(static_cast<adif::AdifTag>(t)));
         const adif::AdifQso automatic = adif::mapAutomatic(record, {true, true});
         checkQso(automatic);
+        // Mapping into the texts of the records before gives the same values.
+        adif::mapAutomaticInto(record, {true, true}, reused);
+        check(sameQso(reused, automatic), "the mapping into reused texts differs");
         checkText(adif::missingValues(record, automatic));
         checkText(adif::NormaliseCountyName(automatic.county));
         if (const auto selective = adif::mapSelective(record, {true, true}, states)) checkQso(*selective);
