@@ -342,7 +342,10 @@ AdifFileSummary summariseAdif(const QByteArray& data, const std::function<void(q
     for (const char* piece = d; piece < end; piece += std::min<qsizetype>(kPiece, end - piece)) {
         const char* pieceEnd = piece + std::min<qsizetype>(kPiece, end - piece);
         breaks += std::count(piece, pieceEnd, '\n');
-        for (const char* p = piece; (p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(pieceEnd - p)))); ++p) {
+        // Once both tags are found, only the lines are left to count.
+        for (const char* p = piece; !(summary.eqslTag && summary.lotwTag) &&
+                                    (p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(pieceEnd - p))));
+             ++p) {
             const char* q = p + 1;
             while (q < end && isNameChar(*q)) ++q;
             if (q >= end || (*q != ':' && *q != '>')) continue;
