@@ -1,7 +1,7 @@
 #pragma once
-// The automatic import: every USA county record of an ADIF file decided by fixed
-// rules, written into COUNTY and LOG, with the error report and the list of cards
-// to find, and the score update at the end.
+// The automatic import: every USA record of an ADIF file decided by fixed rules,
+// written into COUNTY and LOG, with the error report and the list of cards to find,
+// and the score update at the end.
 #include "adif/import_reports.h"
 
 #include <QSqlDatabase>
@@ -39,7 +39,9 @@ public:
 };
 
 // How much one transaction of an import holds: it commits when either limit is
-// reached. What was committed stays when a later record fails.
+// reached. What was committed stays when a later record fails. Between two seconds
+// and one transaction for the whole file the import's speed does not change, so a
+// failure costs at most two seconds of work.
 struct ImportBatching {
     int records = 50000;
     qint64 milliseconds = 2000;
