@@ -108,7 +108,7 @@ void GridColumns::arrange(QTableView* grid) const {
         if (logical < 0) continue;
         grid->setColumnHidden(logical, false);
         header->moveSection(header->visualIndex(logical), visual++);
-        grid->setColumnWidth(logical, c.width > 0 ? c.width : header->defaultSectionSize());
+        grid->setColumnWidth(logical, c.width > 0 ? c.width : header->minimumSectionSize());
     }
     fitColumnsToContents(grid);
     if (data_->recNo() >= 0) grid->selectRow(data_->recNo());

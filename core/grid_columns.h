@@ -15,7 +15,7 @@ class DataSet;
 struct GridColumn {
     const char* field;
     const char* title;
-    int width = 0;  // 0: the grid's default
+    int width = 0;  // 0: as wide as its title and values
     bool centred = false;
 };
 

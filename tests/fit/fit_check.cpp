@@ -410,13 +410,11 @@ private:
             if (height > view.height())
                 add(t, QStringLiteral("rows need %1 px in a %2 px grid without a vertical scroll bar").arg(height).arg(view.height()));
         }
-        if (t->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) {
-            int width = 0;
-            for (int c = 0; c < m->columnCount(); ++c)
-                if (!t->isColumnHidden(c)) width += t->columnWidth(c);
-            if (width > view.width())
-                add(t, QStringLiteral("columns need %1 px in a %2 px grid without a horizontal scroll bar").arg(width).arg(view.width()));
-        }
+        // Every column shows at the default size (a scroll bar is for a window made smaller).
+        int width = 0;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (!t->isColumnHidden(c)) width += t->columnWidth(c);
+        if (width > view.width()) add(t, QStringLiteral("columns need %1 px in a %2 px wide grid").arg(width).arg(view.width()));
     }
 
     QWidget* window_;
