@@ -270,6 +270,8 @@ private:
         need.rwidth() += 4;
         if (b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) need.rheight() += b->iconSize().height();
         if (b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) need.rwidth() += b->iconSize().width() + 4;
+        // The style's own frame and margins (style sheet padding included) come on top of a text-only button.
+        if (b->toolButtonStyle() == Qt::ToolButtonTextOnly || b->icon().isNull()) need.setWidth(std::max(need.width(), b->sizeHint().width()));
         needs(b, text, need, b->size());
     }
 

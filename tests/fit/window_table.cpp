@@ -228,6 +228,8 @@ Program::Program() : parts_(std::make_unique<Parts>()) {
     p.dm = std::make_unique<core::TDm>();
     p.form1 = std::make_unique<core::TForm1>();
     logbook::updateScores(p.dm->database());
+    p.dm->was.requery();
+    p.dm->info.requery();
     p.form6 = std::make_unique<core::TForm6>();
     p.form7 = std::make_unique<reports::TForm7>(reports::StateMapLink{
         [&p] { return p.form3->Frame51->activeTabName(); },
