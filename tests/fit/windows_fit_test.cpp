@@ -14,7 +14,7 @@ namespace {
 
 // The state map window sizes itself to its map; that sizing is being reworked, and the
 // states below are expected to fit once it is.
-const QStringList kAwaitingTheirFix = {QStringLiteral("state-map-texas"), QStringLiteral("state-map-alabama")};
+const QStringList kAwaitingTheirFix = {QStringLiteral("state-map-alabama")};
 
 TEST(WindowsFit, EveryWindowShowsAllItsText) {
     fit::Program program;
