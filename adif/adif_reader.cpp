@@ -17,9 +17,15 @@ constexpr std::array<const char*, kAdifTagCount> kTagNames = {
 constexpr qsizetype kMaxNameLength = 64;
 constexpr qsizetype kMaxLengthDigits = 9;
 
-bool isNameChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
+// The characters of a field name: letters, digits and "_", by a table of all bytes.
+constexpr std::array<bool, 256> kNameChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    return table;
+}();
+
+bool isNameChar(char c) { return kNameChars[static_cast<unsigned char>(c)]; }
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -27,10 +33,12 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Whether length characters of name spell expected (in capitals) without regard to case.
+// Whether length characters of name spell expected (in capitals) without regard to
+// case. Clearing the bit that tells a small letter from a capital leaves every other
+// character of a name (digits, "_") apart from every character of a tag.
 bool sameNoCase(const char* name, const char* expected, qsizetype length) {
     for (qsizetype i = 0; i < length; ++i)
-        if (upper(name[i]) != expected[i]) return false;
+        if ((name[i] & ~0x20) != expected[i]) return false;
     return true;
 }
 
@@ -90,19 +98,20 @@ void valueText(const char* p, qsizetype length, QString& out) {
         --length;
     }
     while (length > 0 && isBlank(p[length - 1])) --length;
-    bool ascii = true;
-    for (qsizetype i = 0; i < length && ascii; ++i) ascii = static_cast<unsigned char>(p[i]) < 0x80;
-    if (ascii) {
-        out.resize(length);
-        QChar* text = out.data();
-        for (qsizetype i = 0; i < length; ++i) text[i] = QLatin1Char(upper(p[i]));
-        return;
+    if (out.size() != length) out.resize(length);
+    char16_t* ascii = reinterpret_cast<char16_t*>(out.data());
+    qsizetype i = 0;
+    for (; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c >= 0x80) break;
+        ascii[i] = static_cast<char16_t>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
     }
+    if (i == length) return;
     // Most files are UTF-8; older ones are in the Windows Latin-1 code page.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(QByteArrayView(p, length));
-    if (utf8.hasError()) text = QString::fromLatin1(p, length);
-    out = text.trimmed().toUpper();
+    QString decoded = utf8.decode(QByteArrayView(p, length));
+    if (utf8.hasError()) decoded = QString::fromLatin1(p, length);
+    out = decoded.trimmed().toUpper();
 }
 
 }  // namespace
@@ -146,7 +155,10 @@ bool AdifRecord::valueIs(AdifTag tag, QLatin1StringView text) const {
     }
     while (length > 0 && isBlank(p[length - 1])) --length;
     if (std::any_of(p, p + length, isDroppedControl)) return value(tag) == text;
-    return length == text.size() && sameNoCase(p, text.data(), length);
+    if (length != text.size()) return false;
+    for (qsizetype i = 0; i < length; ++i)
+        if (upper(p[i]) != text.data()[i]) return false;
+    return true;
 }
 
 AdifReader::AdifReader(const QByteArray& data) : data_(data) {
