@@ -29,12 +29,19 @@ QPointer<QWidget>& mainForm() {
     return form;
 }
 
-// Sets or clears a window flag; a visible window is shown again afterwards.
+// Sets or clears a window flag; a visible window is shown again afterwards, and the
+// active window stays the active one.
 void setWindowFlagKeepingShown(QWidget* w, Qt::WindowType flag, bool on) {
     if (bool(w->windowFlags() & flag) == on) return;
     const bool visible = w->isVisible();
+    const bool active = w->isActiveWindow();
     w->setWindowFlag(flag, on);
-    if (visible) w->show();
+    if (!visible) return;
+    w->show();
+    if (active) {
+        w->raise();
+        w->activateWindow();
+    }
 }
 
 Qt::Edges edgesOf(int zone) {
@@ -71,10 +78,14 @@ TBorderStyle borderStyleOf(const QWidget* w) {
     return bsSizeable;
 }
 
+// The window flags name the boxes a window has (a window that names none gets the
+// boxes of its type when it is made).
 bool hasMinMaxBoxes(const QWidget* w) {
-    const Qt::WindowFlags f = w->windowFlags();
-    if (f & Qt::CustomizeWindowHint) return f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-    return w->windowType() == Qt::Window;
+    return w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+}
+
+bool hasSystemMenu(const QWidget* w) {
+    return w->windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 }
 
 }  // namespace
@@ -106,7 +117,8 @@ ToxForm::ToxForm(QWidget* form) : ToxBaseSubClass(form) {
     activeTextColor_ = SysColor(SysColour::CaptionText);
     inactiveTextColor_ = SysColor(SysColour::InactiveCaptionText);
     borderStyle_ = borderStyleOf(form);
-    minMaxBoxes_ = hasMinMaxBoxes(form);
+    hasSystemMenu_ = hasSystemMenu(form);
+    minMaxBoxes_ = hasSystemMenu_ && hasMinMaxBoxes(form);
     wasFrameless_ = form->windowFlags() & Qt::FramelessWindowHint;
     rollUpItemText_ = QStringLiteral("Rollup");
     SetControl(form);
@@ -192,6 +204,14 @@ void ToxForm::SetOptions(ToxfOptions options) {
 
 void ToxForm::SetImages(const QList<QPixmap>& images) {
     images_ = images;
+    Changed();
+}
+
+void ToxForm::SetHasSystemMenu(bool on) {
+    if (on == hasSystemMenu_) return;
+    hasSystemMenu_ = on;
+    ArrangeButtons();
+    RebuildSystemMenu();
     Changed();
 }
 
@@ -366,7 +386,9 @@ void ToxForm::SetNonClientMargins(const QMargins& margins) {
     f->resize(f->size() + grow);
 }
 
-CaptionLayout ToxForm::Layout() const { return CaptionLayout(Form()->size(), metrics_, borderStyle_, minMaxBoxes_); }
+CaptionLayout ToxForm::Layout() const {
+    return CaptionLayout(Form()->size(), metrics_, borderStyle_, hasSystemMenu_ && minMaxBoxes_, hasSystemMenu_);
+}
 
 QAction* ToxForm::SystemMenuItem(int command) const {
     const auto actions = systemMenu_->actions();
@@ -383,8 +405,8 @@ void ToxForm::RebuildSystemMenu() {
         connect(a, &QAction::triggered, this, [this, command] { SysCommand(command); });
         return a;
     };
-    item(QStringLiteral("Restore"), ScRestore);
-    item(QStringLiteral("Minimize"), ScMinimize);
+    item(QStringLiteral("Restore"), ScRestore)->setEnabled(minMaxBoxes_);
+    item(QStringLiteral("Minimize"), ScMinimize)->setEnabled(minMaxBoxes_);
     item(QStringLiteral("Maximize"), ScMaximize)->setEnabled(minMaxBoxes_ && IsSizeable(borderStyle_));
     systemMenu_->addSeparator();
     item(QStringLiteral("Close"), ScClose);
@@ -474,12 +496,12 @@ bool ToxForm::MousePress(QMouseEvent* e, bool doubleClick) {
         return true;
     }
     const int zone = HitTest(p);
-    if (e->button() == Qt::RightButton) return zone == HTCAPTION || zone == HTSYSMENU;
+    if (e->button() == Qt::RightButton) return hasSystemMenu_ && (zone == HTCAPTION || zone == HTSYSMENU);
     if (e->button() != Qt::LeftButton) return false;
     TNCHint::Instance().CancelHint();
     switch (zone) {
     case HTCAPTION:
-        if (doubleClick && minMaxBoxes_ && IsSizeable(borderStyle_))
+        if (doubleClick && hasSystemMenu_ && minMaxBoxes_ && IsSizeable(borderStyle_))
             SysCommand(f->isMaximized() ? ScRestore : ScMaximize);
         else
             StartMove(global);
@@ -538,7 +560,7 @@ bool ToxForm::MouseRelease(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
     if (e->button() == Qt::RightButton) {
         const int zone = HitTest(p);
-        if (ButtonAt(p) || (zone != HTCAPTION && zone != HTSYSMENU)) return bool(ButtonAt(p));
+        if (ButtonAt(p) || !hasSystemMenu_ || (zone != HTCAPTION && zone != HTSYSMENU)) return bool(ButtonAt(p));
         systemMenu_->popup(e->globalPosition().toPoint());
         return true;
     }

@@ -109,6 +109,11 @@ public:
     // dialog, else sizeable; tool windows as such).
     TBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TBorderStyle style) { Store(borderStyle_, style, &ToxForm::UpdateMetrics); }
+    // The window's own caption boxes, taken from its window flags when attached: the
+    // system menu (with the close box and the icon that opens the menu), and the
+    // minimize and maximize boxes.
+    bool HasSystemMenu() const { return hasSystemMenu_; }
+    void SetHasSystemMenu(bool on);
     bool MinMaxBoxes() const { return minMaxBoxes_; }
     void SetMinMaxBoxes(bool on);
 
@@ -234,6 +239,7 @@ private:
     TAlignment alignment_ = taLeftJustify;
     TBorderStyle borderStyle_ = bsSizeable;
     bool minMaxBoxes_ = true;
+    bool hasSystemMenu_ = true;
     TCaptionButtons captionButtons_ = oxbRollUp | oxbHelp | oxbStart | oxbOnTop | oxbCustom;
     QStringList customLines_;
     QList<QPixmap> images_;
