@@ -52,7 +52,8 @@ public:
 }  // namespace
 
 TForm7::TForm7(StateMapLink link, QString connection, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    // A dialog with the system menu alone: it stays with the logging window.
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::TForm7>()),
       link_(std::move(link)),
       connection_(std::move(connection)) {

@@ -29,19 +29,27 @@ QPointer<QWidget>& mainForm() {
     return form;
 }
 
-// Sets or clears a window flag; a visible window is shown again afterwards, and the
-// active window stays the active one.
+// Sets or clears a window flag; a visible window is shown again afterwards.
 void setWindowFlagKeepingShown(QWidget* w, Qt::WindowType flag, bool on) {
     if (bool(w->windowFlags() & flag) == on) return;
     const bool visible = w->isVisible();
-    const bool active = w->isActiveWindow();
     w->setWindowFlag(flag, on);
-    if (!visible) return;
-    w->show();
-    if (active) {
-        w->raise();
-        w->activateWindow();
+    if (visible) w->show();
+}
+
+// Keeps a window on top or lets it go. A window on the screen is told so in place: it
+// stays shown, keeps the focus, and the windows that belong to it stay with it.
+void setStaysOnTop(QWidget* w, bool on) {
+    Qt::WindowFlags flags = w->windowFlags();
+    if (bool(flags & Qt::WindowStaysOnTopHint) == on) return;
+    QWindow* handle = w->windowHandle();
+    if (!handle || !w->isVisible()) {
+        setWindowFlagKeepingShown(w, Qt::WindowStaysOnTopHint, on);
+        return;
     }
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    w->overrideWindowFlags(flags);
+    handle->setFlags(flags);
 }
 
 Qt::Edges edgesOf(int zone) {
@@ -680,7 +688,7 @@ bool ToxForm::OnTop() const { return onTopButton_->Down(); }
 void ToxForm::SetOnTop(bool on) {
     if (on == onTopButton_->Down()) return;
     onTopButton_->SetDown(on);
-    setWindowFlagKeepingShown(Form(), Qt::WindowStaysOnTopHint, on);
+    setStaysOnTop(Form(), on);
     if (QAction* a = SystemMenuItem(CmOnTop)) a->setChecked(on);
 }
 
