@@ -683,6 +683,16 @@ void ToxForm::RollUpCheck() {
     RebuildSystemMenu();
 }
 
+// A window placed just before it was mapped can be told a stale position by the window
+// system (the window manager takes it into its frame meanwhile); drop-down lists, menus
+// and boxes would then open away from their places. The window is where it was put.
+void ToxForm::SyncNativePosition() {
+    QWidget* f = Form();
+    QWindow* handle = f->windowHandle();
+    const QPoint placed = f->geometry().topLeft();
+    if (handle && handle->position() != placed) handle->setPosition(placed);
+}
+
 bool ToxForm::OnTop() const { return onTopButton_->Down(); }
 
 void ToxForm::SetOnTop(bool on) {
@@ -778,6 +788,7 @@ bool ToxForm::WndProc(QEvent* e) {
     case QEvent::WindowIconChange: Repaint(); return false;
     case QEvent::ActivationChange:
         active_ = f->isActiveWindow();
+        if (active_) SyncNativePosition();
         Repaint();
         return false;
     case QEvent::Show:

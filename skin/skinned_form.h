@@ -229,6 +229,7 @@ private:
     void RebuildSystemMenu();
     void CustomButtonClick(TNCCustomButton* button);
     void RollUpCheck();
+    void SyncNativePosition();
     bool ShapeActive() const;
 
     TGradient activeGradient_, inactiveGradient_;
