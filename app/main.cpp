@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
 
     core::TForm1::internetTest() = [] { return online::InternetAvailable(); };
 
+    app::useProgramStyle();
     app::ProgramWindows windows;
     windows.form1.show();
     QTimer::singleShot(0, &windows.form1, [&windows] { windows.form1.reportStartupError(); });

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QProxyStyle>
 #include <optional>
 
 namespace app {
@@ -24,7 +25,19 @@ void skinned(QWidget* window, skin::TCaptionButtons buttons = {}) {
     skin::UseProgramLook(new skin::ToxForm(window), buttons);
 }
 
+// Drop-down lists open below their box, not laid over it from their current item.
+class ProgramStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
 }  // namespace
+
+void useProgramStyle() { QApplication::setStyle(new ProgramStyle); }
 
 ProgramWindows::ProgramWindows()
     : form7({

@@ -23,6 +23,10 @@
 
 namespace app {
 
+// The program's look, set before any window is made: the platform's style, with
+// drop-down lists that open below their box.
+void useProgramStyle();
+
 class ProgramWindows {
 public:
     // Needs the application object and the program's folder with its database; the

@@ -6,6 +6,8 @@
 #include "support/scripted_messages.h"
 #include "support/temp_program_folder.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -73,6 +75,26 @@ TEST_F(ProgramWindowsTest, CaptionBarsOfferTheBoxesOfTheirDesign) {
         EXPECT_EQ(skin->StartButton()->Shown, bool(c.buttons & oxbStart));
         EXPECT_FALSE(skin->HelpButton()->Shown);
     }
+}
+
+// Under the program's style a drop-down list opens below its box, from its left edge.
+TEST(ProgramStyle, DropDownListsOpenBelowTheirBox) {
+    app::useProgramStyle();
+    QWidget window;
+    window.setGeometry(100, 100, 400, 300);
+    auto* box = new QComboBox(&window);
+    box->setGeometry(150, 40, 200, 24);
+    for (const char* county : {"AK - FIRST SOUTHEASTERN", "AL - AUTAUGA", "NY - ALBANY", "TX - HARRIS"}) box->addItem(county);
+    box->setCurrentIndex(2);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    box->showPopup();
+    QWidget* list = box->view()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    const QPoint boxBottomLeft = box->mapToGlobal(QPoint(0, box->height() - 1));  // its last row
+    EXPECT_EQ(list->geometry().left(), boxBottomLeft.x());
+    EXPECT_GE(list->geometry().top(), boxBottomLeft.y());
+    box->hidePopup();
 }
 
 }  // namespace
