@@ -9,6 +9,7 @@
 #include "online/update_check.h"
 #include "online/update_download_window.h"
 #include "reports/report_commands.h"
+#include "resources/resources.h"
 #include "skin/skinned_form.h"
 
 #include <QAction>
@@ -61,8 +62,8 @@ ProgramWindows::ProgramWindows()
           [this] { form3.findChild<QWidget*>(QStringLiteral("PanScore"))->hide(); },
       }),
       form23(&form3) {
-    // The program's picture marks its windows.
-    QApplication::setWindowIcon(core::programIcon());
+    // The program's icon marks its windows.
+    QApplication::setWindowIcon(resources::programIcon());
 
     form1.setUserInformationWindow(&form6);
     form3.setStartWindow(&form1);

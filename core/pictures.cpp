@@ -67,8 +67,4 @@ QIcon commandIcon(const QString& themeName, QChar letter, const QColor& colour) 
     return QIcon::fromTheme(themeName, QIcon(pm));
 }
 
-QIcon programIcon() {
-    return commandIcon(QStringLiteral("accessories-text-editor"), QChar('Q'), QColor(0x1f, 0x4e, 0x8c));
-}
-
 }  // namespace core

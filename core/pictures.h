@@ -12,7 +12,5 @@ QPixmap startPicture(const QSize& size);
 QPixmap panelPicture(const QSize& size, const QColor& tint);
 // A tool-bar icon: the icon theme's icon of that name, else a drawn badge with the letter.
 QIcon commandIcon(const QString& themeName, QChar letter, const QColor& colour);
-// The program's own picture (the About window, the windows' caption icon).
-QIcon programIcon();
 
 }  // namespace core

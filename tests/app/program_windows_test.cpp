@@ -64,6 +64,7 @@ TEST_F(ProgramWindowsTest, CaptionBarsOfferTheBoxesOfTheirDesign) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window->metaObject()->className());
+        EXPECT_FALSE(c.window->windowIcon().isNull()) << "the caption shows the program's icon";
         skin::ToxForm* skin = skinOf(c.window);
         ASSERT_NE(skin, nullptr);
         EXPECT_EQ(skin->HasSystemMenu(), c.systemMenu);
