@@ -192,9 +192,23 @@ TEST_F(SkinnedForm, RollUpHalvesAndRestores) {
     EXPECT_TRUE(settle([&] { return !form->RollUp(); }));
 }
 
+// Counts the times a window is hidden.
+struct HideCounter : QObject {
+    int hides = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Hide) ++hides;
+        return false;
+    }
+};
+
 TEST_F(SkinnedForm, StayOnTopTogglesTheFlag) {
     form->SetCaptionButtons(oxbOnTop);
+    // The window is told in place: it is not hidden and shown again (which would take
+    // its focus and the windows that belong to it).
+    HideCounter counter;
+    window.installEventFilter(&counter);
     form->SysCommand(ToxForm::CmOnTop);
+    EXPECT_EQ(counter.hides, 0);
     EXPECT_TRUE(form->OnTop());
     EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
