@@ -250,8 +250,9 @@ private:
     TForm9* form9_ = nullptr;
     TForm10* form10_ = nullptr;
     TForm16* form16_ = nullptr;
-    bool callEditOpened_ = false;
-    bool nameEditOpened_ = false;
+    // The award levels for which the certificate call and name edits were opened.
+    QString callEditLevel_;
+    QString nameEditLevel_;
     bool internetAvailable() const;
     online::TForm23* form23_ = nullptr;
     online::CityLookup* cityLookup_ = nullptr;
