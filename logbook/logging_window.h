@@ -56,7 +56,7 @@ struct WindowHooks {
     std::function<void()> printEmptyApplicationForm;
 };
 
-class TForm3 : public QMainWindow, public core::LoggingWindowLink, public core::ModifyPanelLink {
+class TForm3 : public QMainWindow, public core::LoggingWindowLink {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
@@ -115,10 +115,6 @@ public:
     // confirmation ("N" worked or none, "P" paper, "E" eQSL, "L" LoTW).
     bool LogRowFound = false;
     QString QslKind = QStringLiteral("N");
-
-    // ModifyPanelLink
-    void showOperatorName(const QString& name) override;
-    void setConfirmCaption(const QString& caption) override;
 
     // Recounts the scores of every state and the totals, showing them in the scores grids.
     // Returns false when it failed (the error has been shown).

@@ -107,37 +107,6 @@ TEST(Functions, TableExists) {
     EXPECT_FALSE(core::TableExists(f.db(), "sqlite_master"));
 }
 
-// The modify panel as the data module sees it.
-class RecordingPanel : public core::ModifyPanelLink {
-public:
-    void showOperatorName(const QString& name) override { names << name; }
-    void setConfirmCaption(const QString& caption) override { captions << caption; }
-    QStringList names, captions;
-};
-
-TEST(DataModule, QctyMovesShowTheOperatorOnlyWhileTheModifyPanelIsOpen) {
-    testsupport::TempProgramFolder folder;
-    {
-        testsupport::FixtureDb f(folder.file("county.db"));
-        f.info()
-            .county("NY", "ALBANY", {{"w", "C"}, {"call", "K2AA"}})
-            .county("NY", "BRONX", {{"w", "W"}, {"call", "N2ZZ"}})
-            .log({{"call", "K2AA"}, {"name", "JOE"}});
-    }
-    core::TDm dm;
-    dm.connectDatabase();
-    dm.openDataSets();
-    RecordingPanel panel;
-    dm.setModifyPanelLink(&panel);
-    dm.Qcty.next();
-    EXPECT_TRUE(panel.captions.isEmpty());
-    dm.LogLinkActive = true;
-    dm.Qcty.first();
-    dm.Qcty.next();
-    EXPECT_EQ(panel.names, QStringList({"JOE"}));  // N2ZZ has no QSO: the name stays
-    EXPECT_EQ(panel.captions, QStringList({"&Pass to Worked", "&Pass to Confirmed"}));
-}
-
 }  // namespace
 
 namespace {
