@@ -255,6 +255,7 @@ private:
     int reportKindTag() const;
     reports::ReportChoice reportChoice() const;
     void previewMrcCards();
+    void filterMrcCalls();
     bool SkipCompletion = false;
     LoadedCounty loaded_;
 

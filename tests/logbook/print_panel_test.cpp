@@ -142,4 +142,23 @@ TEST_F(PrintPanelTest, MrcCardsOfTheSearchedCall) {
     EXPECT_TRUE(form->findChild<QTimer*>("Timer1")->isActive());
 }
 
+TEST_F(PrintPanelTest, TheCallSearchHoldsOnEveryTab) {
+    core::execSql(dm->database(), "UPDATE county SET w='W', call='N2XY' WHERE county='ATLANTIC'");
+    choose("Rrmc");
+    child<QCheckBox>("CheckCompl")->setChecked(false);
+    QTest::keyClicks(child<QLineEdit>("Edit1"), "K2A");
+    ASSERT_EQ(dm->Qcty.recordCount(), 1);
+    form->Frame52->tabs()->button(logbook::tabIndexOf("NJ"))->click();
+    EXPECT_EQ(dm->Qcty.recordCount(), 0);
+    EXPECT_EQ(child<QLabel>("Label23")->text(), "Typing error, call not in this State or not in the database");
+    messages.answer(core::mrOk);
+    child<QPushButton>("Button1")->click();
+    EXPECT_EQ(messages.last().text, "No calls selected in the grid!");
+    EXPECT_TRUE(previews.titles.isEmpty());
+    form->Frame52->tabs()->button(logbook::tabIndexOf("NY"))->click();
+    ASSERT_EQ(dm->Qcty.recordCount(), 1);
+    EXPECT_EQ(dm->Qcty.text("call"), "K2AA");
+    EXPECT_FALSE(child<QLabel>("Label23")->isVisible());
+}
+
 }  // namespace
