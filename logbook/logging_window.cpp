@@ -241,10 +241,12 @@ void TForm3::closeMode() {
     ui->PanelPRINT->hide();
     ui->Speedqso->setEnabled(false);
     ui->PreviousQSO1->setEnabled(false);
+    if (hooks.hideStateMap) hooks.hideStateMap();
     toolbartrue();
     setCommandEnabled(QStringLiteral("Utility1"), true);
     setCommandEnabled(QStringLiteral("Help1"), true);
     setCommandEnabled(QStringLiteral("SpeedCities"), true);
+    ui->SpeedButton1->setEnabled(true);
     setWindowTitle(kCaption + StationCall);
     setHint(ui->endapp, kExitHint);
     if (core::Dm && core::Dm->database().isOpen()) {
@@ -262,6 +264,7 @@ void TForm3::closeMode() {
 }
 
 void TForm3::Quit1Click() {
+    if (hooks.hideZipWindow) hooks.hideZipWindow();
     Timer2->stop();
     // The entry date becomes today's UTC date, read now.
     ui->eddata->setDate(core::clock().utcNow().date());

@@ -3,6 +3,7 @@
 #include "core/platform.h"
 #include "core/startup.h"
 #include "logbook/logging_window.h"
+#include "logbook/state_tabs.h"
 #include "support/fixture_db.h"
 #include "support/scripted_messages.h"
 #include "support/temp_program_folder.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -142,6 +144,31 @@ TEST_F(LoggingWindowTest, QuitClosesAnOpenPanelAndAsksOnlyOnTheStartPanel) {
     action("Quit1")->trigger();
     EXPECT_TRUE(terminated);
     EXPECT_FALSE(dm->connected());
+}
+
+TEST_F(LoggingWindowTest, QuitHidesTheStateMapAndTheZipWindow) {
+    build({{"CALL", "I2ABC"}});
+    open();
+    bool mapShowing = false;
+    int zipHidden = 0;
+    form->hooks.showStateMap = [&] { mapShowing = true; };
+    form->hooks.hideStateMap = [&] { mapShowing = false; };
+    form->hooks.stateMapShowing = [&] { return mapShowing; };
+    form->hooks.hideZipWindow = [&] { ++zipHidden; };
+    action("Speednew")->trigger();
+    form->Frame51->tabs()->button(logbook::tabIndexOf("NY"))->click();
+    auto* worked = child<QToolButton>("SpeedButton1");
+    child<QToolButton>("SpeedButton2")->click();
+    EXPECT_TRUE(mapShowing);
+    worked->click();
+    EXPECT_FALSE(worked->isEnabled());
+    zipHidden = 0;
+
+    action("endapp")->trigger();
+    EXPECT_FALSE(form->modeOpen());
+    EXPECT_FALSE(mapShowing);
+    EXPECT_TRUE(worked->isEnabled());
+    EXPECT_EQ(zipHidden, 1);
 }
 
 TEST_F(LoggingWindowTest, ClockShowsLocalAndUtcTimeOncePerMinute) {
