@@ -334,7 +334,8 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
         auto* edit = static_cast<QLineEdit*>(watched);
         if (edit->text() == QLatin1String(".")) QTimer::singleShot(0, edit, [edit] { edit->setCursorPosition(0); });
     }
-    if (event->type() == QEvent::FocusIn && watched == ui->Edicall) {
+    // While the grid lists the typed call's QSOs, the log query stays as it is.
+    if (event->type() == QEvent::FocusIn && watched == ui->Edicall && !ui->Panel3->isVisible()) {
         try {
             EdicallEnter();
         } catch (const core::DbError& e) {

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -367,6 +368,22 @@ TEST_F(EntryPanelTest, CancelAtTheFinalQuestionWritesNothing) {
     EXPECT_EQ(countyRow("CAYUGA"), "*||||N|");
     EXPECT_EQ(edit("Edicall")->text(), "N0NEW");
     EXPECT_TRUE(edit("Edicall")->hasFocus());
+}
+
+TEST_F(EntryPanelTest, CancelAtTheFinalQuestionKeepsThePreviousQsosOfTheCall) {
+    core::execSql(dm->database(), "INSERT INTO log (call, data, sigla, county) VALUES ('W9ZZ', '02/02/2020', 'NY', 'BRONX')");
+    fillQso("CAY", "K2AA");
+    auto* grid = child<QTableView>("DBGrid1");
+    ASSERT_TRUE(child<QWidget>("Panel3")->isVisible());
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    messages.answer(mrCancel);
+    QTest::mouseClick(child<QPushButton>("Speedsave"), Qt::LeftButton);
+    EXPECT_EQ(messages.last().defaultButton, core::mbCancel);
+    EXPECT_TRUE(edit("Edicall")->hasFocus());
+    EXPECT_TRUE(child<QWidget>("Panel3")->isVisible());
+    EXPECT_FALSE(child<QWidget>("Panel2")->isVisible());
+    EXPECT_EQ(grid->model()->rowCount(), 2) << "the grid still lists the QSOs with K2AA";
+    for (int r = 0; r < dm->Qlog.recordCount(); ++r) EXPECT_EQ(dm->Qlog.data(dm->Qlog.index(r, dm->Qlog.fieldIndex("call"))).toString(), "K2AA");
 }
 
 TEST_F(EntryPanelTest, ConfirmationBoxesExcludeEachOther) {
