@@ -220,6 +220,10 @@ void TForm3::FormShow() {
     StationCall = infoText("CALL").left(12);
     toolbartrue();
     setWindowTitle(kCaption + StationCall);
+    startClock();
+}
+
+void TForm3::startClock() {
     Timer1->setInterval(10);
     Timer1->start();
 }

@@ -207,6 +207,8 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    // Starts the clock from a first tick that repaints it at once.
+    void startClock();
     void storeSwitch(const QString& field, QAction* action, const std::function<void(bool)>& apply);
     void setUpEntryPanel();
     void pointToState(const QString& caption, const QVariant& x, const QVariant& y);

@@ -287,7 +287,7 @@ void TForm3::Button1Click() {
     Timer2->start();
     const reports::ReportKind kinds[] = {reports::ReportKind::LogSheet, reports::ReportKind::Maps, reports::ReportKind::CountyList};
     reports::previewReport(kinds[kind - 1], choice, core::TDm::kCounty, this, [this] {
-        Timer1->start();
+        startClock();
         Frame52PAGEC1Change();
     });
     if (!Dm->Qcty.isEmpty()) Dm->Qcty.first();
@@ -331,7 +331,7 @@ void TForm3::previewMrcCards() {
                                           : ui->A4Vleft->isChecked()  ? reports::MrcPosition::Vertical
                                           : ui->A4right->isChecked()  ? reports::MrcPosition::HorizontalRight
                                                                       : reports::MrcPosition::Bitmap;
-    reports::previewMrcCards(position, choice, core::TDm::kCounty, this, [this] { Timer1->start(); });
+    reports::previewMrcCards(position, choice, core::TDm::kCounty, this, [this] { startClock(); });
     ui->Edit1->clear();
     if (!q.isEmpty()) q.first();
 }

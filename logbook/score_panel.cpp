@@ -113,7 +113,7 @@ bool TForm3::UpdateScore() {
     }
     QApplication::restoreOverrideCursor();
     ProgressBar1->hide();
-    Timer1->start();
+    startClock();
     return ok;
 }
 

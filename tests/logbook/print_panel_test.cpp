@@ -32,8 +32,19 @@ class RecordingPreview : public reports::PreviewService {
 public:
     RecordingPreview() { reports::setPreviewService(this); }
     ~RecordingPreview() override { reports::setPreviewService(nullptr); }
-    void preview(const reports::LaidOutReport& report, QWidget*) override { titles << report.title; }
+    void preview(const reports::LaidOutReport& report, QWidget*) override {
+        titles << report.title;
+        if (during) during();
+    }
     QStringList titles;
+    std::function<void()> during;  // what happens while the preview is open
+};
+
+class SetClock : public core::Clock {
+public:
+    QDateTime localNow() const override { return local; }
+    QDateTime utcNow() const override { return utc; }
+    QDateTime local, utc;
 };
 
 class PrintPanelTest : public logbooktest::LoggingWindowFixture {
@@ -57,6 +68,7 @@ protected:
     void TearDown() override {
         LoggingWindowFixture::TearDown();
         core::setShellOpenHandler({});
+        core::setClock(nullptr);
     }
     QString countLine() { return form->findChild<QLabel*>("labTIPOcty")->text(); }
     void choose(const char* radio) { form->findChild<QRadioButton*>(radio)->click(); }
@@ -159,6 +171,26 @@ TEST_F(PrintPanelTest, TheCallSearchHoldsOnEveryTab) {
     ASSERT_EQ(dm->Qcty.recordCount(), 1);
     EXPECT_EQ(dm->Qcty.text("call"), "K2AA");
     EXPECT_FALSE(child<QLabel>("Label23")->isVisible());
+}
+
+TEST_F(PrintPanelTest, TheClockShowsTheTimeRightAfterAPreview) {
+    SetClock clock;
+    clock.local = QDateTime(QDate(2026, 3, 5), QTime(10, 5, 30));
+    clock.utc = QDateTime(QDate(2026, 3, 5), QTime(9, 5, 30), Qt::UTC);
+    core::setClock(&clock);
+    QLabel* shown = form->statusPanel(1);
+    for (const char* kind : {"Rupd", "Rlog"}) {
+        SCOPED_TRACE(kind);
+        choose(kind);
+        // The preview stays open for some minutes.
+        previews.during = [&] {
+            clock.local = clock.local.addSecs(400);
+            clock.utc = clock.utc.addSecs(400);
+        };
+        child<QPushButton>("Button1")->click();
+        const QString now = logbook::clockText(clock.local, clock.utc);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown->text() == now; }, 500)) << shown->text().toStdString();
+    }
 }
 
 }  // namespace
