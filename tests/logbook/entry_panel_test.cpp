@@ -1,5 +1,7 @@
 #include "logging_window_fixture.h"
 
+#include "logbook/previous_qsos_window.h"
+
 #include "core/data_module.h"
 #include "core/database.h"
 #include "core/platform.h"
@@ -23,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -401,6 +404,26 @@ TEST_F(EntryPanelTest, ConfirmationBoxesExcludeEachOther) {
     form->findChild<QAction*>("LOTWvalid1")->trigger();
     EXPECT_TRUE(box("CheckLOTW")->isHidden());
     EXPECT_FALSE(box("CheckLOTW")->isChecked());
+}
+
+TEST_F(EntryPanelTest, QsosButtonListsThePreviousQsosOfTheCounty) {
+    logbook::TForm9 previous(form.get());
+    form->setPreviousQsosWindow(&previous);
+    auto* button = child<QPushButton>("Speedqso1");
+    EXPECT_EQ(button->text(), "&QSO's");
+    EXPECT_EQ(button->toolTip(), " Previous QSOs with a County ");
+    chooseTab("NY");
+    typeCounty("ALB");
+    QString caption;
+    int listed = -1;
+    QTimer::singleShot(0, &previous, [&] {
+        caption = previous.windowTitle();
+        listed = dm->Qlog.recordCount();
+        previous.close();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(caption, "Previous QSOs with ALBANY County ***  NEW YORK");
+    EXPECT_EQ(listed, 2);
 }
 
 }  // namespace
