@@ -46,11 +46,11 @@ QString awardRulesPage() {
 QString countyHuntersPage() { return links::kCountyHuntersSite + QStringLiteral("/"); }
 QString makerWebAddress() { return QUrl(links::kMakerSite).host(); }
 
-void Emailme1Click(const QString& stationCall) { core::shellOpen(mailLink(stationCall)); }
-void BrenlowWEBPage1Click() { core::shellOpen(makerCountyPage()); }
-void USACAWEBPage1Click() { core::shellOpen(awardRulesPage()); }
-void CountyHunterWEBPage1Click() { core::shellOpen(countyHuntersPage()); }
-void Manuvel1Click() { core::shellOpen(core::programPath(QStringLiteral("Manuvel.PDF"))); }
+void Emailme1Click(const QString& stationCall, QWidget* owner) { core::OpenDocument(mailLink(stationCall), owner); }
+void BrenlowWEBPage1Click() { core::OpenDocument(makerCountyPage()); }
+void USACAWEBPage1Click() { core::OpenDocument(awardRulesPage()); }
+void CountyHunterWEBPage1Click() { core::OpenDocument(countyHuntersPage()); }
+void Manuvel1Click() { core::OpenDocument(core::programPath(QStringLiteral("Manuvel.PDF"))); }
 
 bool Backup1Click(QWidget* mainWindow) {
     const QString question = CR + QStringLiteral("You're going to backup your data!") + CR +
@@ -84,12 +84,13 @@ bool Backup1Click(QWidget* mainWindow) {
 
 void Errors1Click(QWidget* mainWindow) {
     if (!adifImportDone(mainWindow)) return;
-    core::shellOpen(core::resolvePath(core::programPath(QStringLiteral("ADIF_IMPORT")), QStringLiteral("Error_IMPORT.TXT")));
+    core::OpenDocument(core::resolvePath(core::programPath(QStringLiteral("ADIF_IMPORT")), QStringLiteral("Error_IMPORT.TXT")),
+                       mainWindow);
 }
 
 void QSLtofind1Click(QWidget* mainWindow) {
     if (!adifImportDone(mainWindow)) return;
-    core::shellOpen(core::programPath(QStringLiteral("QSLToFind.txt")));
+    core::OpenDocument(core::programPath(QStringLiteral("QSLToFind.txt")), mainWindow);
 }
 
 bool SpeedImportClick(QWidget* mainWindow) {

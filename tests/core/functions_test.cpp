@@ -1,6 +1,7 @@
 #include "core/bands.h"
 #include "core/data_module.h"
 #include "core/functions.h"
+#include "core/platform.h"
 #include "support/fixture_db.h"
 #include "support/temp_program_folder.h"
 
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -98,6 +101,38 @@ TEST(Functions, WindowsAreFoundByTitleAmongOurOwn) {
     core::MoveWindowByTitle("no such window", 100, 10, 100);  // returns at once, moves nothing
 }
 
+// Stands in for the user's programs: records what the desktop is asked to open.
+class DesktopPrograms : public QObject {
+    Q_OBJECT
+public:
+    DesktopPrograms() {
+        for (const char* scheme : kSchemes) QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~DesktopPrograms() override {
+        for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(scheme);
+    }
+    Q_INVOKABLE void open(const QUrl& url) { opened << url; }
+    QList<QUrl> opened;
+
+private:
+    static constexpr const char* kSchemes[] = {"file", "https", "mailto"};
+};
+
+TEST(Platform, ShellOpenRefusesAMissingFileAndWhatIsNoAddress) {
+    testsupport::TempProgramFolder folder;
+    DesktopPrograms programs;
+    QFile help(folder.file("Manuvel.PDF"));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    EXPECT_TRUE(core::shellOpen(folder.file("Manuvel.PDF")));
+    EXPECT_TRUE(core::shellOpen("https://example.org/page.html"));
+    EXPECT_TRUE(core::shellOpen("mailto:someone@example.org?subject=Da%20K1ABC"));
+    EXPECT_FALSE(core::shellOpen(folder.file("QSLToFind.txt")));
+    EXPECT_FALSE(core::shellOpen("no such place"));
+    EXPECT_EQ(programs.opened, QList<QUrl>({QUrl::fromLocalFile(folder.file("Manuvel.PDF")), QUrl("https://example.org/page.html"),
+                                            QUrl("mailto:someone@example.org?subject=Da%20K1ABC")}));
+}
+
 TEST(Functions, TableExists) {
     testsupport::TempProgramFolder folder;
     testsupport::FixtureDb f(folder.file("county.db"));
@@ -140,3 +175,5 @@ TEST(MessageDialog, RealDialogHasItsDefaultButtonAndReturnsThePressedOne) {
 }
 
 }  // namespace
+
+#include "functions_test.moc"
