@@ -191,7 +191,7 @@ void TForm3::FormShow() {
 
     // A missing Calls.dat reads as the list holding only its first line.
     CallList = core::readCallsFile();
-    CallList.sort();
+    CallList.sort(Qt::CaseInsensitive);
 
     ui->Speedqso->setEnabled(false);
     ui->PreviousQSO1->setEnabled(false);

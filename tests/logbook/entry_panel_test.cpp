@@ -389,6 +389,37 @@ TEST_F(EntryPanelTest, CancelAtTheFinalQuestionKeepsThePreviousQsosOfTheCall) {
     for (int r = 0; r < dm->Qlog.recordCount(); ++r) EXPECT_EQ(dm->Qlog.data(dm->Qlog.index(r, dm->Qlog.fieldIndex("call"))).toString(), "K2AA");
 }
 
+TEST_F(EntryPanelTest, ACountyOfNoKnownStatusStoresNothing) {
+    for (const char* status : {"", "?"}) {
+        SCOPED_TRACE(status);
+        core::execSql(dm->database(), "UPDATE county SET w=? WHERE sigla='NY' AND county='CAYUGA'", {status});
+        messages.clear();
+        fillQso("CAY", "K9XX");
+        save();
+        EXPECT_TRUE(messages.shown().empty());
+        EXPECT_EQ(logRows("K9XX"), 0);
+        EXPECT_EQ(countyRow("CAYUGA"), QString(status) + "||||N|");
+        EXPECT_TRUE(child<QWidget>("Panel2")->isVisible());
+    }
+}
+
+TEST_F(EntryPanelTest, KnownCallsKeepTheFirstCallOfAFileWithoutItsHead) {
+    QFile calls(folder.file("Calls.dat"));
+    ASSERT_TRUE(calls.open(QIODevice::WriteOnly));
+    calls.write("k2aa\r\nW9ZZ\r\nAB1C\r\n");
+    calls.close();
+    form->hide();
+    form->show();  // the list is read when the window is shown
+    EXPECT_EQ(form->CallList, QStringList({"-----", "AB1C", "k2aa", "W9ZZ"})) << "sorted without regard to case";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Claimcounty1Click();
+    fillQso("CAY", "N0NEW");
+    messages.answer(mrYes);
+    save();
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    EXPECT_EQ(calls.readAll(), QByteArray("-----\r\nAB1C\r\nk2aa\r\nN0NEW\r\nW9ZZ\r\n"));
+}
+
 TEST_F(EntryPanelTest, ConfirmationBoxesExcludeEachOther) {
     box("CheckConf")->click();
     EXPECT_TRUE(box("CheckFix1")->isChecked());
