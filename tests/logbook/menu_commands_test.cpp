@@ -192,7 +192,7 @@ TEST_F(MenuCommandsTest, ImportQuestionGoesOnOnlyOnYes) {
 }
 
 TEST_F(MenuCommandsTest, MailLinkCarriesTheStationCallInItsSubject) {
-    for (const QString call : {QStringLiteral("IK2ABC"), QStringLiteral("K1A&B=C #2")}) {
+    for (const QString& call : {QStringLiteral("IK2ABC"), QStringLiteral("K1A&B=C #2")}) {
         const QUrl url(logbook::mailLink(call));
         EXPECT_EQ(url.scheme(), "mailto");
         EXPECT_EQ(url.path(), logbook::links::kMakerMailbox);
@@ -205,8 +205,20 @@ TEST_F(MenuCommandsTest, MailLinkCarriesTheStationCallInItsSubject) {
     EXPECT_EQ(opened, QStringList({logbook::mailLink("IK2ABC")}));
 }
 
+TEST_F(MenuCommandsTest, HelpWithoutTheGuideSaysSoAndOpensNothing) {
+    messages.answer(core::mrOk);
+    EXPECT_FALSE(logbook::Manuvel1Click(&mainWindow));
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.last().type, core::mtWarning);
+    EXPECT_EQ(messages.last().window, &mainWindow);
+    EXPECT_TRUE(messages.last().text.contains("Manuvel.PDF")) << messages.last().text.toStdString();
+}
+
 TEST_F(MenuCommandsTest, HelpAndWebPagesOpenTheirPlaces) {
-    logbook::Manuvel1Click();
+    touch(folder.file("Manuvel.PDF"));
+    EXPECT_TRUE(logbook::Manuvel1Click(&mainWindow));
+    EXPECT_TRUE(messages.shown().empty());
     logbook::BrenlowWEBPage1Click();
     logbook::USACAWEBPage1Click();
     logbook::CountyHunterWEBPage1Click();
@@ -220,6 +232,7 @@ TEST_F(MenuCommandsTest, HelpAndWebPagesOpenTheirPlaces) {
 TEST_F(MenuCommandsTest, WhatTheDesktopCannotOpenIsReported) {
     startDatabase();
     touch(folder.file("QSLToFind.txt"));
+    touch(folder.file("Manuvel.PDF"));
     desktopOpens = false;
     logbook::TForm10 about;
     about.show();
@@ -228,7 +241,7 @@ TEST_F(MenuCommandsTest, WhatTheDesktopCannotOpenIsReported) {
         std::function<void()> command;
         QWidget* owner;
     } commands[] = {
-        {[] { logbook::Manuvel1Click(); }, &logging.window},
+        {[this] { logbook::Manuvel1Click(&mainWindow); }, &mainWindow},
         {[] { logbook::Emailme1Click("IK2ABC"); }, &logging.window},
         {[] { logbook::BrenlowWEBPage1Click(); }, &logging.window},
         {[] { logbook::USACAWEBPage1Click(); }, &logging.window},
