@@ -220,6 +220,30 @@ TEST_F(EntryPanelTest, KnownCallFillsTheFieldsFromItsLatestQso) {
     EXPECT_EQ(edit("Edicty")->text(), "CAYUGA");
 }
 
+TEST_F(EntryPanelTest, PrefillPassesOverQsosWithoutAGoodDate) {
+    const auto qso = [this](const char* call, const char* data, const char* orai, const char* name) {
+        core::execSql(dm->database(), "INSERT INTO log (call, data, orai, name, mode, band) VALUES (?, ?, ?, ?, 'CW', '20')",
+                      {call, data, orai, name});
+    };
+    qso("W5BAD", "", "10.00", "ANN");
+    qso("W5BAD", "31/02/2020", "11.00", "BOB");
+    qso("W5BAD", "02/03/2018", "08.00", "CID");
+    qso("W5NIL", "", "12.00", "DAN");
+    chooseTab("NY");
+    typeCounty("CAY");
+    child<QDateEdit>("eddata")->setDate(QDate(2026, 1, 1));
+    typeCall("W5BAD");
+    EXPECT_EQ(edit("Ediname")->text(), "CID") << "the latest QSO with a real date";
+    EXPECT_EQ(child<QDateEdit>("eddata")->date(), QDate(2018, 3, 2));
+    edit("Edicall")->clear();
+    child<QDateEdit>("eddata")->setDate(QDate(2026, 1, 1));
+    typeCall("W5NIL");
+    EXPECT_EQ(edit("Ediname")->text(), "DAN");
+    EXPECT_EQ(edit("EDutc")->text(), "12.00");
+    EXPECT_EQ(child<QDateEdit>("eddata")->date(), QDate(2026, 1, 1)) << "no date to take";
+    EXPECT_TRUE(messages.shown().empty());
+}
+
 TEST_F(EntryPanelTest, KeyFiltersAndModeReports) {
     chooseTab("NY");
     typeCounty("CAY");
@@ -418,6 +442,53 @@ TEST_F(EntryPanelTest, KnownCallsKeepTheFirstCallOfAFileWithoutItsHead) {
     save();
     ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
     EXPECT_EQ(calls.readAll(), QByteArray("-----\r\nAB1C\r\nk2aa\r\nN0NEW\r\nW9ZZ\r\n"));
+}
+
+TEST_F(EntryPanelTest, TheSameQsoInCountiesOfOneNameInTwoStatesIsLoggedTwice) {
+    for (const char* state : {"MN", "TX"}) {
+        SCOPED_TRACE(state);
+        chooseTab(state);
+        typeCounty("CLAY");
+        ASSERT_EQ(dm->Qcty.recordCount(), 1);
+        typeCall("K9XX");
+        edit("EDutc")->setText("18.05");
+        messages.answer(mrYes);
+        save();
+    }
+    EXPECT_EQ(core::queryValue(dm->database(), "select group_concat(sigla || county, ',') from log where call='K9XX'").toString(),
+              "MNCLAY,TXCLAY");
+}
+
+TEST_F(EntryPanelTest, NewCountyFlagComesFromTheCountysStatusNotItsLabel) {
+    struct Case {
+        const char* county;
+        const char* staleLabel;  // what the label was left showing
+        const char* inv;
+    };
+    for (const Case& c : {Case{"ALB", "New County!", "N"}, Case{"CAY", "Worked County!", "S"}}) {
+        SCOPED_TRACE(c.county);
+        fillQso(c.county, "K9XX");
+        child<QLabel>("Label2")->setText(c.staleLabel);
+        if (QString(c.county) == "ALB") messages.answer(mrYes);  // log a worked county again
+        messages.answer(mrYes);
+        save();
+        EXPECT_EQ(core::queryValue(dm->database(), "select inv from log where call='K9XX' order by rowid desc").toString(), c.inv);
+    }
+}
+
+TEST_F(EntryPanelTest, DeleteNeedsOneWorkedCounty) {
+    const int rows = logRows("K2AA");
+    chooseTab("NY");
+    messages.answer(mrOk);
+    child<QPushButton>("Speeddel")->click();
+    EXPECT_EQ(messages.last().text, "You need to select the county!");
+    typeCounty("CAY");
+    messages.answer(mrOk);
+    child<QPushButton>("Speeddel")->click();
+    EXPECT_EQ(messages.last().text, "     No data to modify!     ");
+    EXPECT_EQ(messages.shown().size(), 2u) << "no question before either refusal";
+    EXPECT_EQ(logRows("K2AA"), rows);
+    EXPECT_EQ(countyRow("CAYUGA"), "*||||N|");
 }
 
 TEST_F(EntryPanelTest, ConfirmationBoxesExcludeEachOther) {

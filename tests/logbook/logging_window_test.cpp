@@ -1,6 +1,7 @@
 #include "core/data_module.h"
 #include "core/database.h"
 #include "core/platform.h"
+#include "core/start_window.h"
 #include "core/startup.h"
 #include "logbook/logging_window.h"
 #include "logbook/state_tabs.h"
@@ -146,6 +147,29 @@ TEST_F(LoggingWindowTest, QuitClosesAnOpenPanelAndAsksOnlyOnTheStartPanel) {
     action("Quit1")->trigger();
     EXPECT_TRUE(terminated);
     EXPECT_FALSE(dm->connected());
+}
+
+TEST_F(LoggingWindowTest, TheUpdateCheckRunsOnlyWithACallsign) {
+    int checks = 0;
+    core::TForm1::internetTest() = [] { return true; };
+    logbook::TForm3::updateCheck() = [&checks](logbook::TForm3&) { ++checks; };
+    core::TForm1 start;
+    for (const char* call : {"", "I2ABC"}) {
+        SCOPED_TRACE(call);
+        form.reset();
+        dm.reset();
+        QFile::remove(folder.file("county.db"));
+        build({{"CALL", call}});
+        dm = std::make_unique<core::TDm>();
+        core::runStartupWork(*dm);
+        form = std::make_unique<logbook::TForm3>();
+        form->setStartWindow(&start);
+        form->show();
+        EXPECT_EQ(checks, QString(call).isEmpty() ? 0 : 1);
+        EXPECT_EQ(form->windowTitle(), QString("Vozaza Rozazar for ") + call);
+    }
+    core::TForm1::internetTest() = {};
+    logbook::TForm3::updateCheck() = {};
 }
 
 TEST_F(LoggingWindowTest, QuitHidesTheStateMapAndTheZipWindow) {

@@ -273,4 +273,26 @@ TEST_F(ModifyPanelTest, DeleteAsksWithNoAsDefaultThenEmptiesTheCounty) {
     EXPECT_EQ(table("select orai as r from log where county='ALBANY' order by rowid"), "13.30");
 }
 
+TEST_F(ModifyPanelTest, PassToWorkedForgetsTheKindOfTheOldConfirmation) {
+    load("BRONX");
+    ASSERT_EQ(form->QslKind, "E");
+    click("Speedconf");
+    EXPECT_EQ(county("BRONX"), "W|N2EQ|20|||N");
+    click("Speedconf");
+    EXPECT_EQ(county("BRONX"), "C|N2EQ|20|||N");
+    EXPECT_EQ(child<QComboBox>("Status")->currentText(), "C - Confirmed by paper QSL") << "the status shows what is stored";
+    EXPECT_TRUE(child<QCheckBox>("Checkfix2")->isChecked());
+}
+
+TEST_F(ModifyPanelTest, NextWorkedTellsApartCountiesOfOneNameInTwoStates) {
+    allStatesTab();
+    load("ALB");
+    ASSERT_EQ(edit("Edicall1")->text(), "K2AA");
+    click("SpeedButton5");
+    EXPECT_EQ(edit("Edicall1")->text(), "K7WY") << "ALBANY of Wyoming follows ALBANY of New York";
+    click("SpeedButton5");
+    EXPECT_EQ(edit("Edicty1")->text(), "CLINTON");
+    EXPECT_TRUE(messages.shown().empty());
+}
+
 }  // namespace
