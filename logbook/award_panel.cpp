@@ -9,7 +9,9 @@
 #include "logbook/state_tabs.h"
 #include "ui_logging_window.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -84,7 +86,8 @@ void TForm3::setUpAwardPanel() {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(30);
-    grid->setStyleSheet(QStringLiteral("QTableView { color: #800000; font-weight: bold; selection-background-color: #800000; }"));
+    grid->setStyleSheet(QStringLiteral("QTableView { color: #800000; font-weight: bold; selection-background-color: #800000; }"
+                                       "QTableView:disabled { color: #A0A0A0; selection-background-color: #A0A0A0; }"));
     core::showInGrid(grid, &Dm->award, {{"award", "Award", 110}, {"CTYREQ", "C.ties required", 100}, {"STREQ", "States required", 100}});
     connect(grid, &QTableView::clicked, this, [this](const QModelIndex& index) { Dm->award.setRecNo(index.row()); });
     connect(grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -102,7 +105,12 @@ void TForm3::setUpAwardPanel() {
     awards->verticalHeader()->hide();
     awards->horizontalHeader()->hide();
     awards->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(awards, &QTableWidget::cellClicked, this, [this](int row, int column) { StringGrid1SelectCell(column, row); });
+    // The grid is rebuilt after a claim is taken back, so the second click of a double click
+    // would land on another level: only a single click takes a claim back.
+    connect(awards, &QTableWidget::cellClicked, this, [this, takenBack = QElapsedTimer()](int row, int column) mutable {
+        if (takenBack.isValid() && takenBack.elapsed() < QApplication::doubleClickInterval()) return;
+        if (StringGrid1SelectCell(column, row)) takenBack.start();
+    });
 
     button(p, "SpeedCL", QStringLiteral("Claim     "), {610, 120, 110, 26}, QStringLiteral("Double Click on Unissued Awards to claim"));
     button(p, "SpeedUNC", QStringLiteral("Unclaim"), {610, 150, 110, 26}, QStringLiteral("Click on Awards to unclaim"));

@@ -3,6 +3,7 @@
 #include "core/database.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -190,6 +191,7 @@ TEST_F(AwardPanelTest, CertificateEditsGoToTheLevelTheyWereOpenedFor) {
 TEST_F(AwardPanelTest, OnlyAClickOnAClaimedNameTakesTheClaimBack) {
     claim("USA-500");
     claim("USA-1000");
+    claim("USA-1500");
     auto* grid = child<QTableWidget>("StringGrid1");
     // Moving over the grid with the keyboard selects cells but takes nothing back.
     grid->setFocus();
@@ -199,7 +201,13 @@ TEST_F(AwardPanelTest, OnlyAClickOnAClaimedNameTakesTheClaimBack) {
     QTest::keyClick(grid, Qt::Key_Space);
     QTest::keyClick(grid, Qt::Key_Return);
     QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+    EXPECT_EQ(title(), "Awards   ***   Total  3");
+    // A double click on USA-500: its second click finds USA-1000 moved up under the pointer.
+    clickAward(1, 0);
+    clickAward(1, 0);
     EXPECT_EQ(title(), "Awards   ***   Total  2");
+    EXPECT_EQ(cell(1, 0), "USA-1000");
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
     clickAward(1, 0);
     EXPECT_EQ(title(), "Awards   ***   Total  1");
 }
