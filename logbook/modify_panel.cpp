@@ -232,9 +232,8 @@ void TForm3::loadModifyFromGrid(bool allStates) {
         return;
     }
     if (field(q, "w") == QLatin1String("*")) {
+        // Nothing is loaded, so the panel keeps the county it shows.
         warn(QStringLiteral("     No data to modify!    "));
-        const QSignalBlocker block(ui->Edicty1);
-        ui->Edicty1->clear();
         ui->Edicty1->setFocus();
         return;
     }

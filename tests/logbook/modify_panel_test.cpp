@@ -178,20 +178,23 @@ TEST_F(ModifyPanelTest, WritesGoToTheLoadedCountyWhateverRowIsCurrent) {
 }
 
 TEST_F(ModifyPanelTest, PanelShowsTheLoadedCountyAndItsOwnQso) {
+    core::execSql(dm->database(), "UPDATE county SET call='K2ZZ' WHERE county='CAYUGA'");  // a call, yet never worked
     load("CLI");
     EXPECT_EQ(edit("Ediname1")->text(), "JOEY") << "the name of CLINTON's own QSO, not of the call's first";
     allStatesTab();
     load("ALLEG");
     EXPECT_EQ(child<QPushButton>("Speedconf")->text(), "&Pass to Worked");
     EXPECT_EQ(edit("Ediname1")->text(), "BOB");
+    messages.answer(mrOk);
     clickRow("NY", "CAYUGA");
+    EXPECT_EQ(messages.last().text, "     No data to modify!    ");
     EXPECT_EQ(edit("Edicty1")->text(), "ALLEG");
     EXPECT_EQ(edit("Edicall1")->text(), "W2BB");
     EXPECT_EQ(edit("Ediname1")->text(), "BOB");
     EXPECT_EQ(child<QPushButton>("Speedconf")->text(), "&Pass to Worked");
     click("Speedconf");
     EXPECT_EQ(county("ALLEGANY"), "W|W2BB|40|||N");
-    EXPECT_EQ(county("CAYUGA"), "*|||||N");
+    EXPECT_EQ(county("CAYUGA"), "*|K2ZZ||||N");
 }
 
 TEST_F(ModifyPanelTest, AGridClickNarrowsToThatCountyOfThatState) {
