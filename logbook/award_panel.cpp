@@ -90,20 +90,20 @@ void TForm3::setUpAwardPanel() {
     grid->verticalHeader()->setDefaultSectionSize(30);
     grid->setStyleSheet(QStringLiteral("QTableView { color: #800000; font-weight: bold; selection-background-color: #800000; }"
                                        "QTableView:disabled { color: #A0A0A0; selection-background-color: #A0A0A0; }"));
-    core::showInGrid(grid, &Dm->award, {{"award", "Award", 110}, {"CTYREQ", "C.ties required", 100}, {"STREQ", "States required", 100}});
+    core::showInGrid(grid, &Dm->award, {{"award", "Award", 84}, {"CTYREQ", "C.ties required", 100}, {"STREQ", "States required", 100}});
     connect(grid, &QTableView::clicked, this, [this](const QModelIndex& index) { Dm->award.setRecNo(index.row()); });
     connect(grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         Dm->award.setRecNo(index.row());
         DBCtrlGrid1DblClick();
     });
 
-    auto* box5 = make<QGroupBox>(p, "GroupBox5", {350, 110, 250, 280});
-    auto* awards = make<QTableWidget>(box5, "StringGrid1", {8, 22, 234, 250});
+    auto* box5 = make<QGroupBox>(p, "GroupBox5", {350, 110, 272, 280});
+    auto* awards = make<QTableWidget>(box5, "StringGrid1", {8, 22, 256, 250});
     awards->setColumnCount(3);
     awards->setRowCount(10);
-    awards->setColumnWidth(0, 102);
-    awards->setColumnWidth(1, 45);
-    awards->setColumnWidth(2, 63);
+    awards->setColumnWidth(0, 94);
+    awards->setColumnWidth(1, 58);
+    awards->setColumnWidth(2, 78);
     awards->verticalHeader()->hide();
     awards->horizontalHeader()->hide();
     awards->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -114,10 +114,10 @@ void TForm3::setUpAwardPanel() {
         if (StringGrid1SelectCell(column, row)) takenBack.start();
     });
 
-    button(p, "SpeedCL", QStringLiteral("Claim     "), {610, 120, 110, 26}, QStringLiteral("Double Click on Unissued Awards to claim"));
-    button(p, "SpeedUNC", QStringLiteral("Unclaim"), {610, 150, 110, 26}, QStringLiteral("Click on Awards to unclaim"));
-    button(p, "SpeedButton9", QString::fromUtf8("Award N\u00b0"), {610, 180, 110, 26}, QStringLiteral("Write the Award number"));
-    button(p, "Speedpr", QStringLiteral("Print Application Form"), {610, 210, 120, 26});
+    button(p, "SpeedCL", QStringLiteral("Claim     "), {632, 120, 110, 26}, QStringLiteral("Double Click on Unissued Awards to claim"));
+    button(p, "SpeedUNC", QStringLiteral("Unclaim"), {632, 150, 110, 26}, QStringLiteral("Click on Awards to unclaim"));
+    button(p, "SpeedButton9", QString::fromUtf8("Award N\u00b0"), {632, 180, 110, 26}, QStringLiteral("Write the Award number"));
+    button(p, "Speedpr", QStringLiteral("Print Application Form"), {632, 210, 150, 26});
     auto* panel10 = make<QFrame>(p, "Panel10", {350, 395, 380, 60});
     panel10->setFrameShape(QFrame::Panel);
     auto* combo = make<QComboBox>(panel10, "ComboN", {8, 8, 110, 24});
@@ -203,6 +203,7 @@ void TForm3::ClaimAwards1Click() {
         for (int c = 0; c < 3; ++c) grid->setItem(0, c, new QTableWidgetItem(QString::fromLatin1(header[c])));
         for (size_t r = 0; r < rows.size(); ++r)
             for (int c = 0; c < 3; ++c) grid->setItem(static_cast<int>(r) + 1, c, new QTableWidgetItem(rows[r][c]));
+        core::fitColumnsToContents(grid);
         award.setFilter(kAwardFilter);
         award.setFiltered(true);
         award.first();

@@ -55,8 +55,8 @@ PreviousQsoQuery previousQsoQuery(const QString& typedCounty, const QString& sta
 TForm9::TForm9(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(std::make_unique<Ui::TForm9>()) {
     ui->setupUi(this);
-    setFixedSize(630, 396);
-    ui->Image1->setPixmap(core::panelPicture(QSize(630, 396), QColor(0x8f, 0xa8, 0xb8)));
+    setFixedSize(740, 396);
+    ui->Image1->setPixmap(core::panelPicture(QSize(740, 396), QColor(0x8f, 0xa8, 0xb8)));
     ui->Image1->lower();
     new TypingFilter(ui->Edit1, TypingFilter::AnyText, true);
     connect(ui->Edit1, &QLineEdit::textChanged, this, &TForm9::Edit1Change);
