@@ -121,12 +121,13 @@ void upgradeSchema(TDm& dm) {
     }
 
     // The old mode name, in any case, becomes PSK31.
-    const std::pair<const char*, DataSet*> bpskTables[] = {{"county", &dm.cty}, {"log", &dm.log}};
-    for (const auto& [table, data] : bpskTables) {
-        const QString name = QString::fromLatin1(table);
-        if (queryValue(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE upper(mode)='BPSK')").arg(name)).toBool())
-            runStep(dm, *data, {QStringLiteral("UPDATE %1 SET mode='PSK31' WHERE upper(mode)='BPSK'").arg(name)});
-    }
+    const auto hasBpsk = [&db](const char* table) {
+        return queryValue(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE upper(mode)='BPSK')").arg(QLatin1String(table))).toBool();
+    };
+    if (hasBpsk("county"))
+        runStep(dm, dm.cty, {QStringLiteral("UPDATE county SET mode='PSK31' WHERE upper(mode)='BPSK'")});
+    if (hasBpsk("log"))
+        runStep(dm, dm.log, {QStringLiteral("UPDATE log SET mode='PSK31' WHERE upper(mode)='BPSK'")});
     if (dm.Comm1.history().size() != before) {
         // The shared queries read the tables before they changed.
         dm.Qcty.requery();
