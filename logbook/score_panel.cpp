@@ -145,7 +145,7 @@ bool TForm3::UpdateScore() {
     }
     QApplication::restoreOverrideCursor();
     setProgressVisible(false);
-    Timer1->start();
+    startClock();
     return ok;
 }
 
