@@ -5,6 +5,7 @@
 #include "core/message_dialog.h"
 #include "core/platform.h"
 #include "resources/resources.h"
+#include "skin/skinned_form.h"
 #include "ui_state_map_window.h"
 
 #include <QApplication>
@@ -136,7 +137,13 @@ void TForm7::applySize() {
     if (view.scrollsAcross) client.rheight() += bar;
     if (ui->ToolBar1->isVisibleTo(this)) client.rheight() += ui->ToolBar1->minimumHeight() + layout()->spacing();
     const QMargins frame = contentsMargins() + layout()->contentsMargins();
-    resize(client.grownBy(frame));
+    QSize size = client.grownBy(frame);
+    // A narrow map still shows the whole title in the painted caption bar.
+    if (const auto* skinForm = findChild<skin::ToxForm*>(QString(), Qt::FindDirectChildrenOnly)) {
+        resize(size);
+        size.rwidth() += skinForm->CaptionShortfall();
+    }
+    resize(size);
     layout()->activate();
 }
 

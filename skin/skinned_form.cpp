@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <algorithm>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMainWindow>
@@ -403,6 +404,18 @@ void ToxForm::SetNonClientMargins(const QMargins& margins) {
 
 CaptionLayout ToxForm::Layout() const {
     return CaptionLayout(Form()->size(), metrics_, borderStyle_, hasSystemMenu_ && minMaxBoxes_, hasSystemMenu_);
+}
+
+int ToxForm::CaptionShortfall() const {
+    // Measured at the window's present size, whether or not its buttons were placed yet.
+    const CaptionLayout l = Layout();
+    std::vector<CaptionButtonSlot> places;
+    for (TNCButton* b : Buttons()) places.push_back({b->Shown, b->Gap, b->Bounds});
+    const int right = ArrangeCaptionButtons(l, places) - metrics_.frameWidth;
+    int left = l.captionArea.left() + 4;
+    if (l.HasIcon()) left += metrics_.IconWidth();
+    const int need = QFontMetrics(captionFont_).horizontalAdvance(Form()->windowTitle());
+    return std::max(0, need - (right - left));
 }
 
 QAction* ToxForm::SystemMenuItem(int command) const {

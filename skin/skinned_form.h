@@ -165,6 +165,9 @@ public:
     const CaptionMetrics& Metrics() const { return metrics_; }
     CaptionLayout Layout() const;
     int ButtonsLeft() const { return buttonsLeft_; }
+    // How many pixels the caption bar lacks to show the window's title whole (0 when it
+    // shows whole).
+    int CaptionShortfall() const;
     const QFont& CaptionFont() const { return captionFont_; }
     QMenu* SystemMenu() const { return systemMenu_; }
     QAction* SystemMenuItem(int command) const;
