@@ -34,7 +34,6 @@ TDm::TDm(QObject* parent) : QObject(parent) {
     Qcty.setFiltered(true);
     Qlog.setSql(QStringLiteral("select * from log"));
     LogLinkActive = false;
-    connect(&Qcty, &DataSet::afterScroll, this, &TDm::QctyAfterScroll);
     Dm = this;
 }
 
@@ -82,15 +81,6 @@ int TDm::MessageDlgCentered(const QString& text, TMsgDlgType type, const TMsgDlg
 }
 
 void TDm::center(QWidget* window, QWidget* over) { core::center(window, over); }
-
-void TDm::QctyAfterScroll() {
-    if (!LogLinkActive || !modifyLink_ || !Qcty.isActive() || Qcty.isEmpty()) return;
-    if (Qlog.isActive() && Qlog.state() == DataSet::State::Browse && Qlog.locate(QStringLiteral("call"), {Qcty.text(QStringLiteral("call"))}))
-        modifyLink_->showOperatorName(Qlog.text(QStringLiteral("name")));
-    modifyLink_->setConfirmCaption(Qcty.text(QStringLiteral("w")) == QLatin1String("C")
-                                       ? QStringLiteral("&Pass to Worked")
-                                       : QStringLiteral("&Pass to Confirmed"));
-}
 
 void TDm::backup() {
     const QString backupDir = programPath(QStringLiteral("BACKUP"));

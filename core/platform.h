@@ -22,6 +22,7 @@ const Clock& clock();
 void setClock(const Clock* clock);  // nullptr restores the system clock
 
 // Opens a file, a folder or a URL (http:, https:, mailto:) with the user's program.
+// False when it cannot: no such file or folder, or no program to open it.
 bool shellOpen(const QString& target);
 void setShellOpenHandler(std::function<bool(const QString&)> handler);  // empty restores the real one
 
@@ -35,4 +36,8 @@ class QWidget;
 namespace core {
 // Keeps a window above the others.
 void setStayOnTop(QWidget* window, bool on = true);
+// Makes a window belong to its owner window without becoming its child: the window
+// manager keeps it above its owner, minimises it with it, and a stay-on-top owner
+// takes it along.
+void setTransientFor(QWidget* window, QWidget* owner);
 }  // namespace core

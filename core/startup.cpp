@@ -120,10 +120,14 @@ void upgradeSchema(TDm& dm) {
         runStep(dm, table == QLatin1String("INFO") ? dm.info : dm.cty, a.statements);
     }
 
-    if (dm.cty.locate(QStringLiteral("mode"), {QStringLiteral("BPSK")}))
-        runStep(dm, dm.cty, {QStringLiteral("UPDATE county SET mode='PSK31' WHERE mode='BPSK'")});
-    if (dm.log.locate(QStringLiteral("mode"), {QStringLiteral("BPSK")}))
-        runStep(dm, dm.log, {QStringLiteral("UPDATE log SET mode='PSK31' WHERE mode='BPSK'")});
+    // The old mode name, in any case, becomes PSK31.
+    const auto hasBpsk = [&db](const char* table) {
+        return queryValue(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE upper(mode)='BPSK')").arg(QLatin1String(table))).toBool();
+    };
+    if (hasBpsk("county"))
+        runStep(dm, dm.cty, {QStringLiteral("UPDATE county SET mode='PSK31' WHERE upper(mode)='BPSK'")});
+    if (hasBpsk("log"))
+        runStep(dm, dm.log, {QStringLiteral("UPDATE log SET mode='PSK31' WHERE upper(mode)='BPSK'")});
     if (dm.Comm1.history().size() != before) {
         // The shared queries read the tables before they changed.
         dm.Qcty.requery();

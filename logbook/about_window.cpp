@@ -1,10 +1,12 @@
 #include "logbook/about_window.h"
 
 #include "core/data_module.h"
+#include "core/functions.h"
 #include "core/pictures.h"
 #include "core/platform.h"
 #include "logbook/menu_commands.h"
 #include "logbook/version.h"
+#include "resources/resources.h"
 #include "ui_about_window.h"
 
 #include <QMouseEvent>
@@ -40,8 +42,7 @@ TForm10::TForm10(QWidget* parent)
     ui->Label9->setText(makerWebAddress());
     ui->Image1->setPixmap(core::panelPicture(ui->Image1->size(), QColor(0x6d, 0x8f, 0xb8)));
     ui->Image1->lower();
-    ui->ProgramIcon->setPixmap(
-        core::commandIcon(QStringLiteral("accessories-text-editor"), QChar('Q'), QColor(0x1f, 0x4e, 0x8c)).pixmap(40, 40));
+    ui->ProgramIcon->setPixmap(resources::programIcon().pixmap(40, 40));
     for (QLabel* link : {ui->Label7, ui->Label9}) {
         QFont f = link->font();
         f.setUnderline(true);
@@ -90,8 +91,8 @@ bool TForm10::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm10::Label7Click() { Emailme1Click(stationCall()); }
-void TForm10::Label9Click() { core::shellOpen(makerHomePage()); }
+void TForm10::Label7Click() { Emailme1Click(stationCall(), this); }
+void TForm10::Label9Click() { core::OpenDocument(makerHomePage(), this); }
 void TForm10::OKButtonClick() { close(); }
 
 void TForm10::Label7MouseMove() { setLinkColour(ui->Label7, kLinkBlue); }

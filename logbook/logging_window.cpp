@@ -62,7 +62,9 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setFixedWidth(280);
-    ui->ToolBar1->addWidget(ProgressBar1);
+    // A widget on a tool bar is shown and hidden through its action: hiding the widget
+    // alone leaves its room on the bar.
+    ProgressBar1Action = ui->ToolBar1->addWidget(ProgressBar1);
 
     const int widths[3] = {340, 250, 130};
     for (int i = 0; i < 3; ++i) {
@@ -162,6 +164,11 @@ void TForm3::toolbartrue() {
 
 QLabel* TForm3::statusPanel(int index) const { return panels_[index]; }
 
+void TForm3::setProgressVisible(bool visible) {
+    ProgressBar1Action->setVisible(visible);
+    if (!visible) ProgressBar1->reset();  // nothing of the last run stays behind
+}
+
 bool TForm3::modeOpen() const {
     return !ui->PanClaim->isHidden() || !ui->PanAw->isHidden() || !ui->PanScore->isHidden() || !ui->PanMOD->isHidden();
 }
@@ -192,7 +199,7 @@ void TForm3::FormShow() {
 
     // A missing Calls.dat reads as the list holding only its first line.
     CallList = core::readCallsFile();
-    CallList.sort();
+    CallList.sort(Qt::CaseInsensitive);
 
     ui->Speedqso->setEnabled(false);
     ui->PreviousQSO1->setEnabled(false);
@@ -207,7 +214,7 @@ void TForm3::FormShow() {
     ui->Panel2->show();
     ui->PanScore->hide();
     ui->Panel9->hide();
-    ProgressBar1->setVisible(false);
+    setProgressVisible(false);
 
     const bool statusBar = infoText("statusbar") == QLatin1String("Y");
     ui->StatusBar2->setChecked(statusBar);
@@ -221,6 +228,10 @@ void TForm3::FormShow() {
     StationCall = infoText("CALL").left(12);
     toolbartrue();
     setWindowTitle(kCaption + StationCall);
+    startClock();
+}
+
+void TForm3::startClock() {
     Timer1->setInterval(10);
     Timer1->start();
 }
@@ -242,10 +253,12 @@ void TForm3::closeMode() {
     ui->PanelPRINT->hide();
     ui->Speedqso->setEnabled(false);
     ui->PreviousQSO1->setEnabled(false);
+    if (hooks.hideStateMap) hooks.hideStateMap();
     toolbartrue();
     setCommandEnabled(QStringLiteral("Utility1"), true);
     setCommandEnabled(QStringLiteral("Help1"), true);
     setCommandEnabled(QStringLiteral("SpeedCities"), true);
+    ui->SpeedButton1->setEnabled(true);
     setWindowTitle(kCaption + StationCall);
     setHint(ui->endapp, kExitHint);
     if (core::Dm && core::Dm->database().isOpen()) {
@@ -263,6 +276,7 @@ void TForm3::closeMode() {
 }
 
 void TForm3::Quit1Click() {
+    if (hooks.hideZipWindow) hooks.hideZipWindow();
     Timer2->stop();
     // The entry date becomes today's UTC date, read now.
     ui->eddata->setDate(core::clock().utcNow().date());
@@ -332,7 +346,8 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
         auto* edit = static_cast<QLineEdit*>(watched);
         if (edit->text() == QLatin1String(".")) QTimer::singleShot(0, edit, [edit] { edit->setCursorPosition(0); });
     }
-    if (event->type() == QEvent::FocusIn && watched == ui->Edicall) {
+    // While the grid lists the typed call's QSOs, the log query stays as it is.
+    if (event->type() == QEvent::FocusIn && watched == ui->Edicall && !ui->Panel3->isVisible()) {
         try {
             EdicallEnter();
         } catch (const core::DbError& e) {

@@ -56,7 +56,7 @@ struct WindowHooks {
     std::function<void()> printEmptyApplicationForm;
 };
 
-class TForm3 : public QMainWindow, public core::LoggingWindowLink, public core::ModifyPanelLink {
+class TForm3 : public QMainWindow, public core::LoggingWindowLink {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
@@ -100,6 +100,8 @@ public:
     bool modeOpen() const;
     // Closes the open working panel and returns to the start panel.
     void closeMode();
+    // Shows or hides the tool bar's progress bar, and the room it takes.
+    void setProgressVisible(bool visible);
     // Status-bar panels: 0 hints, 1 clock, 2 memory load.
     QLabel* statusPanel(int index) const;
     // Sets a command's hint: the text before "|" is the tool tip, after it the status-bar hint.
@@ -115,10 +117,6 @@ public:
     // confirmation ("N" worked or none, "P" paper, "E" eQSL, "L" LoTW).
     bool LogRowFound = false;
     QString QslKind = QStringLiteral("N");
-
-    // ModifyPanelLink
-    void showOperatorName(const QString& name) override;
-    void setConfirmCaption(const QString& caption) override;
 
     // Recounts the scores of every state and the totals, showing them in the scores grids.
     // Returns false when it failed (the error has been shown).
@@ -211,6 +209,8 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    // Starts the clock from a first tick that repaints it at once.
+    void startClock();
     void storeSwitch(const QString& field, QAction* action, const std::function<void(bool)>& apply);
     void setUpEntryPanel();
     void pointToState(const QString& caption, const QVariant& x, const QVariant& y);
@@ -251,14 +251,16 @@ private:
     TForm9* form9_ = nullptr;
     TForm10* form10_ = nullptr;
     TForm16* form16_ = nullptr;
-    bool callEditOpened_ = false;
-    bool nameEditOpened_ = false;
+    // The award levels for which the certificate call and name edits were opened.
+    QString callEditLevel_;
+    QString nameEditLevel_;
     bool internetAvailable() const;
     online::TForm23* form23_ = nullptr;
     online::CityLookup* cityLookup_ = nullptr;
     int reportKindTag() const;
     reports::ReportChoice reportChoice() const;
     void previewMrcCards();
+    void filterMrcCalls();
     bool SkipCompletion = false;
     LoadedCounty loaded_;
 
@@ -267,6 +269,7 @@ private:
     QTimer* Timer2 = nullptr;
     QTimer* TimerCTY = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
+    QAction* ProgressBar1Action = nullptr;  // the progress bar's place on the tool bar
     QLabel* panels_[3] = {};
     core::TForm1* form1_ = nullptr;
     core::TForm6* form6_ = nullptr;

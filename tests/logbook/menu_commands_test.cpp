@@ -14,6 +14,8 @@
 #include "support/scripted_messages.h"
 #include "support/temp_program_folder.h"
 
+#include "skin/skinned_form.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -61,7 +63,7 @@ protected:
     void SetUp() override {
         core::setShellOpenHandler([this](const QString& target) {
             opened << target;
-            return true;
+            return desktopOpens;
         });
         core::setBeepHandler([this] { ++beeps; });
     }
@@ -99,6 +101,7 @@ protected:
     logbooktest::FakeLoggingLink logging;
     std::unique_ptr<core::TDm> dm;
     QStringList opened;
+    bool desktopOpens = true;
     int beeps = 0;
     QWidget mainWindow;
 };
@@ -228,12 +231,52 @@ TEST_F(MenuCommandsTest, HelpAndWebPagesOpenTheirPlaces) {
     EXPECT_EQ(opened[3], logbook::links::kCountyHuntersSite + "/");
 }
 
+TEST_F(MenuCommandsTest, WhatTheDesktopCannotOpenIsReported) {
+    startDatabase();
+    touch(folder.file("QSLToFind.txt"));
+    touch(folder.file("Manuvel.PDF"));
+    desktopOpens = false;
+    logbook::TForm10 about;
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    const struct {
+        std::function<void()> command;
+        QWidget* owner;
+    } commands[] = {
+        {[this] { logbook::Manuvel1Click(&mainWindow); }, &mainWindow},
+        {[] { logbook::Emailme1Click("IK2ABC"); }, &logging.window},
+        {[] { logbook::BrenlowWEBPage1Click(); }, &logging.window},
+        {[] { logbook::USACAWEBPage1Click(); }, &logging.window},
+        {[] { logbook::CountyHunterWEBPage1Click(); }, &logging.window},
+        {[this] { logbook::Errors1Click(&mainWindow); }, &mainWindow},
+        {[this] { logbook::QSLtofind1Click(&mainWindow); }, &mainWindow},
+        {[&about] { QTest::mouseClick(about.findChild<QLabel*>("Label7"), Qt::LeftButton); }, &about},
+        {[&about] { QTest::mouseClick(about.findChild<QLabel*>("Label9"), Qt::LeftButton); }, &about},
+    };
+    for (const auto& c : commands) {
+        const int before = static_cast<int>(messages.shown().size());
+        messages.answer(core::mrOk);
+        c.command();
+        ASSERT_EQ(static_cast<int>(messages.shown().size()), before + 1) << opened.last().toStdString();
+        const core::MessageRequest& told = messages.last();
+        EXPECT_EQ(told.text, "The desktop could not open\r" + opened.last());
+        EXPECT_EQ(told.type, core::mtWarning);
+        EXPECT_EQ(told.buttons, core::TMsgDlgButtons({core::mbOK}));
+        EXPECT_EQ(told.window, c.owner) << opened.last().toStdString();
+    }
+    EXPECT_EQ(opened.size(), 9);
+}
+
 TEST_F(MenuCommandsTest, WhatsNewShowsTheReleaseNotesWithUpdateVersionOff) {
     logging.update = true;
     whileModal([this] { logbook::Whatsnew1Click(&mainWindow); },
                [this](QWidget* w) {
                    EXPECT_EQ(w->objectName(), "TForm8");
                    EXPECT_EQ(w->windowTitle(), "What's new");
+                   // Painted like the other windows, without caption boxes.
+                   const auto* skin = w->findChild<skin::ToxForm*>();
+                   ASSERT_NE(skin, nullptr);
+                   EXPECT_FALSE(skin->HasSystemMenu());
                    EXPECT_FALSE(logging.enabled("Updateversion1"));
                    const QStringList lines = w->findChild<QTextEdit*>("RichEdit1")->toPlainText().split('\n');
                    EXPECT_EQ(lines.first(), "Ver 3.5 (Mar. 2016)");
