@@ -29,10 +29,13 @@ TDm::TDm(QObject* parent) : QObject(parent) {
     award.setTableName(QStringLiteral("AWARD"));
     award.setFilter(QStringLiteral("number='' or number=null"));
     award.setFiltered(true);
+    // The log grows without bound: its data sets read only the rows they need.
     log.setTableName(QStringLiteral("LOG"));
+    log.setWindowed(true);
     Qcty.setSql(QStringLiteral("select * from county"));
     Qcty.setFiltered(true);
     Qlog.setSql(QStringLiteral("select * from log"));
+    Qlog.setWindowed(true);
     LogLinkActive = false;
     connect(&Qcty, &DataSet::afterScroll, this, &TDm::QctyAfterScroll);
     Dm = this;
@@ -85,8 +88,12 @@ void TDm::center(QWidget* window, QWidget* over) { core::center(window, over); }
 
 void TDm::QctyAfterScroll() {
     if (!LogLinkActive || !modifyLink_ || !Qcty.isActive() || Qcty.isEmpty()) return;
-    if (Qlog.isActive() && Qlog.state() == DataSet::State::Browse && Qlog.locate(QStringLiteral("call"), {Qcty.text(QStringLiteral("call"))}))
-        modifyLink_->showOperatorName(Qlog.text(QStringLiteral("name")));
+    // The first QSO of the call in Qlog's order gives the name; no log grid shows Qlog
+    // while the modify panel is open, so its cursor need not move.
+    if (Qlog.isActive() && Qlog.state() == DataSet::State::Browse) {
+        const QVariant name = Qlog.lookup(QStringLiteral("call"), {Qcty.text(QStringLiteral("call"))}, QStringLiteral("name"));
+        if (name.isValid()) modifyLink_->showOperatorName(name.isNull() ? QString() : name.toString());
+    }
     modifyLink_->setConfirmCaption(Qcty.text(QStringLiteral("w")) == QLatin1String("C")
                                        ? QStringLiteral("&Pass to Worked")
                                        : QStringLiteral("&Pass to Confirmed"));
