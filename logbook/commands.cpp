@@ -28,8 +28,9 @@ void TForm3::setUpCommands() {
     const auto backup = [this] { Backup1Click(this); };
     connect(ui->Backup1, &QAction::triggered, this, backup);
     connect(ui->SpeedBackup, &QAction::triggered, this, backup);
-    connect(ui->Manuvel1, &QAction::triggered, this, [] { Manuvel1Click(); });
-    connect(ui->SpeedButton10, &QAction::triggered, this, [] { Manuvel1Click(); });
+    const auto help = [this] { Manuvel1Click(this); };
+    connect(ui->Manuvel1, &QAction::triggered, this, help);
+    connect(ui->SpeedButton10, &QAction::triggered, this, help);
     // The call as stored now, even when User Information changed it since the window opened.
     connect(ui->Emailme1, &QAction::triggered, this, [] {
         core::Dm->info.first();

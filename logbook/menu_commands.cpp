@@ -10,6 +10,7 @@
 #include "logbook/whats_new_window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -50,7 +51,16 @@ void Emailme1Click(const QString& stationCall) { core::shellOpen(mailLink(statio
 void BrenlowWEBPage1Click() { core::shellOpen(makerCountyPage()); }
 void USACAWEBPage1Click() { core::shellOpen(awardRulesPage()); }
 void CountyHunterWEBPage1Click() { core::shellOpen(countyHuntersPage()); }
-void Manuvel1Click() { core::shellOpen(core::programPath(QStringLiteral("Manuvel.PDF"))); }
+bool Manuvel1Click(QWidget* mainWindow) {
+    const QString guide = core::programPath(QStringLiteral("Manuvel.PDF"));
+    if (!QFileInfo(guide).isFile()) {
+        core::MessageDlgCentered(QStringLiteral("The user's guide was not found:") + CR + QDir::toNativeSeparators(guide) +
+                                     CR + QStringLiteral("Install the program again to restore it."),
+                                 core::mtWarning, {core::mbOK}, core::mbOK, 0, mainWindow);
+        return false;
+    }
+    return core::shellOpen(guide);
+}
 
 bool Backup1Click(QWidget* mainWindow) {
     const QString question = CR + QStringLiteral("You're going to backup your data!") + CR +

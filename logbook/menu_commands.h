@@ -35,8 +35,9 @@ void Emailme1Click(const QString& stationCall);
 void BrenlowWEBPage1Click();
 void USACAWEBPage1Click();
 void CountyHunterWEBPage1Click();
-// "Quarvelhelp": the help document Manuvel.PDF of the program's folder.
-void Manuvel1Click();
+// "Quarvelhelp": opens the user's guide Manuvel.PDF of the program's folder; a missing guide
+// is reported over mainWindow. Says whether the guide was handed to the desktop.
+bool Manuvel1Click(QWidget* mainWindow);
 
 // "Backup": asks first, then compacts the database and copies it into BACKUP.
 // Says whether it worked; true only when the copy was written.

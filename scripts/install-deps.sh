@@ -10,6 +10,7 @@ PACKAGES=(
   libsqlite3-dev libcurl4-openssl-dev libarchive-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-liberation2 fonts-dejavu-core fonts-comic-neue
+  poppler-utils desktop-file-utils
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTest>
@@ -48,6 +49,7 @@ protected:
         }
         core::setClock(nullptr);
         core::setTerminateHandler({});
+        core::setShellOpenHandler({});
     }
     bool enabled(const char* name) { return form->command(name)->isEnabled(); }
     template <class T>
@@ -179,6 +181,23 @@ TEST_F(LoggingWindowTest, HintsSplitIntoToolTipAndStatusText) {
     QStatusTipEvent tip(a->statusTip());
     QApplication::sendEvent(form.get(), &tip);
     EXPECT_EQ(form->statusPanel(0)->text(), "  Writes and saves a new county");
+}
+
+TEST_F(LoggingWindowTest, HelpMenuAndToolButtonOpenTheGuideOfTheProgramFolder) {
+    build({{"CALL", "I2ABC"}});
+    open();
+    QStringList opened;
+    core::setShellOpenHandler([&opened](const QString& target) {
+        opened << target;
+        return true;
+    });
+    QFile guide(folder.file("Manuvel.PDF"));
+    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.close();
+    action("Manuvel1")->trigger();
+    action("SpeedButton10")->trigger();
+    EXPECT_EQ(opened, QStringList({folder.file("Manuvel.PDF"), folder.file("Manuvel.PDF")}));
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ TEST_F(MenuCommandsTest, ImportQuestionGoesOnOnlyOnYes) {
 }
 
 TEST_F(MenuCommandsTest, MailLinkCarriesTheStationCallInItsSubject) {
-    for (const QString call : {QStringLiteral("IK2ABC"), QStringLiteral("K1A&B=C #2")}) {
+    for (const QString& call : {QStringLiteral("IK2ABC"), QStringLiteral("K1A&B=C #2")}) {
         const QUrl url(logbook::mailLink(call));
         EXPECT_EQ(url.scheme(), "mailto");
         EXPECT_EQ(url.path(), logbook::links::kMakerMailbox);
@@ -204,8 +204,20 @@ TEST_F(MenuCommandsTest, MailLinkCarriesTheStationCallInItsSubject) {
     EXPECT_EQ(opened, QStringList({logbook::mailLink("IK2ABC")}));
 }
 
+TEST_F(MenuCommandsTest, HelpWithoutTheGuideSaysSoAndOpensNothing) {
+    messages.answer(core::mrOk);
+    EXPECT_FALSE(logbook::Manuvel1Click(&mainWindow));
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.last().type, core::mtWarning);
+    EXPECT_EQ(messages.last().window, &mainWindow);
+    EXPECT_TRUE(messages.last().text.contains("Manuvel.PDF")) << messages.last().text.toStdString();
+}
+
 TEST_F(MenuCommandsTest, HelpAndWebPagesOpenTheirPlaces) {
-    logbook::Manuvel1Click();
+    touch(folder.file("Manuvel.PDF"));
+    EXPECT_TRUE(logbook::Manuvel1Click(&mainWindow));
+    EXPECT_TRUE(messages.shown().empty());
     logbook::BrenlowWEBPage1Click();
     logbook::USACAWEBPage1Click();
     logbook::CountyHunterWEBPage1Click();
