@@ -8,7 +8,9 @@
 
 namespace core {
 
+namespace {
 QStringList tableStatements();
+}  // namespace
 
 QStringList logIndexStatements() {
     // A call's QSOs (the call field, the modify panel), a state's county (renames, the
@@ -23,6 +25,8 @@ QStringList logIndexStatements() {
 QStringList schemaStatements() {
     return tableStatements() + logIndexStatements();
 }
+
+namespace {
 
 QStringList tableStatements() {
     // Text compares without regard to case, as the stored county names and letters
@@ -117,6 +121,8 @@ QStringList tableStatements() {
         QStringLiteral("CREATE TABLE DXC (coun VARCHAR(40) COLLATE NOCASE)"),
     };
 }
+
+}  // namespace
 
 void createSchema(const QSqlDatabase& db) {
     Transaction t(db);
