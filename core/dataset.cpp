@@ -141,6 +141,8 @@ void DataSet::load() {
     QVariantList values;
     baseTable_.clear();
     windowActive_ = false;
+    filterSql_.clear();  // set again for the new rows by rebuildView
+    filterValues_.clear();
     if (!table_.isEmpty()) {
         baseTable_ = table_;
         if (windowed_) windowActive_ = parseWindowedQuery(table_, QString());
@@ -234,6 +236,7 @@ bool DataSet::parseWindowedQuery(const QString& table, const QString& rest) {
 QString DataSet::windowWhere(const QString& extra) const {
     QStringList parts;
     if (!windowWhere_.isEmpty()) parts << '(' + windowWhere_ + ')';
+    if (!filterSql_.isEmpty()) parts << filterSql_;
     if (!extra.isEmpty()) parts << '(' + extra + ')';
     return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
@@ -247,7 +250,7 @@ QString DataSet::windowOrder() const {
     return QStringLiteral(" ORDER BY ") + parts.join(',');
 }
 
-QVariantList DataSet::windowValues(const QVariantList& extra) const { return sqlValues_ + extra; }
+QVariantList DataSet::windowValues(const QVariantList& extra) const { return sqlValues_ + filterValues_ + extra; }
 
 DataSet::Row DataSet::readRow(const QSqlQuery& q) const {
     Row r;
@@ -451,9 +454,16 @@ void DataSet::rebuildView() {
     beginResetModel();
     view_.clear();
     if (windowActive_) {
-        if (filtered_ && !filterExpr_.isEmpty()) {
-            endResetModel();
-            throw DbError(QStringLiteral("This data set cannot be filtered: %1").arg(filterText_));
+        filterSql_.clear();
+        filterValues_.clear();
+        if (filtered_) {
+            try {
+                filterSql_ = filterExpr_.toSql([this](const QString& f) { return fields_.value(fieldIndex(f)); }, &filterValues_);
+            } catch (...) {
+                filterValues_.clear();
+                endResetModel();
+                throw;
+            }
         }
         resetWindow();
         endResetModel();

@@ -189,6 +189,8 @@ private:
     QString windowTable_;
     QString windowWhere_;         // the query's condition, without WHERE
     QStringList windowOrder_;     // the query's order fields; rowid breaks ties
+    QString filterSql_;           // the filter in force, as SQL
+    QVariantList filterValues_;
     mutable qint64 total_ = -1;   // rows of the query; -1 until counted
     int known_ = 0;               // rows the grids are told of
     mutable std::vector<Block> blocks_;

@@ -304,6 +304,29 @@ TEST_F(WindowedDataSetTest, LocateAndLookupAsAStaticDataSet) {
     }
 }
 
+TEST_F(WindowedDataSetTest, FiltersAsAStaticDataSet) {
+    const char* filters[] = {
+        "county='essex'",
+        "county like 'st*' or county = null",
+        "not (sigla = 'NY') and call > 'K2'",
+        "county is null or county = ''",
+        "county <> 'ERIE' and not county like '?SSEX'",
+        "name >= 'OP39'",
+    };
+    openBoth(kOrders[0]);
+    for (DataSet* d : {&whole, &windowed}) d->setFiltered(true);
+    for (const char* filter : filters) {
+        SCOPED_TRACE(filter);
+        whole.setFilter(filter);
+        windowed.setFilter(filter);
+        EXPECT_EQ(rows(windowed), rows(whole));
+        EXPECT_GT(windowed.recordCount(), 0);
+        EXPECT_EQ(windowed.locate("call", {"K200A"}), whole.locate("call", {"K200A"}));
+        EXPECT_EQ(current(windowed), current(whole));
+    }
+    EXPECT_THROW(windowed.setFilter("nosuchfield = 'X'"), core::DbError);
+}
+
 TEST_F(WindowedDataSetTest, GridsReadTheRowsInPieces) {
     windowed.setTableName("LOG");
     windowed.open();
