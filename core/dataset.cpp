@@ -883,7 +883,12 @@ int DataSet::columnCount(const QModelIndex& parent) const {
 QVariant DataSet::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= fields_.size()) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    const Row* r = rowAt(index.row());
+    const Row* r = nullptr;
+    try {
+        r = rowAt(index.row());
+    } catch (const DbError&) {
+        return {};  // a grid shows an empty cell; the error reaches whoever moves the cursor
+    }
     if (!r) return {};
     const QVariant& v = r->values[index.column()];
     return isNullValue(v) ? QVariant(QString()) : v;
@@ -906,7 +911,13 @@ void DataSet::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
     // Reads the block that holds the first row the grids do not know of yet; a short
     // block tells where the rows end.
-    const bool more = hasRow(known_);
+    bool more = false;
+    try {
+        more = hasRow(known_);
+    } catch (const DbError&) {
+        total_ = known_;  // the grid shows what it has
+        return;
+    }
     if (!more && total_ < 0) total_ = known_;
     const int blockEnd = (known_ / kBlockRows + 1) * kBlockRows;
     growKnown(total_ >= 0 ? static_cast<int>(std::min<qint64>(blockEnd, total_)) : blockEnd);
