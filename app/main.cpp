@@ -95,13 +95,17 @@ int main(int argc, char** argv) {
         reports::previewApplicationForm({level, {}}, core::TDm::kCounty, &form3);
     };
     form3.hooks.printEmptyApplicationForm = [&form3] { reports::printEmptyApplicationForm(&form3); };
-    logbook::TForm3::updateCheck() = [&form1](logbook::TForm3& f) {
-        const online::UpdateCheckResult r = online::CheckForUpdates(f.ProgramVersionDigits, f.UpdaterVersionDigits, &form1);
-        if (r.updateAvailable) {
-            f.UpdateAvailable = true;
-            f.setCommandEnabled(QStringLiteral("Updateversion1"), true);
-        }
-    };
+    // No update server set: no update check, and "Update version" stays disabled.
+    if (online::UpdateServerConfigured()) {
+        logbook::TForm3::updateCheck() = [&form1](logbook::TForm3& f) {
+            const online::UpdateCheckResult r =
+                online::CheckForUpdates(f.ProgramVersionDigits, f.UpdaterVersionDigits, &form1);
+            if (r.updateAvailable) {
+                f.UpdateAvailable = true;
+                f.setCommandEnabled(QStringLiteral("Updateversion1"), true);
+            }
+        };
+    }
     form3.showUpdateWindow = [](logbook::TForm3& f) {
         f.setCommandEnabled(QStringLiteral("Updateversion1"), false);
         online::TForm24 download(logbook::kProgramVersion, &f);

@@ -16,8 +16,10 @@ const std::vector<AlaskaDistrict>& alaskaDistricts() {
 }
 
 QString AlaskaDistrictOf(const QString& name) {
-    const QString upper = name.toUpper();
+    const QString upper = name.trimmed().toUpper();
     QString result;
+    for (const AlaskaDistrict& d : alaskaDistricts())
+        if (upper == d.district) return d.district;  // already a district
     for (const AlaskaDistrict& d : alaskaDistricts()) {
         for (const QString& m : d.markers) {
             if (upper.contains(m)) {

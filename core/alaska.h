@@ -16,7 +16,7 @@ struct AlaskaDistrict {
 const std::vector<AlaskaDistrict>& alaskaDistricts();
 
 // The district of a borough or census-area name, or an empty text. A name that
-// matches several districts gives the last of them.
+// matches several districts gives the last of them; a district's own name gives itself.
 QString AlaskaDistrictOf(const QString& name);
 
 }  // namespace core

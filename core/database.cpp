@@ -2,6 +2,7 @@
 
 #include "core/db_error.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -9,6 +10,7 @@
 #include <QSqlRecord>
 #include <QUrl>
 #include <set>
+#include <sqlite3.h>
 
 namespace core {
 
@@ -19,6 +21,36 @@ std::set<QString>& openTransactions() {
     return s;
 }
 }  // namespace
+
+bool copyDatabaseFile(const QString& source, const QString& target, QString* error) {
+    QString why;
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    QFile::remove(target);
+    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        why = QString::fromUtf8(sqlite3_errmsg(from));
+    } else if (sqlite3_open_v2(QFile::encodeName(target).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                               nullptr) != SQLITE_OK) {
+        why = QString::fromUtf8(sqlite3_errmsg(to));
+    } else {
+        // A writer of the program may hold its lock for a moment.
+        sqlite3_busy_timeout(from, 5000);
+        sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+        if (!backup) {
+            why = QString::fromUtf8(sqlite3_errmsg(to));
+        } else {
+            const int rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (rc != SQLITE_DONE) why = QString::fromUtf8(sqlite3_errstr(rc));
+        }
+    }
+    sqlite3_close(from);
+    sqlite3_close(to);
+    if (why.isEmpty()) return true;
+    QFile::remove(target);
+    if (error) *error = why;
+    return false;
+}
 
 QSqlDatabase openDatabaseFile(const QString& path, const QString& connectionName) {
     const QFileInfo fi(path);

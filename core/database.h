@@ -15,6 +15,11 @@ namespace core {
 QSqlDatabase openDatabaseFile(const QString& path, const QString& connectionName);
 // Closes and removes the named connection if it exists.
 void closeDatabase(const QString& connectionName);
+// Copies the database file source into a new file target through SQLite's online
+// backup, on a connection of its own: the copy holds what was committed, whatever the
+// program's connections are doing. An existing target is replaced. False, with the
+// reason in error, when the copy could not be made (no target file is left then).
+bool copyDatabaseFile(const QString& source, const QString& target, QString* error = nullptr);
 
 // The value as it is bound to a statement: a null text becomes an empty text, so that
 // texts are never stored as NULL by accident (an invalid QVariant still means NULL).

@@ -154,7 +154,8 @@ QStringList readLines(const QString& path) {
     return lines;
 }
 
-// Reads a CSV file with a header row and no quoted fields; returns rows as maps.
+}  // namespace
+
 std::vector<QMap<QString, QString>> readCsv(const QString& path) {
     QStringList lines = readLines(path);
     if (lines.isEmpty()) throw DbError(QStringLiteral("Empty seed file %1").arg(path));
@@ -169,8 +170,6 @@ std::vector<QMap<QString, QString>> readCsv(const QString& path) {
     }
     return rows;
 }
-
-}  // namespace
 
 void loadSeed(const QSqlDatabase& db, const QString& dataDir) {
     Transaction t(db);

@@ -1,6 +1,7 @@
 #pragma once
 // The tables of county.db as the program uses them today, and the seed rows that
 // the delivered database starts with.
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,10 @@ void createSchema(const QSqlDatabase& db);
 // files in dataDir (counties.csv, states.csv, dxc.txt) plus the fixed award levels
 // and the empty station row. Runs in one transaction.
 void loadSeed(const QSqlDatabase& db, const QString& dataDir);
+
+// Reads a seed file in CSV form: a header row, no quoted fields; one map per row.
+// Throws DbError on a missing or empty file or a row of another width.
+std::vector<QMap<QString, QString>> readCsv(const QString& path);
 
 struct AwardLevel {
     const char* award;

@@ -27,8 +27,10 @@ namespace {
 
 const QString kAwardFilter = QStringLiteral("number='' or number=null");
 const char* const kLevels[] = {"USA-500", "USA-1000", "USA-1500", "USA-2000", "USA-2500", "USA-3000", "USA-3077"};
-// Where applications are sent; shown before an application form is printed.
-const char* const kCustodianAddress[] = {"USA-CA Custodian", "USA-CA Awards", "P.O. Box 000", "Anytown, USA"};
+// Where applications are sent, shown before an application form is printed: the
+// custodian's address changes with the award's rules, so the user is sent to them.
+const char* const kCustodianAddress[] = {"the USA-CA award custodian,",
+                                         "at the address given in the award's current rules."};
 
 template <class T>
 T* make(QWidget* parent, const char* name, const QRect& geometry) {

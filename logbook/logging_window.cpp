@@ -186,7 +186,8 @@ void TForm3::FormShow() {
     if (haveInfo) info->first();
     const auto infoText = [&](const char* field) { return haveInfo ? info->text(QString::fromLatin1(field)) : QString(); };
 
-    if (!infoText("CALL").isEmpty() && form1_ && form1_->InternetAvailable() && updateCheck()) updateCheck()(*this);
+    // Without an update check installed (no update server) not even the internet is asked.
+    if (!infoText("CALL").isEmpty() && updateCheck() && form1_ && form1_->InternetAvailable()) updateCheck()(*this);
     Timer2->stop();
 
     // A missing Calls.dat reads as the list holding only its first line.

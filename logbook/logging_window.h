@@ -188,7 +188,7 @@ public slots:
     void usa500Click(const QString& level);
     void PrintApplicationForm1Click();
 
-    // County lookups on the web.
+    // County lookups (on the web, or in the ZIP code table).
     void BuCtynameClick();
     void BuCtyZIPClick();
     void SearchCounty1Click();
@@ -245,6 +245,7 @@ private:
     void fillScoreGrids(bool counted);
     void setUpPrintPanel();
     void setUpLookups();
+    void fillLookedUpCounty(const QString& county, const QStringList& otherCounties);
     void setUpAwardPanel();
     void setUpCommands();
     TForm9* form9_ = nullptr;

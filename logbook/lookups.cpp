@@ -1,5 +1,7 @@
-// The logging window's county lookups: by city and by ZIP code on the web, and the
-// county-information page.
+// The logging window's county lookups: by city and by ZIP code (on the web or in the
+// ZIP code table), and the county-information page.
+#include "core/data_module.h"
+#include "core/db_error.h"
 #include "core/pictures.h"
 #include "core/start_window.h"
 #include "logbook/logging_window.h"
@@ -30,11 +32,7 @@ void TForm3::setUpLookups() {
         p.button->Painter()->PictureUp()->SetBitmap(icon.pixmap(20, 20).toImage());
     }
     cityLookup_ = new online::CityLookup(this, [this] { return internetAvailable(); }, this);
-    connect(cityLookup_, &online::CityLookup::CountyFound, this, [this](const QString& county) {
-        ui->Edicty->setFocus();
-        ui->Edicty->setText(county);
-        EdictyChange();
-    });
+    connect(cityLookup_, &online::CityLookup::CountyFound, this, &TForm3::fillLookedUpCounty);
     connect(cityLookup_, &online::CityLookup::CityFocusRequested, this, [this] {
         ui->edicity->setFocus();
         ui->edicity->end(false);
@@ -66,10 +64,39 @@ void TForm3::BuCtyZIPClick() {
     const int tab = tabIndexOf(a.tabName);
     if (tab >= 0) Frame51->setActiveIndex(tab);
     Frame51->highlightActive();
-    ui->Edicty->setFocus();
-    ui->Edicty->setText(a.county);
-    EdictyChange();
+    fillLookedUpCounty(a.county, a.otherCounties);
     if (a.replaceCity) ui->edicity->setText(a.city);
+}
+
+void TForm3::fillLookedUpCounty(const QString& county, const QStringList& otherCounties) {
+    ui->Edicty->setFocus();
+    ui->Edicty->setText(county);
+    EdictyChange();
+    if (otherCounties.isEmpty() || !core::Dm) return;
+    // Several counties: the grid lists those of the state, the filled one current,
+    // and the user picks the right one as after typing part of a name. What the user
+    // typed in the other fields stays.
+    const QStringList counties = QStringList{county} + otherCounties;
+    const QString sql = QStringLiteral("SELECT * FROM County\nWHERE SIGLA LIKE ? and county IN (") +
+                        QStringList(counties.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                        QStringLiteral(")\norder by state, county\n");
+    QVariantList values{Frame51->activeStateCode()};
+    for (const QString& c : counties) values << c;
+    core::DataSet& q = core::Dm->Qcty;
+    try {
+        requeryQcty(sql, values);
+    } catch (const core::DbError& e) {
+        warn(e.message());
+        return;
+    }
+    if (q.recordCount() < 2) {
+        EdictyChange();  // one county of the database among them: as the field selects it
+        return;
+    }
+    ui->Panel2->show();
+    ui->Panel3->hide();
+    ui->Label2->hide();
+    if (!q.locate(QStringLiteral("county"), {county})) q.first();
 }
 
 void TForm3::SearchCounty1Click() {

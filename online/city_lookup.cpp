@@ -2,6 +2,7 @@
 
 #include "core/alaska.h"
 #include "core/message_dialog.h"
+#include "core/zip_table.h"
 #include "online/county_lookup.h"
 #include "core/platform.h"
 #include "online/busy_cursor.h"
@@ -27,12 +28,17 @@ CityLookup::CityLookup(QWidget* window, std::function<bool()> internetAvailable,
 }
 
 void CityLookup::BuCtynameClick(const QString& city, const QString& tabName, const QString& tabCaption) {
-    if (!CheckInternet(window_, internetAvailable_)) return;
+    const bool web = CountyLookupSiteConfigured();
+    if (web && !CheckInternet(window_, internetAvailable_)) return;
     if (city.isEmpty()) {
         core::beep();
         core::MessageDlgCentered(QStringLiteral("Write the city!"), core::mtWarning, {core::mbOK}, core::mbOK, 0,
                                  window_);
         emit CityFocusRequested();
+        return;
+    }
+    if (!web) {
+        lookUpInTable(city, tabName, tabCaption);
         return;
     }
     SetHourglass(true);
@@ -42,6 +48,34 @@ void CityLookup::BuCtynameClick(const QString& city, const QString& tabName, con
     tabName_ = tabName;
     tabCaption_ = tabCaption;
     Web->Navigate(CityLookupUrl(city, tabName.left(2)));
+}
+
+void CityLookup::lookUpInTable(const QString& city, const QString& tabName, const QString& tabCaption) {
+    const core::ZipTable table;
+    if (!table.isOpen()) {
+        core::beep();
+        core::MessageDlgCentered(core::ZipTableMissingMessage(), core::mtWarning, {core::mbOK}, core::mbOK, 0,
+                                 window_);
+        return;
+    }
+    const QStringList counties = table.countiesOfTypedPlace(tabName.left(2), city);
+    if (counties.isEmpty()) {
+        cityNotFound(tabCaption);
+        return;
+    }
+    emit CountyFound(counties.first(), counties.mid(1));
+}
+
+void CityLookup::cityNotFound(const QString& tabCaption) {
+    core::beep();
+    const int choice = core::MessageDlgCentered(
+        QStringLiteral("City not found!\rPossible typing error or city not in ") + tabCaption +
+            QStringLiteral(" state.\rDo you want to try a search by ZIP?"),
+        core::mtWarning, {core::mbYes, core::mbNo}, core::mbNo, 0, window_);
+    if (choice == core::mrYes)
+        emit ZipLookupRequested();
+    else
+        emit CityFocusRequested();
 }
 
 void CityLookup::TimerCTYTimer() {
@@ -59,27 +93,18 @@ void CityLookup::WebDocumentComplete(const QStringList& lines) {
     switch (answer.kind) {
     case PageKind::NoAnswer:
         return;
-    case PageKind::NotFound: {
-        core::beep();
+    case PageKind::NotFound:
         searching_ = false;
         TimerCTY->stop();
         SetHourglass(false);
-        const int choice = core::MessageDlgCentered(
-            QStringLiteral("City not found!\rPossible typing error or city not in ") + tabCaption_ +
-                QStringLiteral(" state.\rDo you want to try a search by ZIP?"),
-            core::mtWarning, {core::mbYes, core::mbNo}, core::mbNo, 0, window_);
-        if (choice == core::mrYes)
-            emit ZipLookupRequested();
-        else
-            emit CityFocusRequested();
+        cityNotFound(tabCaption_);
         return;
-    }
     case PageKind::Found:
         SetHourglass(false);
         searching_ = false;
         TimerCTY->stop();
         if (answer.county.isEmpty()) return;
-        emit CountyFound(tabName_ == u"AK" ? core::AlaskaDistrictOf(answer.county) : answer.county);
+        emit CountyFound(tabName_ == u"AK" ? core::AlaskaDistrictOf(answer.county) : answer.county, {});
         return;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The logging window's lookup of a county by city name and state on the county
-// lookup site, with its 12-second time-out. The logging window owns one, passes it
-// the typed city and the active state tab, and connects its signals to its fields.
+// The logging window's lookup of a county by city name and state: on the county
+// lookup site, with its 12-second time-out, or, when no site is set, in the delivered
+// ZIP code table. The logging window owns one, passes it the typed city and the
+// active state tab, and connects its signals to its fields.
 #include <QObject>
 #include <QStringList>
 
@@ -29,14 +30,19 @@ public:
     void WebDocumentComplete(const QStringList& lines);
 
 signals:
-    // Put the focus on the county field and set its text to county.
-    void CountyFound(const QString& county);
+    // Put the focus on the county field and set its text to county; otherCounties
+    // (the table's answer only) are further counties of the city, for the grid.
+    void CountyFound(const QString& county, const QStringList& otherCounties);
     // Put the focus on the city field with the caret after its text.
     void CityFocusRequested();
     // Run the ZIP lookup (the user asked for it after a city that was not found).
     void ZipLookupRequested();
 
 private:
+    void lookUpInTable(const QString& city, const QString& tabName, const QString& tabCaption);
+    // The question after a city that was not found; tabCaption names the state.
+    void cityNotFound(const QString& tabCaption);
+
     QWidget* window_;
     std::function<bool()> internetAvailable_;
     QTimer* TimerCTY;

@@ -7,11 +7,15 @@ namespace online {
 
 bool InternetAvailable() {
     HttpClient client(requestSettings());
-    const HttpResult first = client.get(internetTestUrl());
-    if (!first.ok) return false;
-    if (first.body == "prova") return true;
-    const HttpResult second = client.get(onlineConfig().secondSite.toUtf8());
-    return second.ok && !second.body.isEmpty();
+    if (UpdateServerConfigured()) {
+        const HttpResult first = client.get(internetTestUrl());
+        if (!first.ok) return false;
+        if (first.body == "prova") return true;
+    }
+    const QString second = onlineConfig().secondSite;
+    if (second.isEmpty()) return false;
+    const HttpResult answer = client.get(second.toUtf8());
+    return answer.ok && !answer.body.isEmpty();
 }
 
 }  // namespace online

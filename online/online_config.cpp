@@ -1,13 +1,25 @@
 #include "online/online_config.h"
 
+#include "online_addresses.h"
+
 namespace online {
 
 namespace {
 OnlineConfig& current() {
-    static OnlineConfig config;
+    static OnlineConfig config = configuredOnlineConfig();
     return config;
 }
 }  // namespace
+
+OnlineConfig configuredOnlineConfig() {
+    OnlineConfig c;
+    c.updateServer = QStringLiteral(VR_UPDATE_SERVER);
+    c.secondSite = QStringLiteral(VR_INTERNET_TEST_SITE);
+    c.countyLookupSite = QStringLiteral(VR_COUNTY_LOOKUP_SITE);
+    c.countyInfoPage = QStringLiteral(VR_COUNTY_INFO_PAGE);
+    c.alaskaReferencePage = QStringLiteral(VR_ALASKA_REFERENCE_PAGE);
+    return c;
+}
 
 const OnlineConfig& onlineConfig() { return current(); }
 
@@ -16,5 +28,9 @@ void setOnlineConfig(const OnlineConfig& config) { current() = config; }
 QByteArray updateServerUrl(const QString& path) { return (onlineConfig().updateServer + path).toUtf8(); }
 
 QByteArray internetTestUrl() { return updateServerUrl(onlineConfig().internetTestPath); }
+
+bool UpdateServerConfigured() { return !onlineConfig().updateServer.isEmpty(); }
+
+bool CountyLookupSiteConfigured() { return !onlineConfig().countyLookupSite.isEmpty(); }
 
 }  // namespace online

@@ -1,15 +1,16 @@
 #pragma once
 // Every address the program talks to on the internet, and the time limits of its
-// requests, in one place. The defaults are compiled in; tests point the addresses
-// at a server of their own on 127.0.0.1 and shorten the time limits.
+// requests, in one place. The program runs with the addresses set when the build was
+// configured; a default-constructed configuration has none, and tests point the
+// addresses at a server of their own on 127.0.0.1 and shorten the time limits.
 #include <QByteArray>
 #include <QString>
 
 namespace online {
 
 struct OnlineConfig {
-    // Update server (plain HTTP) and the places on it.
-    QString updateServer = QStringLiteral("http://update.example.net");
+    // Update server ("https://host", empty: none) and the places on it.
+    QString updateServer;
     QString internetTestPath = QStringLiteral("/log/x_int.txt");        // answers "prova"
     QString updateInfoPath = QStringLiteral("/usaca/updates/UsaUPD.txt");
     QString updaterArchivePath = QStringLiteral("/usaca/Loadwen.zip");
@@ -17,15 +18,16 @@ struct OnlineConfig {
     QString notificationPath = QStringLiteral("/inviamiMail.asp");
 
     // Second site of the internet test: any reliably reachable home page.
-    QString secondSite = QStringLiteral("http://example.com/");
+    QString secondSite;
 
-    // County lookup site: its page answers "m=1&ZC=..." (ZIP) and "m=2&TN=...&ST=..." (city).
-    QString countyLookupSite = QStringLiteral("http://county-lookup.example.net");
+    // County lookup site: its page answers "m=1&ZC=..." (ZIP) and "m=2&TN=...&ST=..."
+    // (city). Empty: the lookups answer from the delivered ZIP code table.
+    QString countyLookupSite;
     QString countyLookupPath = QStringLiteral("/zip-ac.php");
 
     // Pages opened in the user's browser.
-    QString countyInfoPage = QStringLiteral("https://ce.naco.org/#");
-    QString alaskaReferencePage = QStringLiteral("https://en.wikipedia.org/wiki/List_of_boroughs_and_census_areas_in_Alaska");
+    QString countyInfoPage;
+    QString alaskaReferencePage;
 
     // Time limits (milliseconds) and the redirects followed.
     int connectTimeoutMs = 5000;      // establishing a connection
@@ -36,7 +38,9 @@ struct OnlineConfig {
     int maxRedirects = 10;
 };
 
-// The configuration in use.
+// The addresses set when the build was configured, with the default time limits.
+OnlineConfig configuredOnlineConfig();
+// The configuration in use (at first the configured one).
 const OnlineConfig& onlineConfig();
 // Replaces the configuration (tests).
 void setOnlineConfig(const OnlineConfig& config);
@@ -44,5 +48,10 @@ void setOnlineConfig(const OnlineConfig& config);
 // Full addresses built from the configuration.
 QByteArray internetTestUrl();
 QByteArray updateServerUrl(const QString& path);
+
+// An update server is set: the update check and the update download can run.
+bool UpdateServerConfigured();
+// A county lookup site is set: the lookups ask it; otherwise the ZIP code table answers.
+bool CountyLookupSiteConfigured();
 
 }  // namespace online

@@ -77,6 +77,7 @@ bool InstallUpdater(QWidget* messageWindow) {
 UpdateCheckResult CheckForUpdates(const QString& programVersionDigits, const QString& updaterVersionDigits,
                                   QWidget* messageWindow) {
     UpdateCheckResult result;
+    if (!UpdateServerConfigured()) return result;
     if (!QFile::exists(core::programPath(kUpdaterProgram))) result.updaterInstalled = InstallUpdater(messageWindow);
 
     removeIfPresent(kUpdateInfoCopy);

@@ -49,7 +49,7 @@ bool InstallUpdater(QWidget* messageWindow);
 // file; installs the updater again when the file names a newer one than
 // updaterVersionDigits ("10"); and when it names a newer program than
 // programVersionDigits ("35"), beeps and tells the user over messageWindow.
-// Failures of the network are silent.
+// Failures of the network are silent. With no update server set it does nothing.
 UpdateCheckResult CheckForUpdates(const QString& programVersionDigits, const QString& updaterVersionDigits,
                                   QWidget* messageWindow);
 

@@ -3,6 +3,7 @@
 #include "ui_update_download_window.h"
 
 #include "core/data_module.h"
+#include "core/database.h"
 #include "core/functions.h"
 #include "core/message_dialog.h"
 #include "core/platform.h"
@@ -49,22 +50,48 @@ void EmptyOfFiles(const QString& folder) {
         if (!e.isDir()) QFile::remove(e.absoluteFilePath());
 }
 
-BackupResult BackUpFolder(const QString& folder, const QString& backupFolder,
-                          const std::function<void(int, int)>& step) {
+namespace {
+
+// The files SQLite keeps beside a live database while it works on it.
+bool isDatabaseCompanion(const QString& name, const QString& database) {
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        if (name.compare(database + QLatin1String(suffix), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+BackupResult BackUpFolder(const QString& folder, const QString& backupFolder, const std::function<void(int, int)>& step,
+                          const QString& databaseName) {
     BackupResult r;
+    // The copies are made beside the old backup, which they replace only once every one
+    // of them is complete: a failed or interrupted backup leaves the old one as it was.
+    const QString staging = QDir::cleanPath(backupFolder) + QStringLiteral(".part");
+    QDir(staging).removeRecursively();
+    if (!QDir().mkpath(staging)) {
+        r.failed << QDir(staging).dirName();
+        return r;
+    }
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (int i = 0; i < entries.size(); ++i) {
         if (step) step(i + 1, static_cast<int>(entries.size()));
         const QFileInfo& e = entries[i];
         if (!e.isFile()) continue;  // folders, and links that lead nowhere
-        const QString target = QDir(backupFolder).filePath(e.fileName());
-        QFile::remove(target);
-        if (QFile::copy(e.absoluteFilePath(), target))
-            r.copied << e.fileName();
-        else
-            r.failed << e.fileName();
+        const bool database = !databaseName.isEmpty() && e.fileName().compare(databaseName, Qt::CaseInsensitive) == 0;
+        if (!databaseName.isEmpty() && isDatabaseCompanion(e.fileName(), databaseName)) continue;
+        const QString target = QDir(staging).filePath(e.fileName());
+        const bool copied = database ? core::copyDatabaseFile(e.absoluteFilePath(), target)
+                                     : QFile::copy(e.absoluteFilePath(), target);
+        (copied ? r.copied : r.failed) << e.fileName();
     }
+    if (r.failed.isEmpty()) {
+        QDir().mkpath(backupFolder);
+        EmptyOfFiles(backupFolder);
+        for (const QString& name : std::as_const(r.copied))
+            if (!QFile::rename(QDir(staging).filePath(name), QDir(backupFolder).filePath(name))) r.failed << name;
+    }
+    QDir(staging).removeRecursively();
     return r;
 }
 
@@ -184,17 +211,19 @@ void TForm24::work() {
     const QString zip = core::programPath(kUpdateArchive);
     if (QFile::exists(zip)) QFile::remove(zip);
 
-    // Backup of the program's files, into a folder emptied of the previous copies.
+    // Backup of the program's files; the database is copied as SQLite sees it.
     const QString backup = BackupFolderOf(versionText_);
-    QDir().mkpath(backup);
-    EmptyOfFiles(backup);
+    const QString database = QFileInfo(core::programPath(core::TDm::kDatabaseFile)).fileName();
     ui->Pbar1->setValue(0);
-    const BackupResult copies = BackUpFolder(core::programFolder(), backup, [this](int index, int count) {
-        QCoreApplication::processEvents();
-        ui->Label1->setText(QStringLiteral("Performing Backup!"));
-        ui->Pbar1->setMaximum(count);
-        ui->Pbar1->setValue(index);
-    });
+    const BackupResult copies = BackUpFolder(
+        core::programFolder(), backup,
+        [this](int index, int count) {
+            QCoreApplication::processEvents();
+            ui->Label1->setText(QStringLiteral("Performing Backup!"));
+            ui->Pbar1->setMaximum(count);
+            ui->Pbar1->setValue(index);
+        },
+        database);
     if (!copies.failed.isEmpty()) {
         fail(QStringLiteral("The backup of the program's folder is not complete: ") + copies.failed.join(QStringLiteral(", ")) +
              QStringLiteral(" could not be copied into ") + QDir(core::programFolder()).relativeFilePath(backup) + '\r' +

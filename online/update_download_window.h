@@ -39,11 +39,16 @@ struct BackupResult {
 
 // Deletes every file directly inside folder; its sub-folders are kept.
 void EmptyOfFiles(const QString& folder);
-// Copies every file directly inside folder into backupFolder under its own name,
-// replacing; folders are not copied. step(index, count) runs before each entry of
-// the folder (index from 1; count entries, folders included).
+// Copies every file directly inside folder into backupFolder under its own name;
+// folders are not copied. The database file (databaseName, without regard to case) is
+// copied through SQLite's online backup and the files SQLite keeps beside it are left
+// out. The copies replace the files of backupFolder (its sub-folders stay) only when
+// every one of them is complete; else backupFolder is left as it was. step(index,
+// count) runs before each entry of the folder (index from 1; count entries, folders
+// included).
 BackupResult BackUpFolder(const QString& folder, const QString& backupFolder,
-                          const std::function<void(int index, int count)>& step = {});
+                          const std::function<void(int index, int count)>& step = {},
+                          const QString& databaseName = {});
 
 class TForm24;
 

@@ -3,12 +3,14 @@
 #include "core/alaska.h"
 #include "core/message_dialog.h"
 #include "core/platform.h"
+#include "online/online_config.h"
 #include "online/zip_search_window.h"
 
 namespace online {
 
 ZipApplication ApplyZipResults(const QString& zipState, const QString& zipCounty, const QString& zipCity,
-                               const QString& typedCity, const QStringList& stateTabNames) {
+                               const QString& typedCity, const QStringList& stateTabNames,
+                               const QStringList& otherCounties) {
     ZipApplication a;
     if (zipState.isEmpty()) return a;
     a.tabName = zipState == u"IN" ? QStringLiteral("INO") : zipState == u"OR" ? QStringLiteral("ORE") : zipState;
@@ -18,8 +20,13 @@ ZipApplication ApplyZipResults(const QString& zipState, const QString& zipCounty
         return a;
     }
     a.apply = true;
-    a.county = zipState == u"AK" ? core::AlaskaDistrictOf(zipCounty) : zipCounty;
-    a.replaceCity = !typedCity.isEmpty();
+    const bool alaska = zipState == u"AK";
+    a.county = alaska ? core::AlaskaDistrictOf(zipCounty) : zipCounty;
+    for (const QString& other : otherCounties) {
+        const QString county = alaska ? core::AlaskaDistrictOf(other) : other;
+        if (county != a.county && !a.otherCounties.contains(county)) a.otherCounties << county;
+    }
+    a.replaceCity = !typedCity.isEmpty() && !zipCity.isEmpty();
     if (a.replaceCity) a.city = zipCity;
     return a;
 }
@@ -33,10 +40,10 @@ bool CheckInternet(QWidget* window, const std::function<bool()>& internetAvailab
 
 ZipApplication RunZipLookup(TForm23& form, QWidget* window, const std::function<bool()>& internetAvailable,
                             const QString& typedCity, const QStringList& stateTabNames) {
-    if (!CheckInternet(window, internetAvailable)) return {};
+    if (CountyLookupSiteConfigured() && !CheckInternet(window, internetAvailable)) return {};
     form.exec();
-    const ZipApplication a =
-        ApplyZipResults(form.ZipState(), form.ZipCounty(), form.ZipCity(), typedCity, stateTabNames);
+    const ZipApplication a = ApplyZipResults(form.ZipState(), form.ZipCounty(), form.ZipCity(), typedCity,
+                                             stateTabNames, form.ZipOtherCounties());
     if (a.beep) core::beep();
     return a;
 }

@@ -3,6 +3,7 @@
 #include "ui_zip_search_window.h"
 
 #include "core/message_dialog.h"
+#include "core/zip_table.h"
 #include "online/county_lookup.h"
 #include "core/platform.h"
 #include "online/busy_cursor.h"
@@ -53,6 +54,7 @@ void TForm23::FormShow() {
     zipState_.clear();
     zipCounty_.clear();
     zipCity_.clear();
+    zipOtherCounties_.clear();
     ui->EditZIP->clear();
     ui->EditZIP->setFocus();
 }
@@ -97,11 +99,44 @@ void TForm23::Button1Click() {
         ui->EditZIP->setCursorPosition(zip.size());
         return;
     }
+    if (!CountyLookupSiteConfigured()) {
+        lookUpInTable(zip);
+        return;
+    }
     SetHourglass(true);
     TimerZIP->start(onlineConfig().lookupTimeoutMs);
     searching_ = true;
     searchedZip_ = zip;
     WebZIP->Navigate(ZipLookupUrl(zip));
+}
+
+void TForm23::lookUpInTable(const QString& zip) {
+    const core::ZipTable table;
+    if (!table.isOpen()) {
+        core::beep();
+        core::MessageDlgCentered(core::ZipTableMissingMessage(), core::mtWarning, {core::mbOK}, core::mbOK, 0, this);
+        return;
+    }
+    const std::vector<core::ZipPlace> places = table.placesOfZip(zip);
+    if (places.empty()) {
+        zipNotFound();
+        return;
+    }
+    zipState_ = places.front().sigla;
+    zipCounty_ = places.front().county;
+    zipCity_ = places.front().place;
+    zipOtherCounties_.clear();
+    for (const core::ZipPlace& p : places)
+        if (p.county != zipCounty_ && !zipOtherCounties_.contains(p.county)) zipOtherCounties_ << p.county;
+    accept();
+}
+
+void TForm23::zipNotFound() {
+    core::beep();
+    core::MessageDlgCentered(QStringLiteral("ZIP code not found! Possible typing error."), core::mtWarning,
+                             {core::mbOK}, core::mbOK, 0, this);
+    ui->EditZIP->setFocus();
+    ui->EditZIP->setCursorPosition(5);
 }
 
 void TForm23::endSearch() {
@@ -127,18 +162,15 @@ void TForm23::WebZIPDocumentComplete(const QStringList& lines) {
     case PageKind::NoAnswer:
         return;
     case PageKind::NotFound:
-        core::beep();
         endSearch();
-        core::MessageDlgCentered(QStringLiteral("ZIP code not found! Possible typing error."), core::mtWarning,
-                                 {core::mbOK}, core::mbOK, 0, this);
-        ui->EditZIP->setFocus();
-        ui->EditZIP->setCursorPosition(5);
+        zipNotFound();
         return;
     case PageKind::Found:
         endSearch();
         zipState_ = answer.state;
         zipCounty_ = answer.county;
         zipCity_ = answer.city;
+        zipOtherCounties_.clear();
         if (!zipCounty_.isEmpty()) accept();
         return;
     }

@@ -1,7 +1,8 @@
 #pragma once
-// The "US Counties Online Search by ZIP" window: asks for a ZIP code, loads the
-// county lookup site's answer page and keeps the state, county and city it reads.
-// The logging window shows it modally and reads the three results afterwards.
+// The "US Counties Online Search by ZIP" window: asks for a ZIP code and keeps the
+// state, county and city of the answer, read from the county lookup site's page or,
+// when no site is set, from the delivered ZIP code table. The logging window shows
+// it modally and reads the results afterwards.
 #include <QDialog>
 #include <QStringList>
 
@@ -27,6 +28,8 @@ public:
     QString ZipState() const { return zipState_; }
     QString ZipCounty() const { return zipCounty_; }
     QString ZipCity() const { return zipCity_; }
+    // Further counties of the ZIP code after ZipCounty (the table's answer only).
+    QStringList ZipOtherCounties() const { return zipOtherCounties_; }
 
     // Handlers.
     void FormShow();
@@ -43,6 +46,8 @@ protected:
 
 private:
     void endSearch();
+    void lookUpInTable(const QString& zip);
+    void zipNotFound();
 
     Ui::TForm23* ui;
     QWidget* loggingWindow_;
@@ -53,6 +58,7 @@ private:
     QString zipState_;
     QString zipCounty_;
     QString zipCity_;
+    QStringList zipOtherCounties_;
 };
 
 }  // namespace online

@@ -5,15 +5,20 @@
 #include "resources/resources.h"
 
 #include <QDir>
+#include <algorithm>
 #include <stdexcept>
 
 namespace reports {
 
 double mapSheetBottomMargin(int counties, double titleHeight) {
-    if (counties >= Trepmap::kFullPageCounties) return 10;
+    if (counties >= Trepmap::kFullPageCounties) return kMapSheetMinBottomMargin;
     const int lines = counties / 6 + 3;
-    return pixelsToMm(Trepmap::kReportHeight - titleHeight - 10 - lines * Trepmap::kLineHeight);
+    // A tall map leaves no room for the short list's margin: the page keeps its own.
+    return std::max(kMapSheetMinBottomMargin,
+                    pixelsToMm(Trepmap::kReportHeight - titleHeight - 10 - lines * Trepmap::kLineHeight));
 }
+
+int mapSheetPictureLeft(int pictureWidth) { return std::max(0, (Trepmap::kTitleWidth - pictureWidth) / 2); }
 
 Trepmap::Trepmap(ReportChoice choice, QString connection)
     : choice_(std::move(choice)), connection_(std::move(connection)), counties_(connection_) {
@@ -52,7 +57,7 @@ void Trepmap::QuickRepBeforePrint() {
 
     Item& image = title_->item(QStringLiteral("QRImage1"));
     image.picture = outline;
-    image.geometry = QRectF((kTitleWidth - outline.width()) / 2, 0, outline.width(), outline.height());
+    image.geometry = QRectF(mapSheetPictureLeft(outline.width()), 0, outline.width(), outline.height());
     title_->height = outline.height() + 30;
     Item& caption = title_->item(QStringLiteral("QRLabel1"));
     caption.geometry.moveTop(outline.height());

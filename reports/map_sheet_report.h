@@ -47,7 +47,12 @@ private:
 
 // The bottom margin of the map sheet in millimetres for n listed counties under a
 // title band of the given height in pixels: 10 mm from 144 counties on; below that
-// the page ends after about n / 6 + 3 lines, so that the six columns fill evenly.
+// the page ends after about n / 6 + 3 lines, so that the six columns fill evenly,
+// but never less than 10 mm.
+constexpr double kMapSheetMinBottomMargin = 10;
 double mapSheetBottomMargin(int counties, double titleHeight);
+// The map's left edge in the title band: centred, the division truncating, and not
+// left of the band for a map wider than it.
+int mapSheetPictureLeft(int pictureWidth);
 
 }  // namespace reports

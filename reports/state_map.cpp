@@ -57,7 +57,7 @@ MapColouring colourStateMap(QImage& picture, const QImage& builtIn, const std::v
     MapColouring out;
     if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
     for (const MapCounty& c : counties) {
-        if (!c.hasSeed()) continue;
+        if (!c.hasSeedOn(picture.size())) continue;
         if (c.w == QLatin1String("W")) ++out.worked;
         if (c.w == QLatin1String("C")) ++out.confirmed;
         floodFill(picture, QPoint(c.x1, c.y1), statusColour(c.w));
@@ -137,19 +137,12 @@ QImage outlineMap(const QImage& map) {
     return out;
 }
 
-MapWindowSize mapWindowSize(QSize map, bool autoSizeBefore) {
-    MapWindowSize s;
-    s.autoSize = autoSizeBefore;
-    if (map.width() > 750) {
-        s.autoSize = false;
-        s.size = QSize(750, map.height());
-    }
-    if (map.height() > 550) {
-        s.autoSize = false;
-        s.size = QSize(map.width(), 550);
-    }
-    if (map.width() < 750 && map.height() < 550) s.autoSize = true;
-    return s;
+MapView mapView(QSize map) {
+    MapView v;
+    v.size = map.boundedTo(QSize(kMapViewLimit, kMapViewLimit));
+    v.scrollsAcross = map.width() > kMapViewLimit;
+    v.scrollsDown = map.height() > kMapViewLimit;
+    return v;
 }
 
 int mapWindowLeft(int mainLeft, int mainWidth, int screenWidth, int width) {

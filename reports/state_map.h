@@ -38,7 +38,9 @@ struct MapCounty {
     int x1 = 0;    // seed point on the state's map; 0 when the county has none
     int y1 = 0;
 
-    bool hasSeed() const { return x1 != 0 && y1 != 0; }
+    // A seed lies inside the map, both coordinates above 0: a null, zero, negative or
+    // outside point means the county has none.
+    bool hasSeedOn(QSize map) const { return x1 > 0 && y1 > 0 && x1 < map.width() && y1 < map.height(); }
 };
 
 // The fill colour of a status letter: white for "*", yellow for "W", aqua for "C".
@@ -82,14 +84,15 @@ void drawCountyLabel(QImage& picture, QPoint blue, const MapCounty& county);
 // The map sheet's outline: black and lime become black, every other colour white.
 QImage outlineMap(const QImage& map);
 
-// The map window's size for a map of the given size: over 750 wide, 750 wide and as
-// high as the map; then over 550 high, 550 high and as wide as the map; smaller than
-// both, sized to its content. Exactly 750 or 550 keeps the previous auto size.
-struct MapWindowSize {
-    bool autoSize = true;
-    QSize size;  // when not auto sized; invalid: the window keeps its size
+// The part of a map the window shows: the whole map up to 750 pixels on each side;
+// a larger map scrolls across, down or both.
+struct MapView {
+    QSize size;
+    bool scrollsAcross = false;
+    bool scrollsDown = false;
 };
-MapWindowSize mapWindowSize(QSize map, bool autoSizeBefore);
+constexpr int kMapViewLimit = 750;
+MapView mapView(QSize map);
 
 // The map window's left edge: right of the logging window, or against the screen's
 // right edge when it would not fit there.

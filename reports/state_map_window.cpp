@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -120,11 +122,21 @@ void TForm7::showPicture() {
 }
 
 void TForm7::applySize() {
+    // The window is sized by its client area: the tool bar when it shows and the map up
+    // to its limit, with the scroll bars a larger map needs, inside whatever frame the
+    // window carries (the skin's caption bar and border are its contents margins).
+    const MapView view = mapView(picture_.size());
+    QScrollArea* box = ui->ScrollBox1;
+    box->setHorizontalScrollBarPolicy(view.scrollsAcross ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    box->setVerticalScrollBarPolicy(view.scrollsDown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box);
+    QSize client = view.size;
+    if (view.scrollsDown) client.rwidth() += bar;
+    if (view.scrollsAcross) client.rheight() += bar;
+    if (ui->ToolBar1->isVisibleTo(this)) client.rheight() += ui->ToolBar1->minimumHeight() + layout()->spacing();
+    const QMargins frame = contentsMargins() + layout()->contentsMargins();
+    resize(client.grownBy(frame));
     layout()->activate();
-    if (autoSize_) {
-        const int top = ui->ToolBar1->isVisibleTo(this) ? ui->ToolBar1->height() + layout()->spacing() : 0;
-        resize(picture_.width(), top + picture_.height());
-    }
 }
 
 bool TForm7::MostraForm7() {
@@ -133,10 +145,6 @@ bool TForm7::MostraForm7() {
     if (stateBitmap_.isNull()) return false;
     const QString caption = link_.activeCaption ? link_.activeCaption() : QString();
     setWindowTitle(QStringLiteral("Map of ") + caption + QStringLiteral("'") + QStringLiteral("s Counties"));
-
-    const MapWindowSize size = mapWindowSize(stateBitmap_.size(), autoSize_);
-    autoSize_ = size.autoSize;
-    if (!autoSize_ && size.size.isValid()) resize(size.size);
 
     if (!savePicture(stateBitmap_, passMapPath())) return false;
     const bool plain = link_.mapMode && link_.mapMode() == QLatin1String("map");
@@ -242,7 +250,7 @@ void TForm7::Timer1Timer() {
         || link_.activeTabName().startsWith(QLatin1String("st"), Qt::CaseInsensitive))
         return;
     const std::optional<MapCounty> c = countyOnThisMap();
-    if (!c || !c->hasSeed()) return;
+    if (!c || !c->hasSeedOn(picture_.size())) return;
     dotRed_ = !dotRed_;
     QPainter p(&picture_);
     p.setPen(QColor::fromRgb(mapcolour::red));

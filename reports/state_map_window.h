@@ -60,7 +60,6 @@ public:
     // The picture on the screen and the state's built-in map.
     const QImage& picture() const { return picture_; }
     const QImage& StateBitmap() const { return stateBitmap_; }
-    bool autoSize() const { return autoSize_; }
     QTimer* Timer1 = nullptr;
 
 public slots:
@@ -91,7 +90,6 @@ private:
     QString connection_;
     QImage stateBitmap_;
     QImage picture_;
-    bool autoSize_ = true;
     bool dotRed_ = false;  // the brush of the last dot
 };
 

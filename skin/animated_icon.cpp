@@ -6,12 +6,16 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <functional>
 
 namespace skin {
 
 namespace {
 
 const QString kReadError = QStringLiteral("Stream read error");
+const QString kNotAnimatedIcon = QStringLiteral("Not an animated icon: the data is not a RIFF file of form ACON");
+const QString kNoHeader = QStringLiteral("Not an animated icon: the \"anih\" header is missing");
+const QString kNoFrames = QStringLiteral("The animated icon holds no frame list");
 constexpr int kIconHeader = 22;  // icon directory header (6) and one entry (16)
 constexpr char kRecordTag[] = "oxAniProps";
 constexpr int kRecordLength = 24;
@@ -22,6 +26,8 @@ public:
     explicit Reader(const QByteArray& data) : data_(data) {}
 
     qsizetype pos() const { return pos_; }
+    const QByteArray& data() const { return data_; }
+    void seek(qsizetype pos) { pos_ = std::clamp<qsizetype>(pos, 0, data_.size()); }
     bool skip(qint64 n) {
         if (n < 0 || n > data_.size() - pos_) return false;
         pos_ += n;
@@ -105,63 +111,96 @@ void ToxAnimatedIcon::AniStep() {
 }
 
 bool ToxAnimatedIcon::Parse(const QByteArray& data, Parsed& p, QString* error) {
-    auto fail = [&] {
-        if (error) *error = kReadError;
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
         return false;
     };
     if (data.isEmpty()) return true;
     p.empty = false;
+    if (data.size() < 12) return fail(kReadError);
+    if (!data.startsWith("RIFF") || data.mid(8, 4) != "ACON") return fail(kNotAnimatedIcon);
+
     Reader r(data);
-    QString id;
-    uint32_t length = 0;
-    // The RIFF header and the form type are not checked.
-    if (!r.skip(12) || !r.chunk(id, length)) return fail();
-    if (!id.contains(QLatin1String("anih"))) {
-        // A list before the header: either it holds the header, or it is the
-        // information list (title and author), which is skipped.
-        if (!r.skip(4) || !r.chunk(id, length)) return fail();
-        if (!id.contains(QLatin1String("anih"))) {
-            if (!r.skip(padded(length)) || !r.chunk(id, length) || !r.skip(padded(length))) return fail();
-            if (!r.chunk(id, length)) return fail();
+    r.skip(12);
+    bool header = false;
+    QByteArray rates;
+    auto readFrames = [&p](Reader& r, qint64 end) -> bool {
+        p.frameList = true;
+        p.offsets.fill(0);
+        p.sizes.fill(0);
+        const uint32_t wanted = std::min<uint32_t>(p.header.frameCount ? p.header.frameCount : MaxFrames, MaxFrames);
+        uint32_t read = 0;
+        while (read < wanted && end - r.pos() >= 8) {
+            QString id;
+            uint32_t length = 0;
+            r.chunk(id, length);
+            const qint64 start = r.pos();
+            if (qint64(length) > end - start) return false;
+            // A chunk too short for the smallest icon ends the frames.
+            if (length < uint32_t(SmallestFrameChunk)) break;
+            const uint32_t imageOffset = qFromLittleEndian<uint32_t>(r.data().constData() + start + 18);
+            qint64 skip = kIconHeader;
+            if (imageOffset > uint32_t(kIconHeader)) {
+                // An image said to start beyond its own chunk is a lie about the sizes.
+                if (qint64(imageOffset) > qint64(length)) return false;
+                skip = imageOffset;
+            }
+            p.offsets[read] = uint32_t(start + skip);
+            p.sizes[read] = uint32_t(length - skip);
+            ++read;
+            r.seek(std::min(start + padded(length), end));
         }
-    }
-    uint32_t* fields[] = {&p.header.headerSize, &p.header.frameCount, &p.header.stepCount,
-                          &p.header.width,      &p.header.height,     &p.header.bitCount,
-                          &p.header.planes,     &p.header.displayRate, &p.header.flags};
-    for (uint32_t* f : fields)
-        if (!r.u32(*f)) return fail();
+        // The count is what could be read, whatever the header says.
+        p.header.frameCount = read;
+        return true;
+    };
+    // Walks the chunks of [pos, end) by their lengths, their padding byte included; a
+    // list other than the frame list or the information list is entered (a level or
+    // two deep), as it may hold the header. Any other chunk is skipped.
+    std::function<bool(qint64, int)> walk = [&](qint64 end, int depth) -> bool {
+        while (r.pos() < end) {
+            QString id;
+            uint32_t length = 0;
+            if (end - r.pos() < 8 || !r.chunk(id, length)) return fail(kReadError);
+            const qint64 start = r.pos();
+            if (qint64(length) > end - start) return fail(kReadError);
+            const qint64 next = std::min(start + padded(length), end);
+            if (id == QLatin1String("anih")) {
+                if (length < 36) return fail(kReadError);
+                uint32_t* fields[] = {&p.header.headerSize, &p.header.frameCount, &p.header.stepCount,
+                                      &p.header.width,      &p.header.height,     &p.header.bitCount,
+                                      &p.header.planes,     &p.header.displayRate, &p.header.flags};
+                for (uint32_t* f : fields) r.u32(*f);
+                header = true;
+            } else if (id == QLatin1String("rate")) {
+                r.bytes(std::min<qint64>(length, TableEntries * 4), rates);
+            } else if (id == QLatin1String("seq")) {
+                p.sequenceRead = true;
+                r.table(length, p.sequence);
+            } else if (id == QLatin1String("LIST") && length >= 4) {
+                QByteArray type;
+                r.bytes(4, type);
+                if (type == "fram") {
+                    if (!readFrames(r, start + length)) return fail(kReadError);
+                } else if (type != "INFO" && depth < 2) {
+                    if (!walk(start + length, depth + 1)) return false;
+                }
+            }
+            r.seek(next);
+        }
+        return true;
+    };
+    const qint64 riffEnd = 8 + qint64(qFromLittleEndian<uint32_t>(data.constData() + 4));
+    // A file that ends before its RIFF chunk does was cut short.
+    if (riffEnd > data.size()) return fail(kReadError);
+    if (!walk(riffEnd, 0)) return false;
+    if (!header) return fail(kNoHeader);
+    if (!p.frameList) return fail(kNoFrames);
     p.rates.fill(p.header.displayRate);
-
-    if (!r.chunk(id, length)) return fail();
-    if (id.contains(QLatin1String("rate"))) {
-        if (!r.table(length, p.rates) || !r.chunk(id, length)) return fail();
-    }
-    if (id.contains(QLatin1String("seq"))) {
-        p.sequenceRead = true;
-        if (!r.table(length, p.sequence) || !r.chunk(id, length)) return fail();
-    }
-    if (!id.contains(QLatin1String("LIST"))) return true;
-
-    if (!r.skip(4)) return fail();
-    p.frameList = true;
-    p.header.frameCount = std::min<uint32_t>(p.header.frameCount, MaxFrames);
-    for (uint32_t i = 0; i < p.header.frameCount; ++i) {
-        if (!r.chunk(id, length)) return fail();
-        if (length < uint32_t(SmallestFrameChunk)) break;
-        QByteArray directory;
-        if (!r.bytes(kIconHeader, directory)) return fail();
-        const uint32_t imageOffset = qFromLittleEndian<uint32_t>(directory.constData() + 18);
-        qint64 chunkLength = length;
-        if (imageOffset > uint32_t(kIconHeader)) {
-            const qint64 gap = qint64(imageOffset) - kIconHeader;
-            // An image said to start beyond its own chunk is a lie about the sizes.
-            if (gap > chunkLength - kIconHeader || !r.skip(gap)) return fail();
-            chunkLength -= gap;
-        }
-        const qint64 size = chunkLength - kIconHeader;
-        p.offsets[i] = uint32_t(r.pos());
-        p.sizes[i] = uint32_t(size);
-        if (!r.skip(size)) return fail();
+    for (qsizetype i = 0; i < rates.size(); ++i) {
+        const int shift = int(i % 4) * 8;
+        uint32_t& entry = p.rates[size_t(i / 4)];
+        entry = (entry & ~(0xFFu << shift)) | (uint32_t(uint8_t(rates[i])) << shift);
     }
     return true;
 }
@@ -171,7 +210,15 @@ void ToxAnimatedIcon::Take(const QByteArray& data, const Parsed& p) {
     loaded_ = true;
     frameImage_ = QImage();
     cachedFrame_ = -1;
-    if (p.empty) return;
+    if (p.empty) {
+        // No data, no frames: nothing may point into the data held before.
+        header_ = AniHeader();
+        frameOffsets_.fill(0);
+        frameSizes_.fill(0);
+        current_ = 0;
+        ticks_ = 0;
+        return;
+    }
     header_ = p.header;
     rates_ = p.rates;
     if (p.sequenceRead) sequence_ = p.sequence;

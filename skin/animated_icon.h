@@ -43,9 +43,13 @@ signals:
     void Changed();
 };
 
-// The animated icon (.ANI). Loading never reads past the data: a file that ends too
-// early or whose chunk sizes point beyond it is refused with "Stream read error", and
-// the icon keeps what it held before.
+// The animated icon (.ANI). Loading checks the data: it must be a RIFF file of form
+// ACON with an "anih" header and a frame list; its chunks are walked by their lengths
+// (with the padding byte after an odd one), and chunks the icon does not use, such as
+// an information list, are skipped. Loading never reads past the data: a file that
+// ends too early or whose chunk sizes point beyond it is refused with "Stream read
+// error". A refused file leaves the icon as it was. The frame count is the number of
+// frames read from the frame list (at most 64), whatever the header says.
 class ToxAnimatedIcon : public ToxAnimatedGraphic {
     Q_OBJECT
 public:

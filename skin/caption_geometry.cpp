@@ -207,7 +207,8 @@ CustomButtonFields ParseCustomButtonLine(const QString& line) {
         const int v = field(k).toInt(&ok);
         return ok ? v : fallback;
     };
-    return {field(0), number(1, -1), number(2, 0), field(3), field(4)};
+    // The gap is a byte: a negative or larger value would move the button off its place.
+    return {field(0), number(1, -1), std::clamp(number(2, 0), 0, 255), field(3), field(4)};
 }
 
 QRegion PictureRegion(const QImage& picture, QPoint offset) {

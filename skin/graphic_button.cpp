@@ -1,5 +1,7 @@
 #include "skin/graphic_button.h"
 
+#include "core/message_dialog.h"
+
 #include "skin/animated_icon.h"
 #include "skin/colours.h"
 #include "skin/picture.h"
@@ -9,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTimer>
+#include <exception>
 #include <utility>
 
 namespace skin {
@@ -16,9 +19,6 @@ namespace skin {
 namespace {
 
 enum DrawState { dsNormal, dsPressed, dsComboArrow, dsDisabled };
-
-// Whether the up and down pictures of the button being repeated are exchanged.
-bool picturesExchanged = false;
 
 // The 8 by 8 pattern that dithers a toggled-down face: the button face, white where x
 // and y are both even or both odd.
@@ -171,7 +171,7 @@ void ToxCustomGraphicButton::MouseLeave() {
 bool ToxCustomGraphicButton::HitTest(const QPoint& pos) const {
     const int w = owner_->width(), h = owner_->height();
     if (effectiveStyle_ != bsBorderless && effectiveStyle_ != bsShaped)
-        return pos.x() >= 0 && pos.x() < w && pos.y() >= 0 && pos.y() <= h;
+        return pos.x() >= 0 && pos.x() < w && pos.y() >= 0 && pos.y() < h;
     if (pictureRect_.contains(pos)) return true;
     if (font3D_ != fsNone && captionRect_.contains(pos)) return true;
     if (buttonType_ == oxbCombo) {
@@ -223,7 +223,7 @@ void ToxCustomGraphicButton::ExchangeUpAndDown(ToxCustomGraphicButton* b) {
     swap.Assign(*b->pictureUp_);
     b->pictureUp_->Assign(*b->pictureDown_);
     b->pictureDown_->Assign(swap);
-    picturesExchanged = !picturesExchanged;
+    b->picturesExchanged_ = !b->picturesExchanged_;
 }
 
 void ToxCustomGraphicButton::RepeatTimerTick() {
@@ -233,7 +233,24 @@ void ToxCustomGraphicButton::RepeatTimerTick() {
     if (pictureUp_->HasGraphic() && pictureDown_->HasGraphic()) ExchangeUpAndDown(this);
     ClearCache();
     Repaint();
-    owner_->Click();
+    QString failure;
+    try {
+        owner_->Click();
+        return;
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        failure = QStringLiteral("The command of the button failed.");
+    }
+    // A click that fails ends the repeat: the button comes up and the error is shown.
+    repeatTimer_.release()->deleteLater();
+    tracking_ = false;
+    pressState_ = psUp;
+    if (picturesExchanged_) ExchangeUpAndDown(this);
+    ChooseAnimation();
+    ClearCache();
+    Repaint();
+    core::MessageDlgCentered(failure, core::mtError, {core::mbOK}, core::mbOK, 0, owner_->window());
 }
 
 void ToxCustomGraphicButton::MouseUp(const QPoint& pos) {
@@ -243,7 +260,7 @@ void ToxCustomGraphicButton::MouseUp(const QPoint& pos) {
     const bool clicked = HitTest(pos) && buttonType_ != oxbRepeat;
     pressState_ = psUp;
     if (!clicked) SetMouseOver(false);
-    if (buttonType_ == oxbRepeat && picturesExchanged) ExchangeUpAndDown(this);
+    if (buttonType_ == oxbRepeat && picturesExchanged_) ExchangeUpAndDown(this);
     if (buttonType_ == oxbToggle) {
         if (clicked) SetValue(!value_);
         // A toggle that stays down (not released, or refused) shows down again.

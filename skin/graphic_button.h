@@ -208,6 +208,8 @@ private:
     BevelColours bevels_;
 
     bool default_ = false, focused_ = false, mouseOver_ = false, tracking_ = false;
+    // Auto-repeat has exchanged this button's up and down pictures.
+    bool picturesExchanged_ = false;
     int pressState_ = psUp;
     int animationState_ = 0;
     std::unique_ptr<QTimer> repeatTimer_;

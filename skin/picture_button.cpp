@@ -35,7 +35,7 @@ bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter;
 // ---- caption lines ----
 
 QStringList TCaptionStrings::Split(const QString& caption) {
-    const QString text = caption.left(254).replace(QLatin1String("||"), QLatin1String("\r\n"));
+    const QString text = QString(caption).replace(QLatin1String("||"), QLatin1String("\r\n"));
     if (text.isEmpty()) return {};
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = text.split(breaks);
@@ -43,7 +43,7 @@ QStringList TCaptionStrings::Split(const QString& caption) {
     return lines;
 }
 
-QString TCaptionStrings::Join(const QStringList& lines) { return lines.join(QLatin1String("||")).left(255); }
+QString TCaptionStrings::Join(const QStringList& lines) { return lines.join(QLatin1String("||")); }
 
 void TCaptionStrings::Put(int i, const QString& line) {
     QStringList l = Lines();

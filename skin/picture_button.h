@@ -32,8 +32,7 @@ public:
     void Delete(int i);
     void Clear() { control_->setText(QString()); }
 
-    // The lines of a caption (its first 254 characters), and the caption of lines (at
-    // most 255 characters).
+    // The lines of a caption, and the caption of lines, whatever their length.
     static QStringList Split(const QString& caption);
     static QString Join(const QStringList& lines);
 

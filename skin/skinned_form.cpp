@@ -184,8 +184,15 @@ void ToxForm::SetCaption(const QString& caption) {
 void ToxForm::SetOptions(ToxfOptions options) {
     options_ = options;
     if ((options & oxfMinMax) && !rollUp_) {
-        Form()->setMinimumSize(MinWidth, MinHeight);
-        Form()->setMaximumSize(MaxWidth, MaxHeight);
+        // A limit whose maximum is below its minimum is no limit at all.
+        if (MaxWidth >= MinWidth) {
+            Form()->setMinimumWidth(MinWidth);
+            Form()->setMaximumWidth(MaxWidth);
+        }
+        if (MaxHeight >= MinHeight) {
+            Form()->setMinimumHeight(MinHeight);
+            Form()->setMaximumHeight(MaxHeight);
+        }
     }
     Changed();
 }

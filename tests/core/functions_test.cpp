@@ -34,6 +34,7 @@ TEST(Functions, AlaskaDistrictOf) {
         {"Wade Hampton", "SECOND NORTHWEST"},            {"Fairbanks North Star", "FOURTH CENTRAL"},
         {"Lake and Peninsula", "THIRD SOUTHCENTRAL"},    {"Wales Nome", "SECOND NORTHWEST"},
         {"Kusilvak", ""},                                {"", ""},
+        {"FIRST SOUTHEASTERN", "FIRST SOUTHEASTERN"},    {"second northwest", "SECOND NORTHWEST"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(core::AlaskaDistrictOf(in), QString(out)) << in;
 }

@@ -113,8 +113,11 @@ TEST_F(AwardPanelTest, PrintShowsTheButtonsOfClaimedLevelsOnly) {
     form->hooks.previewApplicationForm = [&](const QString& level) { printed = level; };
     messages.answer(mrYes);
     child<QPushButton>("usa500")->click();
-    EXPECT_TRUE(messages.last().text.startsWith("The application form and county listing should be mailed to:\r\r  "));
-    EXPECT_TRUE(messages.last().text.endsWith("\r\rDo you like to print now the application form?"));
+    EXPECT_EQ(messages.last().text,
+              "The application form and county listing should be mailed to:\r\r"
+              "  the USA-CA award custodian,\r"
+              "  at the address given in the award's current rules.\r\r"
+              "Do you like to print now the application form?");
     EXPECT_EQ(printed, "USA-500");
     EXPECT_EQ(form->AwardLevel, "USA-500");
 }

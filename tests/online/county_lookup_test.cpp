@@ -109,7 +109,7 @@ TEST(CountyLookupTest, CityPageCountyTwoLinesBelow) {
 }
 
 TEST(CountyLookupTest, ZipResultsSelectTheStateTabAndTheCounty) {
-    const QStringList tabs = {"states", "AL", "AK", "CA", "INO", "MD", "ORE", "WY"};
+    const QStringList tabs = {"states", "AL", "AK", "CA", "GA", "INO", "MD", "ORE", "WY"};
     struct Case {
         const char* state;
         const char* county;
@@ -119,6 +119,9 @@ TEST(CountyLookupTest, ZipResultsSelectTheStateTabAndTheCounty) {
         const char* tab;
         const char* newCounty;
         bool replaceCity;
+        const char* city = "BEVERLY HILLS";
+        QStringList others = {};
+        QStringList newOthers = {};
     } cases[] = {
         {"CA", "LOS ANGELES", "", true, false, "CA", "LOS ANGELES", false},
         {"CA", "LOS ANGELES", "HOLLYWOOD", true, false, "CA", "LOS ANGELES", true},
@@ -129,16 +132,23 @@ TEST(CountyLookupTest, ZipResultsSelectTheStateTabAndTheCounty) {
         {"DC", "DISTRICT OF COLUMBIA", "X", false, true, "", "", false},
         {"PR", "SAN JUAN", "", false, true, "", "", false},
         {"", "", "X", false, false, "", "", false},
+        // The ZIP code table: a code without a place keeps the typed city; further
+        // counties are passed on (Alaska's as districts, the first county not again).
+        {"CA", "LOS ANGELES", "HOLLYWOOD", true, false, "CA", "LOS ANGELES", false, ""},
+        {"GA", "BAKER", "", true, false, "GA", "BAKER", false, "COLQUITT", {"MILLER", "BAKER"}, {"MILLER"}},
+        {"AK", "FIRST SOUTHEASTERN", "", true, false, "AK", "FIRST SOUTHEASTERN", false, "JUNEAU",
+         {"THIRD SOUTHCENTRAL", "Sitka"}, {"THIRD SOUTHCENTRAL"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
-        const ZipApplication a = ApplyZipResults(c.state, c.county, "BEVERLY HILLS", c.typedCity, tabs);
+        const ZipApplication a = ApplyZipResults(c.state, c.county, c.city, c.typedCity, tabs, c.others);
         EXPECT_EQ(a.apply, c.apply);
         EXPECT_EQ(a.beep, c.beep);
         EXPECT_EQ(a.tabName, c.tab);
         EXPECT_EQ(a.county, c.newCounty);
         EXPECT_EQ(a.replaceCity, c.replaceCity);
-        EXPECT_EQ(a.city, c.replaceCity ? "BEVERLY HILLS" : "");
+        EXPECT_EQ(a.city, c.replaceCity ? c.city : "");
+        EXPECT_EQ(a.otherCounties, c.newOthers);
     }
 }
 

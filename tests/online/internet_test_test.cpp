@@ -13,7 +13,8 @@ using namespace onlinetest;
 
 namespace {
 
-enum class First { Prova, ProvaWithLineBreak, OtherPage, NotFoundStatus, ServerError, RedirectToProva, Refused, Silent };
+enum class First { Prova, ProvaWithLineBreak, OtherPage, NotFoundStatus, ServerError, RedirectToProva, Refused, Silent,
+                   NoUpdateServer };
 enum class Second { Page, Empty, Refused };
 
 struct Case {
@@ -50,6 +51,7 @@ TEST_P(InternetTest, Answers) {
         break;
     case First::Refused: updateServer = refusedAddress(); break;
     case First::Silent: updateServer = silent.base(); break;
+    case First::NoUpdateServer: updateServer.clear(); break;
     }
     QString secondSite = second.url("/");
     switch (c.second) {
@@ -68,6 +70,9 @@ TEST_P(InternetTest, Answers) {
     clock.start();
     EXPECT_EQ(InternetAvailable(), c.available);
     EXPECT_EQ(second.requests().size(), c.secondAsked ? 1u : 0u);
+    if (c.first == First::NoUpdateServer) {
+        EXPECT_TRUE(update.requests().empty());
+    }
     if (c.first == First::Silent) {
         EXPECT_LT(clock.elapsed(), 5000) << "the time-out did not apply";
     }
@@ -84,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"serverErrorSayingProva", First::ServerError, Second::Page, false, false},
                       Case{"redirectToProva", First::RedirectToProva, Second::Page, true, false},
                       Case{"refused", First::Refused, Second::Page, false, false},
-                      Case{"silent", First::Silent, Second::Page, false, false}),
+                      Case{"silent", First::Silent, Second::Page, false, false},
+                      Case{"noUpdateServer", First::NoUpdateServer, Second::Page, true, true},
+                      Case{"noUpdateServerSecondEmpty", First::NoUpdateServer, Second::Empty, false, true},
+                      Case{"noUpdateServerSecondRefused", First::NoUpdateServer, Second::Refused, false, false}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST_F(OnlineFixture, InternetTestSendsTheBrowserHeaders) {

@@ -109,6 +109,18 @@ TEST_F(UpdateCheckTest, ComparesTheVersionsWithTheInstalledOnes) {
     }
 }
 
+TEST_F(UpdateCheckTest, NoUpdateServerNoCheck) {
+    info("36\r\n11\r\n");
+    QFile::remove(folder.file("Loadwen"));
+    configure([](OnlineConfig& c) { c.updateServer.clear(); });
+    const UpdateCheckResult r = check();
+    EXPECT_FALSE(r.updateAvailable);
+    EXPECT_FALSE(r.updaterInstalled);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_FALSE(QFile::exists(folder.file("Loadwen")));
+}
+
 TEST_F(UpdateCheckTest, TellsTheUserOnceOverTheStartWindow) {
     info("36 new\r\n10\r\n");
     messages.answer(core::mrOk);

@@ -7,6 +7,7 @@
 #include "zip_writer.h"
 
 #include "core/data_module.h"
+#include "core/database.h"
 #include "core/startup.h"
 #include "online/busy_cursor.h"
 #include "online/update_download_window.h"
@@ -19,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +50,25 @@ TEST(ReceivedTextTest, CountsWholeKilobytesGroupedByTheRegionalSeparator) {
     EXPECT_EQ(ReceivedText(999, 1999, english), " Ricevuti/Received : 0 di 1 Kbytes");
     EXPECT_EQ(ReceivedText(0, 0, english), " Ricevuti/Received : 0 di 0 Kbytes");
     EXPECT_EQ(ReceivedText(1234567890, 1234567890, english), " Ricevuti/Received : 1,234,567 di 1,234,567 Kbytes");
+}
+
+// Every row of every table of a database file, as text.
+QStringList tableDump(const QString& path) {
+    QStringList rows;
+    {
+        QSqlDatabase db = core::openDatabaseFile(path, "dump");
+        for (const QString& table : core::userTables(db)) {
+            QSqlQuery q(db);
+            q.exec("SELECT * FROM " + table + " ORDER BY rowid");
+            while (q.next()) {
+                QString row = table;
+                for (int i = 0; i < q.record().count(); ++i) row += '|' + q.value(i).toString();
+                rows << row;
+            }
+        }
+    }
+    core::closeDatabase("dump");
+    return rows;
 }
 
 class UpdateDownloadTest : public OnlineFixture {
@@ -186,6 +208,8 @@ TEST_F(UpdateDownloadTest, ProgressShowsTheKilobytesReceived) {
 
 TEST_F(UpdateDownloadTest, BacksUpDownloadsStartsTheUpdaterNotifiesAndEnds) {
     const QByteArray database = readBytes(folder.file("county.db"));
+    const QStringList databaseRows = tableDump(folder.file("county.db"));
+    ASSERT_FALSE(databaseRows.isEmpty());
     auto expectedBackup = programFiles();
     expectedBackup.removeIf([](const auto& item) { return item.value() == "<folder>" || item.key().contains('/'); });
     expectedBackup["keep"] = "<folder>";
@@ -196,9 +220,14 @@ TEST_F(UpdateDownloadTest, BacksUpDownloadsStartsTheUpdaterNotifiesAndEnds) {
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(form->result(), QDialog::Accepted);
 
-    // The backup: every file of the program's folder, none of its folders, and no stale copy.
-    EXPECT_EQ(snapshot(folder.file("OLDVERSION/VERS_3.5")), expectedBackup);
-    EXPECT_EQ(readBytes(folder.file("OLDVERSION/VERS_3.5/county.db")), database);
+    // The backup: every file of the program's folder, none of its folders, and no stale copy;
+    // the database as SQLite reads it.
+    auto backup = snapshot(folder.file("OLDVERSION/VERS_3.5"));
+    EXPECT_EQ(tableDump(folder.file("OLDVERSION/VERS_3.5/county.db")), databaseRows);
+    backup.remove("county.db");
+    expectedBackup.remove("county.db");
+    EXPECT_EQ(backup, expectedBackup);
+    EXPECT_EQ(snapshot(folder.file("OLDVERSION")).keys().filter(".part"), QStringList());
 
     // The archive under its own name, complete, and nothing else new in the folder.
     EXPECT_EQ(readBytes(folder.file("ZEZED.zip")), archive);
@@ -220,6 +249,45 @@ TEST_F(UpdateDownloadTest, BacksUpDownloadsStartsTheUpdaterNotifiesAndEnds) {
     EXPECT_EQ(posts[0].header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(posts[0].body, "oggetto=County%20Updates&myname=Mario%20De%20Rossi&mycall=I1ABC&email=mario@example.it"
                              "&testo=Ho%20scaricato%20l'aggiornamento%20USA-CA%0D%0A");
+}
+
+TEST_F(UpdateDownloadTest, TheDatabaseIsBackedUpAsCommittedWhileAWriteIsOpen) {
+    // A write of the program not yet committed: its journal lies beside the database.
+    core::execSql(dm->database(), "BEGIN");
+    core::execSql(dm->database(), "UPDATE INFO SET CALL = 'N0NE'");
+    ASSERT_TRUE(QFile::exists(folder.file("county.db-journal")));
+
+    run();  // ends the program's connection, the write undone
+
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_FALSE(QFile::exists(folder.file("OLDVERSION/VERS_3.5/county.db-journal")))
+        << "the live database's journal is not part of the copy";
+    {
+        QSqlDatabase copy = core::openDatabaseFile(folder.file("OLDVERSION/VERS_3.5/county.db"), "backup-copy");
+        EXPECT_EQ(core::queryValue(copy, "SELECT CALL FROM INFO").toString(), "I1ABC");
+        EXPECT_EQ(core::queryValue(copy, "PRAGMA integrity_check").toString(), "ok");
+    }
+    core::closeDatabase("backup-copy");
+}
+
+TEST_F(UpdateDownloadTest, AFailedBackupLeavesTheOldBackupAsItWas) {
+    const auto oldBackup = snapshot(folder.file("OLDVERSION"));
+    // Another program holds the database locked for writing: it cannot be copied now.
+    QSqlDatabase locker = core::openDatabaseFile(folder.file("county.db"), "locker");
+    core::execSql(locker, "BEGIN EXCLUSIVE");
+    messages.answer(core::mrOk);
+
+    run();
+    core::execSql(locker, "ROLLBACK");
+    locker = QSqlDatabase();
+    core::closeDatabase("locker");
+
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.last().text, "The backup of the program's folder is not complete: county.db could not be "
+                                    "copied into OLDVERSION/VERS_3.5\rThe update has not been downloaded.");
+    EXPECT_EQ(snapshot(folder.file("OLDVERSION")), oldBackup) << "the old copies stay, no new one is left half made";
+    EXPECT_TRUE(server.requestsFor(kArchivePath).empty());
 }
 
 TEST_F(UpdateDownloadTest, StartsTheRealUpdaterDetachedInTheProgramsFolder) {

@@ -125,6 +125,17 @@ TEST_F(MapSheetTest, BottomMarginInPixelsBelow144CountiesAndTenMillimetresFrom14
     EXPECT_EQ(mapSheetBottomMargin(500, 100), 10);
 }
 
+TEST(MapSheetGeometry, MarginAndPictureStayOnThePageForMapsOfAnySize) {
+    // A tall map under a short list: the computed margin would be negative.
+    EXPECT_EQ(mapSheetBottomMargin(143, 800), 10);
+    EXPECT_EQ(mapSheetBottomMargin(0, 1100), 10);
+    EXPECT_EQ(mapSheetBottomMargin(0, 1030), 10) << "7.7 mm is raised to 10 mm";
+    // Centred with the division truncating; a map wider than the band starts at its edge.
+    EXPECT_EQ(mapSheetPictureLeft(523), 97);
+    EXPECT_EQ(mapSheetPictureLeft(718), 0);
+    EXPECT_EQ(mapSheetPictureLeft(900), 0);
+}
+
 TEST_F(MapSheetTest, IndianaTabPrintsTheMapNamedIN) {
     Trepmap sheet(choice("IN", "Indiana"), connection());
     const LaidOutReport r = sheet.layOut();

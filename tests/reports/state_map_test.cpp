@@ -6,6 +6,7 @@
 #include "reports/state_map.h"
 #include "reports/state_map_window.h"
 #include "resources/resources.h"
+#include "skin/skinned_form.h"
 #include "support/fixture_db.h"
 #include "support/scripted_messages.h"
 #include "support/temp_program_folder.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -128,6 +130,21 @@ TEST(StateMapPicture, FloodFillIsFourConnectedOverTheSeedsColour) {
     EXPECT_EQ(floodFill(diagonal, QPoint(-1, 0), mapcolour::aqua), 0);
 }
 
+TEST(StateMapPicture, OnlySeedsInsideTheMapAndAboveZeroAreFilledAndCounted) {
+    QImage map(6, 4, QImage::Format_RGB32);
+    map.fill(mapcolour::white);
+    QImage picture = map;
+    const std::vector<MapCounty> counties = {
+        {"RI", "INSIDE", "W", "K1A", 2, 2},   {"RI", "ZERO", "C", "K1B", 0, 2},
+        {"RI", "LEFT", "C", "K1C", -1, 2},    {"RI", "ABOVE", "C", "K1D", 2, -4},
+        {"RI", "RIGHT", "C", "K1E", 6, 2},    {"RI", "BELOW", "W", "K1F", 2, 4},
+    };
+    const MapColouring c = colourStateMap(picture, map, counties);
+    EXPECT_EQ(c.worked, 1);
+    EXPECT_EQ(c.confirmed, 0) << "a county with its seed off the map is not counted";
+    EXPECT_EQ(rgbAt(picture, 0, 0), mapcolour::yellow);
+}
+
 class StateMapPictureOnRealMaps : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { resources::init(); }
@@ -180,23 +197,21 @@ TEST(StateMapPicture, LabelLinesByStatusAndState) {
     for (const auto& c : cases) EXPECT_EQ(countyLabelLines(c.county), c.lines) << c.county.county.toStdString();
 }
 
-TEST(StateMapWindowSize, FromTheMapsSize) {
+TEST(StateMapWindowSize, MapUpTo750PixelsEachSideAndScrollsBeyond) {
     const struct {
         QSize map;
-        bool before;
-        bool autoSize;
-        QSize size;
+        QSize view;
+        bool across, down;
     } cases[] = {
-        {{800, 400}, true, false, {750, 400}},  {{600, 500}, false, true, {}},  {{700, 600}, true, false, {700, 550}},
-        {{800, 600}, true, false, {800, 550}},  {{750, 300}, true, true, {}},   {{750, 300}, false, false, {}},
-        {{700, 550}, false, false, {}},         {{700, 550}, true, true, {}},
+        {{700, 500}, {700, 500}, false, false}, {{750, 750}, {750, 750}, false, false},
+        {{800, 600}, {750, 600}, true, false},  {{600, 751}, {600, 750}, false, true},
+        {{900, 1200}, {750, 750}, true, true},
     };
     for (const auto& c : cases) {
-        const MapWindowSize s = mapWindowSize(c.map, c.before);
-        EXPECT_EQ(s.autoSize, c.autoSize) << c.map.width() << "x" << c.map.height();
-        if (!c.autoSize && c.size.isValid()) {
-            EXPECT_EQ(s.size, c.size) << c.map.width() << "x" << c.map.height();
-        }
+        const MapView v = mapView(c.map);
+        EXPECT_EQ(v.size, c.view) << c.map.width() << "x" << c.map.height();
+        EXPECT_EQ(v.scrollsAcross, c.across) << c.map.width() << "x" << c.map.height();
+        EXPECT_EQ(v.scrollsDown, c.down) << c.map.width() << "x" << c.map.height();
     }
     // Right of the logging window, or against the screen's right edge.
     EXPECT_EQ(mapWindowLeft(10, 800, 1920, 500), 810);
@@ -360,7 +375,6 @@ TEST_F(StateMapWindowTest, MapModeShowsThePlainMapWithoutToolBarAndOtherwiseTheC
     EXPECT_EQ(w->picture(), builtIn);
     EXPECT_FALSE(QFile::exists(folder.file("MAPS/RI.bmp")));
     EXPECT_EQ(saved("pass.bmp"), builtIn);
-    EXPECT_TRUE(w->autoSize());
     EXPECT_EQ(w->size(), builtIn.size());
     EXPECT_EQ(w->pos(), QPoint(120, 30)) << "right of the logging window, level with its top";
 
@@ -378,6 +392,24 @@ TEST_F(StateMapWindowTest, MapModeShowsThePlainMapWithoutToolBarAndOtherwiseTheC
     ASSERT_TRUE(yellow.save(folder.file("MAPS/RI.bmp"), "BMP"));
     ASSERT_TRUE(w->MostraForm7());
     EXPECT_EQ(rgbAt(w->picture(), 1, 1), mapcolour::yellow);
+}
+
+TEST_F(StateMapWindowTest, UnderTheSkinTheWholeMapShowsWithoutScrollBars) {
+    for (const char* code : {"AL", "TX"}) {
+        SCOPED_TRACE(code);
+        const QImage map = resources::stateMap(code);
+        auto w = window(code, code);
+        skin::UseProgramLook(new skin::ToxForm(w.get()), skin::oxbStart | skin::oxbOnTop);
+        const QMargins frame = w->contentsMargins();
+        ASSERT_GT(frame.top(), 10) << "the skin's caption bar";
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        auto* box = w->findChild<QScrollArea*>("ScrollBox1");
+        EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(box->verticalScrollBar()->isVisible());
+        EXPECT_EQ(box->viewport()->size(), map.size());
+        EXPECT_EQ(w->size(), QSize(map.width(), 38 + map.height()).grownBy(frame));
+    }
 }
 
 TEST_F(StateMapWindowTest, IndianaAndOregonTabsLoadTheirMaps) {
@@ -448,6 +480,11 @@ TEST_F(StateMapWindowTest, DotBlinksRedAndWhiteOnTheCurrentCounty) {
     w->Timer1Timer();
     current = MapCounty{"NY", "ALBANY", "W", "K2AA", kent.x1, kent.y1};
     w->Timer1Timer();
+    for (const QPoint outside : {QPoint(-3, 40), QPoint(40, -3), QPoint(builtIn.width(), 40),
+                                 QPoint(40, builtIn.height())}) {
+        current = MapCounty{"RI", "KENT", "W", "K1KK", outside.x(), outside.y()};
+        w->Timer1Timer();
+    }
     EXPECT_EQ(w->picture(), before);
 }
 

@@ -231,8 +231,6 @@ TEST(AnimatedIcon, LyingChunkSizes) {
         {"image offset beyond its chunk", riff(anih + chunk("LIST", "fram" + chunk("icon", offsetBeyondChunk)))},
         {"header cut short", riff(chunkWithLength("anih", 36, le32(36) + le32(1)))},
         {"no data after the header", riff(anih)},
-        {"fewer frames than the header says",
-         riff(chunk("anih", le32(36) + le32(2) + QByteArray(28, '\0')) + frameList)},
     };
     for (const Case& c : bad) {
         ToxAnimatedIcon icon;
@@ -250,14 +248,76 @@ TEST(AnimatedIcon, LyingChunkSizes) {
     EXPECT_EQ(longTables.FrameSize(0), 744u);
 
     // A frame chunk shorter than the smallest icon ends the list; the frames before it
-    // stay, and so does the header's count.
+    // stay, and they are the count, whatever the header says.
     const QByteArray shortFrame = chunk("icon", QByteArray(300, '\0'));
     ToxAnimatedIcon shortList;
     ASSERT_TRUE(shortList.LoadFromData(riff(chunk("anih", le32(36) + le32(3) + QByteArray(28, '\0')) +
                                             chunk("LIST", "fram" + chunk("icon", iconFile16(Qt::red)) + shortFrame))));
-    EXPECT_EQ(shortList.GetFrameCount(), 3);
+    EXPECT_EQ(shortList.GetFrameCount(), 1);
     EXPECT_EQ(shortList.FrameSize(0), 744u);
     EXPECT_EQ(shortList.FrameSize(1), 0u);
+}
+
+TEST(AnimatedIcon, RefusesWhatIsNotAnAnimatedIconAndKeepsThePicture) {
+    const QByteArray good = aniFile(threeFrames());
+    QByteArray riffWave = good;
+    riffWave.replace(8, 4, "WAVE");
+    QByteArray bigEndianRiff = good;
+    bigEndianRiff.replace(0, 4, "RIFX");
+    const struct {
+        const char* name;
+        QByteArray data;
+        QString error;
+    } cases[] = {
+        {"another RIFF form", riffWave, "Not an animated icon: the data is not a RIFF file of form ACON"},
+        {"not RIFF", bigEndianRiff, "Not an animated icon: the data is not a RIFF file of form ACON"},
+        {"a PNG file", QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(40, '\0'),
+         "Not an animated icon: the data is not a RIFF file of form ACON"},
+        {"no header", chunk("RIFF", "ACON" + chunk("LIST", "fram" + chunk("icon", iconFile16(Qt::red)))),
+         "Not an animated icon: the \"anih\" header is missing"},
+        {"no frame list", chunk("RIFF", "ACON" + chunk("anih", le32(36) + le32(1) + QByteArray(28, '\0'))),
+         "The animated icon holds no frame list"},
+    };
+    for (const auto& c : cases) {
+        ToxAnimatedIcon icon;
+        ASSERT_TRUE(icon.LoadFromData(good));
+        QString error;
+        EXPECT_FALSE(icon.LoadFromData(c.data, &error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(icon.Data(), good) << c.name;
+        EXPECT_EQ(icon.GetFrameCount(), 3) << c.name;
+    }
+}
+
+TEST(AnimatedIcon, WalksChunksByLengthSkippingWhatItDoesNotUse) {
+    // An odd-length unknown chunk with its padding byte, an information list and an
+    // unknown list between the header and the frame list; rates after them.
+    QByteArray body = "ACON";
+    body += chunk("anih", le32(36) + le32(3) + le32(3) + QByteArray(16, '\0') + le32(7) + le32(1));
+    body += chunk("junk", "odd", true);
+    body += chunk("LIST", "INFO" + chunk("INAM", "Spin", true) + chunk("IART", "Ann", true));
+    body += chunk("LIST", "abcd" + chunk("ICOP", "free", true));
+    body += chunk("rate", le32(4) + le32(5) + le32(6));
+    QByteArray frames = "fram";
+    for (int i = 0; i < 3; ++i) frames += chunk("icon", iconFile16(kColours[i]));
+    body += chunk("LIST", frames);
+    ToxAnimatedIcon icon;
+    QString error;
+    ASSERT_TRUE(icon.LoadFromData(chunk("RIFF", body), &error)) << error.toStdString();
+    EXPECT_EQ(icon.GetFrameCount(), 3);
+    EXPECT_EQ(icon.Rate(2), 6u);
+    EXPECT_EQ(icon.Rate(3), 7u) << "the header's rate for the frames the rate chunk leaves out";
+    for (int i = 0; i < 3; ++i) {
+        icon.SetCurrentFrame(i);
+        EXPECT_EQ(centre(icon), kColours[i].rgb()) << i;
+    }
+
+    // A header that promises three frames over a list that holds one counts one.
+    AniParts one;
+    one.frameCount = 3;
+    one.frames << iconFile16(Qt::red);
+    ASSERT_TRUE(icon.LoadFromData(aniFile(one)));
+    EXPECT_EQ(icon.GetFrameCount(), 1);
 }
 
 TEST(AnimatedIcon, ImagesLargerThanFourKilobytesAreShown) {

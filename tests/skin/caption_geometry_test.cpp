@@ -172,6 +172,11 @@ TEST(CaptionGeometry, CustomButtonLines) {
     EXPECT_EQ(odd.imageIndex, -1);
     EXPECT_EQ(odd.gap, 0);
     EXPECT_TRUE(odd.hint.isEmpty());
+
+    // The gap is a byte.
+    EXPECT_EQ(ParseCustomButtonLine(QStringLiteral("A;;-4;;")).gap, 0);
+    EXPECT_EQ(ParseCustomButtonLine(QStringLiteral("A;;255;;")).gap, 255);
+    EXPECT_EQ(ParseCustomButtonLine(QStringLiteral("A;;300;;")).gap, 255);
 }
 
 TEST(CaptionGeometry, PictureRegionLeavesOutTheBottomLeftColour) {

@@ -8,7 +8,9 @@
 #include "skin/help.h"
 #include "skin/picture.h"
 #include "skin/picture_button.h"
+#include "support/scripted_messages.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 #include <stdexcept>
 
@@ -96,6 +100,8 @@ TEST(Gradient, TableBandsAndRange) {
     EXPECT_EQ(g.Color(64), QColor(128, 128, 128));  // 255 − int(255 / 128 × 64)
     EXPECT_EQ(g.Color(127), QColor(2, 2, 2));
     EXPECT_THROW(g.Color(128), std::out_of_range);
+    EXPECT_THROW(g.Color(-1), std::out_of_range);
+    EXPECT_THROW(g.Color(INT_MIN), std::out_of_range);
     try {
         g.Color(200);
     } catch (const std::out_of_range& e) {
@@ -156,10 +162,14 @@ TEST(CaptionLines, ReadAndWrite) {
     b.Lines().Clear();
     EXPECT_EQ(b.Lines().Count(), 0);
 
-    // Edits see the first 254 characters and write at most 255.
-    b.setText(QString(300, QLatin1Char('x')));
+    // Captions of any length survive editing.
+    const QString longLine(300, QLatin1Char('x'));
+    b.setText(longLine + QStringLiteral("||") + longLine);
     b.Lines().Add(QStringLiteral("y"));
-    EXPECT_EQ(b.text(), QString(254, QLatin1Char('x')) + QLatin1Char('|'));
+    EXPECT_EQ(b.text(), longLine + QStringLiteral("||") + longLine + QStringLiteral("||y"));
+    EXPECT_EQ(b.Lines().Strings(1), longLine);
+    b.Lines().Put(0, QStringLiteral("z"));
+    EXPECT_EQ(b.text(), QStringLiteral("z||") + longLine + QStringLiteral("||y"));
 }
 
 TEST(ButtonKind, PresetsAndFallingBackToCustom) {
@@ -257,6 +267,9 @@ TEST_F(ButtonBehaviour, PressMoveOutAndBackIn) {
     QTest::mouseClick(b, Qt::LeftButton, {}, {5, 5});
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_EQ(p->PressState(), 0);
+    // The hit area ends at the last row: a release just below the button is outside.
+    EXPECT_TRUE(p->HitTest({5, 29}));
+    EXPECT_FALSE(p->HitTest({5, 30}));
 
     // Hover: enter and leave fire their events once.
     QSignalSpy enters(b, &ToxCustomButton::OnMouseEnter), leaves(b, &ToxCustomButton::OnMouseLeave);
@@ -332,6 +345,56 @@ TEST_F(ButtonBehaviour, AutoRepeatTicks) {
     EXPECT_EQ(clicks.count(), 3);
     EXPECT_EQ(p->RepeatTimer(), nullptr);
     EXPECT_EQ(p->PictureUp()->Image().pixel(0, 0), up);
+}
+
+TEST_F(ButtonBehaviour, AutoRepeatExchangesEachButtonsOwnPictures) {
+    auto pictured = [this](QPoint at) {
+        ToxButton* b = button(oxbRepeat, at);
+        b->Painter()->PictureUp()->SetBitmap(solid(Qt::red));
+        b->Painter()->PictureDown()->SetBitmap(solid(Qt::blue));
+        return b;
+    };
+    // The first button's repeat ends without a release (the button goes away pressed,
+    // its pictures exchanged): the second one's release must still put its own back.
+    ToxButton* first = pictured({0, 0});
+    QTest::mousePress(first, Qt::LeftButton, {}, {5, 5});
+    first->Painter()->RepeatTimerTick();
+    delete first;
+    ToxButton* second = pictured({0, 50});
+    ToxCustomGraphicButton* p = second->Painter();
+    QTest::mousePress(second, Qt::LeftButton, {}, {5, 5});
+    p->RepeatTimerTick();
+    EXPECT_EQ(p->PictureUp()->Image().pixel(0, 0), qRgb(0, 0, 255));
+    QTest::mouseRelease(second, Qt::LeftButton, {}, {5, 5});
+    EXPECT_EQ(p->PictureUp()->Image().pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(p->PictureDown()->Image().pixel(0, 0), qRgb(0, 0, 255));
+}
+
+TEST_F(ButtonBehaviour, AFailingRepeatedClickStopsTheRepeatAndIsShown) {
+    testsupport::ScriptedMessages messages;
+    ToxButton* b = button(oxbRepeat);
+    ToxCustomGraphicButton* p = b->Painter();
+    p->PictureUp()->SetBitmap(solid(Qt::red));
+    p->PictureDown()->SetBitmap(solid(Qt::blue));
+    int clicks = 0;
+    QObject::connect(b, &QAbstractButton::clicked, b, [&] {
+        if (++clicks == 2) throw std::runtime_error("The disk is full");
+    });
+    messages.answer(core::mrOk);
+    QTest::mousePress(b, Qt::LeftButton, {}, {5, 5});
+    // Through Qt's own timer: the exception must not reach the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.shown().empty(); }, 3000));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.last().text, "The disk is full");
+    EXPECT_EQ(messages.last().type, core::mtError);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(p->RepeatTimer(), nullptr);
+    EXPECT_FALSE(p->Tracking());
+    EXPECT_EQ(p->PressState(), 0);
+    EXPECT_EQ(p->PictureUp()->Image().pixel(0, 0), qRgb(255, 0, 0)) << "the pictures are back in place";
+    QTest::qWait(500);
+    QTest::mouseRelease(b, Qt::LeftButton, {}, {5, 5});
+    EXPECT_EQ(clicks, 2) << "no click after the failure, nor on the release";
 }
 
 TEST_F(ButtonBehaviour, AutoRepeatOnTheClock) {
@@ -470,8 +533,18 @@ TEST_F(ButtonBehaviour, ClearBackgroundShowsTheParent) {
     const QImage shot = parent.grab().toImage();
     EXPECT_EQ(shot.pixel(22, 22), qRgb(10, 120, 30));
     EXPECT_TRUE(b->CanFocus());
-    b->setFocus();
-    EXPECT_TRUE(b->hasFocus() || !parent.isActiveWindow());
+    // A real Tab from the edit before it brings the focus to the button.
+    auto* edit = new QLineEdit(&parent);
+    edit->setGeometry(100, 20, 80, 24);
+    edit->show();
+    QWidget::setTabOrder(edit, b);
+    parent.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(b->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), b);
 }
 
 TEST_F(ButtonBehaviour, AnimatedOverPicturePlaysOnceAndStops) {

@@ -326,6 +326,26 @@ TEST_F(SkinnedForm, CustomButtons) {
 
     form->SetCustomButtons({QStringLiteral("Zap;;;;")});
     EXPECT_EQ(form->CustomButtonList().size(), 1);
+
+    // A negative gap does not move a button onto the system boxes.
+    form->SetCustomButtons({QStringLiteral("A;;-4;;")});
+    const CaptionLayout l = form->Layout();
+    const QRect a = form->CustomButtonList()[0]->Bounds;
+    for (const QRect& box : {l.minButton, l.maxButton, l.closeButton})
+        if (!box.isEmpty()) EXPECT_FALSE(a.intersects(box));
+}
+
+TEST_F(SkinnedForm, SizeLimitsOnlyWhereTheMaximumIsNotBelowTheMinimum) {
+    const QSize minimum = window.minimumSize(), maximum = window.maximumSize();
+    form->MinWidth = 500;
+    form->MaxWidth = 300;  // no limit across
+    form->MinHeight = 120;
+    form->MaxHeight = 400;
+    form->SetOptions(form->Options() | oxfMinMax);
+    EXPECT_EQ(window.minimumWidth(), minimum.width());
+    EXPECT_EQ(window.maximumWidth(), maximum.width());
+    EXPECT_EQ(window.minimumHeight(), 120);
+    EXPECT_EQ(window.maximumHeight(), 400);
 }
 
 TEST_F(SkinnedForm, HelpSelection) {

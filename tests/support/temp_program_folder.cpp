@@ -22,4 +22,12 @@ QString TempProgramFolder::installDeliveredDatabase() const {
     return target;
 }
 
+QString TempProgramFolder::installZipTable() const {
+    const QString target = file(QStringLiteral("zipcodes.db"));
+    QFile::remove(target);
+    if (!QFile::copy(QStringLiteral(VR_DELIVERED_ZIP_TABLE), target)) throw std::runtime_error("cannot copy the ZIP code table");
+    QFile::setPermissions(target, QFile::ReadOwner);
+    return target;
+}
+
 }  // namespace testsupport

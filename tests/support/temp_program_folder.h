@@ -15,6 +15,8 @@ public:
     QString file(const QString& name) const { return dir_.filePath(name); }
     // Copies the delivered county.db into the folder and returns its path.
     QString installDeliveredDatabase() const;
+    // Copies the delivered zipcodes.db into the folder, read-only as installed.
+    QString installZipTable() const;
 
 private:
     QTemporaryDir dir_;

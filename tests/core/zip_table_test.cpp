@@ -1,0 +1,92 @@
+// The delivered ZIP code table: every county of the award is reached, every row
+// names a county the lookups can use, and the table answers read-only.
+#include "core/data_module.h"
+#include "core/database.h"
+#include "core/zip_table.h"
+#include "support/temp_program_folder.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ZipTableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.installDeliveredDatabase();
+        folder.installZipTable();
+        dm.connectDatabase();
+        core::execSql(dm.database(), "ATTACH DATABASE ? AS zt", {folder.file("zipcodes.db")});
+    }
+    QStringList column(const QString& sql) {
+        QSqlQuery q(dm.database());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        QStringList values;
+        while (q.next()) values << q.value(0).toString();
+        return values;
+    }
+    testsupport::TempProgramFolder folder;
+    core::TDm dm;
+};
+
+TEST_F(ZipTableTest, EveryCountyOfTheAwardIsReachedByAZipCode) {
+    // Counties no ZIP code leads to, with the reason: none today.
+    const QStringList unreached = {};
+    EXPECT_EQ(column("SELECT c.sigla || ' ' || c.county FROM county c WHERE NOT EXISTS"
+                     " (SELECT 1 FROM zt.ZIPCODE z WHERE z.sigla = c.sigla AND z.county = c.county)"
+                     " ORDER BY 1"),
+              unreached);
+}
+
+TEST_F(ZipTableTest, EveryRowNamesACountyOfItsStateOrAnIndependentCity) {
+    // Outside the award: Virginia's independent cities, Carson City, and DC without a county.
+    EXPECT_EQ(column("SELECT DISTINCT z.sigla || ' ' || z.county FROM zt.ZIPCODE z WHERE NOT EXISTS"
+                     " (SELECT 1 FROM county c WHERE c.sigla = z.sigla AND c.county = z.county)"
+                     " AND NOT (z.sigla = 'VA' AND z.county LIKE '% CITY')"
+                     " AND NOT (z.sigla = 'NV' AND z.county = 'CARSON CITY')"
+                     " AND NOT (z.sigla = 'DC' AND z.county = '')"),
+              QStringList());
+    EXPECT_EQ(column("SELECT county FROM zt.ZIPCODE WHERE zip = '22314'"), QStringList{"ALEXANDRIA CITY"});
+    EXPECT_EQ(column("SELECT count(*) FROM zt.ZIPCODE WHERE length(zip) <> 5 OR zip GLOB '*[^0-9]*'"), QStringList{"0"});
+    EXPECT_EQ(column("SELECT count(*) FROM zt.ZIPCODE WHERE place <> upper(place)"), QStringList{"0"});
+}
+
+TEST_F(ZipTableTest, LooksCodesAndPlacesUp) {
+    const core::ZipTable table;
+    ASSERT_TRUE(table.isOpen());
+    const auto beverly = table.placesOfZip("90210");
+    ASSERT_EQ(beverly.size(), 1u);
+    EXPECT_EQ(beverly[0].place, "BEVERLY HILLS");
+    EXPECT_EQ(beverly[0].sigla, "CA");
+    EXPECT_EQ(beverly[0].county, "LOS ANGELES");
+    EXPECT_TRUE(table.placesOfZip("00000").empty());
+    EXPECT_EQ(table.countiesOfPlace("MA", "boston"), (QStringList{"SUFFOLK", "MIDDLESEX"}));
+    EXPECT_TRUE(table.countiesOfPlace("CA", "BOSTON").isEmpty());
+    // Short forms as typed: the table's spelling first, the few places written short as they are.
+    EXPECT_EQ(table.countiesOfTypedPlace("MN", "st paul").value(0), "RAMSEY");
+    EXPECT_EQ(table.countiesOfTypedPlace("IL", "Mt Zion"), QStringList{"MACON"});
+}
+
+TEST(ZipTable, MissingOrForeignFileIsNotOpen) {
+    testsupport::TempProgramFolder folder;
+    EXPECT_FALSE(core::ZipTable().isOpen());
+    QFile f(folder.file("zipcodes.db"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a database");
+    f.close();
+    const core::ZipTable table;
+    EXPECT_FALSE(table.isOpen());
+    EXPECT_TRUE(table.placesOfZip("90210").empty());
+}
+
+TEST(ZipTable, TypedCitiesTakeTheTablesSpelling) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"  beverly   hills ", "BEVERLY HILLS"}, {"St Louis", "SAINT LOUIS"}, {"ST. PAUL", "SAINT PAUL"},
+        {"Ft Worth", "FORT WORTH"}, {"mt. vernon", "MOUNT VERNON"}, {"ST", "ST"}, {"STOCKTON", "STOCKTON"},
+        {"EAST ST LOUIS", "EAST SAINT LOUIS"},
+    };
+    for (const auto& [typed, stored] : cases) EXPECT_EQ(core::ZipTablePlaceName(typed), stored) << typed;
+}
+
+}  // namespace
