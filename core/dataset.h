@@ -162,6 +162,7 @@ private:
     void forgetBlocks();
     void growKnown(int rows);
     void resetWindow();
+
     QString connection_;
     QString table_;
     QString sql_;
