@@ -279,33 +279,44 @@ qint64 DataSet::windowCount(const QString& extra, const QVariantList& extraValue
         .toLongLong();
 }
 
-// The index of a row in the data set's order: the rows that come before it.
-int DataSet::positionOf(const Row& row) const {
-    const QStringList order = windowOrderFields();
+// The rows that come before (or after) a row in the data set's order, as an SQL condition
+// with its values added to binds. Nulls come first in SQLite's order; rowid breaks ties.
+QString DataSet::keyCondition(const Row& row, bool after, QVariantList* binds) const {
     QStringList alternatives;
-    QVariantList binds;
     QStringList equalSoFar;
     QVariantList equalBinds;
-    for (const QString& f : order) {
+    for (const QString& f : windowOrderFields()) {
         const QVariant v = row.values[fieldIndex(f)];
         const QString c = quoteIdent(f);
-        // Nulls come first in SQLite's order.
         if (!isNullValue(v)) {
             QStringList alt = equalSoFar;
-            alt << QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(c);
+            alt << (after ? QStringLiteral("%1 > ?").arg(c) : QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(c));
             alternatives << alt.join(QStringLiteral(" AND "));
-            binds << equalBinds << v;
+            *binds << equalBinds << v;
             equalSoFar << c + QStringLiteral(" = ?");
             equalBinds << v;
         } else {
+            if (after) {
+                QStringList alt = equalSoFar;
+                alt << c + QStringLiteral(" IS NOT NULL");
+                alternatives << alt.join(QStringLiteral(" AND "));
+                *binds << equalBinds;
+            }
             equalSoFar << c + QStringLiteral(" IS NULL");
         }
     }
     QStringList last = equalSoFar;
-    last << QStringLiteral("rowid < ?");
+    last << (after ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?"));
     alternatives << last.join(QStringLiteral(" AND "));
-    binds << equalBinds << row.rowid;
-    return static_cast<int>(windowCount('(' + alternatives.join(QStringLiteral(") OR (")) + ')', binds));
+    *binds << equalBinds << row.rowid;
+    return '(' + alternatives.join(QStringLiteral(") OR (")) + ')';
+}
+
+// The index of a row in the data set's order: the rows that come before it.
+int DataSet::positionOf(const Row& row) const {
+    QVariantList binds;
+    const QString before = keyCondition(row, false, &binds);
+    return static_cast<int>(windowCount(before, binds));
 }
 
 // The SQL condition that a Locate on the fields makes, with its values added to binds.
@@ -414,7 +425,18 @@ const DataSet::Row* DataSet::rowAt(int index) const {
     Block b;
     b.number = number;
     b.used = ++useClock_;
-    b.rows = windowSelect(QString(), {}, QStringLiteral(" LIMIT %1 OFFSET %2").arg(kBlockRows).arg(qint64(number) * kBlockRows));
+    // The block after one in memory starts after its last row (the index finds it); any
+    // other is counted off from the start.
+    const Block* previous = nullptr;
+    for (const Block& p : blocks_)
+        if (p.number == number - 1 && static_cast<int>(p.rows.size()) == kBlockRows) previous = &p;
+    if (previous) {
+        QVariantList binds;
+        const QString after = keyCondition(previous->rows.back(), true, &binds);
+        b.rows = windowSelect(after, binds, QStringLiteral(" LIMIT %1").arg(kBlockRows));
+    } else {
+        b.rows = windowSelect(QString(), {}, QStringLiteral(" LIMIT %1 OFFSET %2").arg(kBlockRows).arg(qint64(number) * kBlockRows));
+    }
     if (static_cast<int>(b.rows.size()) < kBlockRows && (!b.rows.empty() || number == 0))
         total_ = qint64(number) * kBlockRows + static_cast<qint64>(b.rows.size());
     if (blocks_.size() >= kMaxBlocks) {

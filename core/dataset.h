@@ -156,6 +156,7 @@ private:
     Row readRow(const class QSqlQuery& q) const;
     std::vector<Row> windowSelect(const QString& extra, const QVariantList& extraValues, const QString& tail) const;
     qint64 windowCount(const QString& extra, const QVariantList& extraValues) const;
+    QString keyCondition(const Row& row, bool after, QVariantList* binds) const;
     int positionOf(const Row& row) const;
     QString matchCondition(const QStringList& names, const QVariantList& values, int options, QVariantList* binds) const;
     bool findFirst(const QString& fields, const QVariantList& values, int options, Row* found) const;
