@@ -47,13 +47,13 @@ TForm17::TForm17(LoggingWindowAccess loggingWindow, QWidget* parent)
       ui(std::make_unique<Ui::TForm17>()),
       logging_(std::move(loggingWindow)) {
     ui->setupUi(this);
-    setFixedSize(526, 445);
+    setFixedSize(604, 445);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setGeometry(0, 425, 526, 20);
-    const int widths[4] = {165, 130, 150, 50};
+    StatusBar1->setGeometry(0, 425, 604, 20);
+    const int widths[4] = {180, 145, 175, 58};
     for (int i = 0; i < 4; ++i) {
         statusPanels_[i] = new QLabel(StatusBar1);
         statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));

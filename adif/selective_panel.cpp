@@ -122,6 +122,10 @@ void TForm17::ComboCTYChange() {
     const bool found = cty.isActive() && cty.locate(QStringLiteral("sigla;county"), {passSigla_, passCounty_},
                                                     core::DataSet::CaseInsensitive);
     setSelectiveButtons(found);
+    if (ui->ComboCTY->currentIndex() < 0) {
+        inform(QStringLiteral("No more Counties to import!"));
+        return;
+    }
     if (!found) {
         core::MessageDlgCentered(QStringLiteral("County \"") + ui->ComboCTY->currentText() +
                                      QStringLiteral("\" is not in the database!"),

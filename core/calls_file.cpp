@@ -45,7 +45,7 @@ QStringList readCallsFile() {
         if (line.endsWith('\r')) line.chop(1);
         if (!line.isEmpty()) lines << line;
     }
-    if (lines.isEmpty()) lines << kCallsFileHead;
+    if (lines.value(0) != kCallsFileHead) lines.prepend(kCallsFileHead);
     return lines;
 }
 

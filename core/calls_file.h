@@ -16,7 +16,8 @@ inline const QString kCallsFileHead = QStringLiteral("-----");
 QStringList collectWorkedCalls(DataSet& cty);
 // Writes the lines to the program folder's Calls.dat. Throws DbError when it cannot.
 void writeCallsFile(const QStringList& lines);
-// The lines of Calls.dat; a missing file reads as the single line "-----".
+// The lines of Calls.dat, always beginning with "-----" (also when the file lacks that
+// head); a missing file reads as the single line "-----".
 QStringList readCallsFile();
 
 }  // namespace core

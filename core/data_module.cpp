@@ -37,7 +37,6 @@ TDm::TDm(QObject* parent) : QObject(parent) {
     Qlog.setSql(QStringLiteral("select * from log"));
     Qlog.setWindowed(true);
     LogLinkActive = false;
-    connect(&Qcty, &DataSet::afterScroll, this, &TDm::QctyAfterScroll);
     Dm = this;
 }
 
@@ -85,19 +84,6 @@ int TDm::MessageDlgCentered(const QString& text, TMsgDlgType type, const TMsgDlg
 }
 
 void TDm::center(QWidget* window, QWidget* over) { core::center(window, over); }
-
-void TDm::QctyAfterScroll() {
-    if (!LogLinkActive || !modifyLink_ || !Qcty.isActive() || Qcty.isEmpty()) return;
-    // The first QSO of the call in Qlog's order gives the name; no log grid shows Qlog
-    // while the modify panel is open, so its cursor need not move.
-    if (Qlog.isActive() && Qlog.state() == DataSet::State::Browse) {
-        const QVariant name = Qlog.lookup(QStringLiteral("call"), {Qcty.text(QStringLiteral("call"))}, QStringLiteral("name"));
-        if (name.isValid()) modifyLink_->showOperatorName(name.isNull() ? QString() : name.toString());
-    }
-    modifyLink_->setConfirmCaption(Qcty.text(QStringLiteral("w")) == QLatin1String("C")
-                                       ? QStringLiteral("&Pass to Worked")
-                                       : QStringLiteral("&Pass to Confirmed"));
-}
 
 void TDm::backup() {
     const QString backupDir = programPath(QStringLiteral("BACKUP"));

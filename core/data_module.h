@@ -12,16 +12,6 @@
 
 namespace core {
 
-// What the data module shows in the logging window's modify panel while it is open.
-class ModifyPanelLink {
-public:
-    virtual ~ModifyPanelLink() = default;
-    // The operator name of the current county's QSO (edit Ediname1).
-    virtual void showOperatorName(const QString& name) = 0;
-    // The caption of the confirm button Speedconf.
-    virtual void setConfirmCaption(const QString& caption) = 0;
-};
-
 class TDm : public QObject {
     Q_OBJECT
 public:
@@ -57,8 +47,6 @@ public:
 
     // True while the logging window's modify panel is open.
     bool LogLinkActive = false;
-    // The logging window registers its modify panel here.
-    void setModifyPanelLink(ModifyPanelLink* link) { modifyLink_ = link; }
 
     QString BandaToMhz(const QString& band) const;
     QString MhzToBanda(const QString& mhz) const;
@@ -66,17 +54,11 @@ public:
     int MessageDlgCentered(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons,
                            TMsgDlgBtn defaultButton, int helpContext, QWidget* window);
     void center(QWidget* window, QWidget* over);
-    // After every move of Qcty: while the modify panel is open, show the operator of the
-    // county's call and the confirm button's caption.
-    void QctyAfterScroll();
     // Compacts the live database in place and writes a compacted copy to BACKUP/COUNTY.db
     // (through a temporary file and a rename). The data sets are open again afterwards,
     // on their first rows with their filters kept, whether or not it succeeded.
     // Throws DbError on failure.
     void backup();
-
-private:
-    ModifyPanelLink* modifyLink_ = nullptr;
 };
 
 // The program's one data module, set while it exists.

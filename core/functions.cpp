@@ -1,6 +1,8 @@
 #include "core/functions.h"
 
 #include "core/database.h"
+#include "core/logging_window_link.h"
+#include "core/message_dialog.h"
 #include "core/platform.h"
 
 #include <QApplication>
@@ -50,9 +52,13 @@ void CloseWindowByTitle(const QString& title) {
     if (QWidget* w = FindWindowByTitle(title)) QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
 }
 
-bool OpenDocument(const QString& target, QWidget*) {
-    shellOpen(target);
-    return true;
+bool OpenDocument(const QString& target, QWidget* parent) {
+    if (shellOpen(target)) return true;
+    QWidget* owner = parent;
+    if (!owner)
+        if (LoggingWindowLink* logging = loggingWindowLink()) owner = logging->loggingWindow();
+    MessageDlgCentered(QStringLiteral("The desktop could not open") + QLatin1Char('\r') + target, mtWarning, {mbOK}, mbOK, 0, owner);
+    return false;
 }
 
 void center(QWidget* window, QWidget* over) {

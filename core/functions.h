@@ -32,7 +32,9 @@ void MoveWindowByTitle(const QString& title, int width, int top, int height);
 // Asks the window found to close.
 void CloseWindowByTitle(const QString& title);
 
-// Opens a file, folder or web address with the user's program; always true.
+// Opens a file, folder or web address with the user's program. When the desktop cannot
+// open it, says so in a box over parent (over the logging window when there is none)
+// and returns false.
 bool OpenDocument(const QString& target, QWidget* parent = nullptr);
 
 // Places window centred over the second window (negative offsets kept).

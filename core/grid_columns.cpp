@@ -2,8 +2,12 @@
 
 #include "core/dataset.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace core {
 
@@ -34,6 +38,67 @@ QVariant GridColumns::data(const QModelIndex& index, int role) const {
     return QIdentityProxyModel::data(index, role);
 }
 
+namespace {
+
+// Rows measured for a column's width; more than any grid over the county tables holds.
+constexpr int kMeasuredRows = 5000;
+
+// Widens a grid's columns again when it is shown or its font or style changes.
+class FitOnShow : public QObject {
+public:
+    explicit FitOnShow(QTableView* grid) : QObject(grid), grid_(grid) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == grid_ && (event->type() == QEvent::Show || event->type() == QEvent::FontChange ||
+                                 event->type() == QEvent::StyleChange))
+            fitColumnsToContents(grid_);
+        return false;
+    }
+
+private:
+    QTableView* grid_;
+};
+
+}  // namespace
+
+int titleWidth(const QHeaderView* header, int section) {
+    // The style's own measure holds the style sheet's font and padding; a title smaller
+    // than the shortest section is measured in the header's font.
+    const int hint = header->sectionSizeHint(section);
+    if (hint > header->minimumSectionSize()) return hint;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return header->fontMetrics().horizontalAdvance(header->model()->headerData(section, header->orientation()).toString()) +
+           2 * margin + 1;
+}
+
+int contentsWidth(const QTableView* grid, int column) {
+    const QAbstractItemModel* m = grid->model();
+    int width = 0;
+    if (!grid->horizontalHeader()->isHidden()) width = titleWidth(grid->horizontalHeader(), column);
+    const int textMargin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const int grid1 = grid->showGrid() ? 1 : 0;
+    const QFontMetrics viewMetrics(grid->font());
+    const int rows = std::min(m->rowCount(), kMeasuredRows);
+    for (int r = 0; r < rows; ++r) {
+        const QModelIndex index = m->index(r, column);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty()) continue;
+        const QVariant font = index.data(Qt::FontRole);
+        const int advance = font.isValid() ? QFontMetrics(font.value<QFont>().resolve(grid->font())).horizontalAdvance(text)
+                                           : viewMetrics.horizontalAdvance(text);
+        width = std::max(width, advance + 2 * textMargin + 2 + grid1);
+    }
+    return width;
+}
+
+void fitColumnsToContents(QTableView* grid) {
+    if (!grid->model()) return;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c)) continue;
+        const int wanted = contentsWidth(grid, c);
+        if (wanted > grid->columnWidth(c)) grid->setColumnWidth(c, wanted);
+    }
+}
+
 void GridColumns::arrange(QTableView* grid) const {
     QHeaderView* header = grid->horizontalHeader();
     for (int c = 0; c < data_->columnCount(); ++c) grid->setColumnHidden(c, true);
@@ -43,8 +108,9 @@ void GridColumns::arrange(QTableView* grid) const {
         if (logical < 0) continue;
         grid->setColumnHidden(logical, false);
         header->moveSection(header->visualIndex(logical), visual++);
-        if (c.width > 0) grid->setColumnWidth(logical, c.width);
+        grid->setColumnWidth(logical, c.width > 0 ? c.width : header->minimumSectionSize());
     }
+    fitColumnsToContents(grid);
     if (data_->recNo() >= 0) grid->selectRow(data_->recNo());
 }
 
@@ -55,6 +121,12 @@ GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
     if (old && old->parent() == grid && old != view) old->deleteLater();
     view->arrange(grid);
     QObject::connect(view, &QAbstractItemModel::modelReset, grid, [view, grid] { view->arrange(grid); });
+    QObject::connect(view, &QAbstractItemModel::rowsInserted, grid, [grid] { fitColumnsToContents(grid); });
+    // Fonts and style sheets take effect when the grid is first shown.
+    if (!grid->property("fitsOnShow").toBool()) {
+        grid->setProperty("fitsOnShow", true);
+        grid->installEventFilter(new FitOnShow(grid));
+    }
     DataSet* data = view->dataSet();
     QObject::connect(data, &DataSet::afterScroll, view, [data, grid] {
         if (data->recNo() >= 0) grid->selectRow(data->recNo());

@@ -5,6 +5,7 @@
 #include <QIdentityProxyModel>
 #include <vector>
 
+class QHeaderView;
 class QTableView;
 
 namespace core {
@@ -14,7 +15,7 @@ class DataSet;
 struct GridColumn {
     const char* field;
     const char* title;
-    int width = 0;  // 0: the grid's default
+    int width = 0;  // 0: as wide as its title and values
     bool centred = false;
 };
 
@@ -27,13 +28,22 @@ public:
     const GridColumn* column(int section) const;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // Hides the other fields and puts these in their order and widths.
+    // Hides the other fields and puts these in their order and widths, each widened to
+    // its title and values where they need more.
     void arrange(QTableView* grid) const;
 
 private:
     DataSet* data_;
     std::vector<GridColumn> columns_;
 };
+
+// The width a section needs for its title, in the header's font and style.
+int titleWidth(const QHeaderView* header, int section);
+// The width a column needs for its title and the widest of its values (the first few
+// thousand rows), in the grid's fonts.
+int contentsWidth(const QTableView* grid, int column);
+// Widens every shown column that is narrower than its contents; none gets narrower.
+void fitColumnsToContents(QTableView* grid);
 
 // Shows the view in the grid (the grid owns it from then on, and a view it had before is
 // dropped), keeps the arrangement after every re-query and keeps the grid's selected

@@ -2,7 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QPushButton>
 
 namespace core {
@@ -47,30 +50,48 @@ const char* captionOf(TMsgDlgButtons::value_type b) {
     return "";
 }
 
+}  // namespace
+
+QList<QPair<QAbstractButton*, int>> fillMessageBox(QMessageBox& box, const MessageRequest& r) {
+    switch (r.type) {
+    case mtWarning: box.setIcon(QMessageBox::Warning); box.setWindowTitle(QStringLiteral("Warning")); break;
+    case mtError: box.setIcon(QMessageBox::Critical); box.setWindowTitle(QStringLiteral("Error")); break;
+    case mtInformation: box.setIcon(QMessageBox::Information); box.setWindowTitle(QStringLiteral("Information")); break;
+    case mtConfirmation: box.setIcon(QMessageBox::Question); box.setWindowTitle(QStringLiteral("Confirm")); break;
+    case mtCustom: box.setIcon(QMessageBox::NoIcon); box.setWindowTitle(QApplication::applicationName()); break;
+    }
+    box.setText(QString(r.text).replace('\r', '\n'));
+    QList<QPair<QAbstractButton*, int>> results;
+    for (const ButtonKind& k : kButtons) {
+        if (!r.buttons.contains(k.button)) continue;
+        QPushButton* b = box.addButton(QString::fromLatin1(captionOf(k.button)), k.role);
+        b->setObjectName(QString::fromLatin1(k.name));
+        results.append({b, k.result});
+        if (k.button == r.defaultButton) {
+            box.setDefaultButton(b);
+            b->setFocus();
+        }
+    }
+    // The box is at least as wide as the title the window manager shows over it (the
+    // program's name follows the title there), beside its icon and buttons.
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const QString shownTitle = box.windowTitle() + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(shownTitle) + kTitleBarRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    return results;
+}
+
+namespace {
+
 // The real dialog: a QMessageBox whose buttons carry the button names as object names.
 class QtMessageDialog : public MessageDialogService {
 public:
     int show(const MessageRequest& r) override {
         QMessageBox box(r.window);
-        switch (r.type) {
-        case mtWarning: box.setIcon(QMessageBox::Warning); box.setWindowTitle(QStringLiteral("Warning")); break;
-        case mtError: box.setIcon(QMessageBox::Critical); box.setWindowTitle(QStringLiteral("Error")); break;
-        case mtInformation: box.setIcon(QMessageBox::Information); box.setWindowTitle(QStringLiteral("Information")); break;
-        case mtConfirmation: box.setIcon(QMessageBox::Question); box.setWindowTitle(QStringLiteral("Confirm")); break;
-        case mtCustom: box.setIcon(QMessageBox::NoIcon); box.setWindowTitle(QApplication::applicationName()); break;
-        }
-        box.setText(QString(r.text).replace('\r', '\n'));
-        QList<QPair<QAbstractButton*, int>> results;
-        for (const ButtonKind& k : kButtons) {
-            if (!r.buttons.contains(k.button)) continue;
-            QPushButton* b = box.addButton(QString::fromLatin1(captionOf(k.button)), k.role);
-            b->setObjectName(QString::fromLatin1(k.name));
-            results.append({b, k.result});
-            if (k.button == r.defaultButton) {
-                box.setDefaultButton(b);
-                b->setFocus();
-            }
-        }
+        const QList<QPair<QAbstractButton*, int>> results = fillMessageBox(box, r);
         if (r.window) {
             box.adjustSize();
             const QRect w = r.window->frameGeometry();

@@ -3,8 +3,11 @@
 // type and buttons, centred over a window, with its default button chosen by name.
 // Tests replace the dialog through MessageDialogService.
 #include <QList>
+#include <QPair>
 #include <QString>
 
+class QAbstractButton;
+class QMessageBox;
 class QWidget;
 
 namespace core {
@@ -39,6 +42,14 @@ public:
     // Shows the dialog modally and returns the ModalResult of the button pressed.
     virtual int show(const MessageRequest& request) = 0;
 };
+
+// Room a window manager's title bar takes beside the title: the window icon and the
+// minimise, maximise and close boxes.
+constexpr int kTitleBarRoom = 120;
+// Fills a message box for the request: icon, title, text, buttons (named by their
+// button names) and the default; the box is made wide enough for its title. Returns
+// each button with the result it gives.
+QList<QPair<QAbstractButton*, int>> fillMessageBox(QMessageBox& box, const MessageRequest& request);
 
 // Installs a replacement (tests); nullptr restores the real dialog.
 void setMessageDialogService(MessageDialogService* service);

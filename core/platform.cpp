@@ -51,8 +51,10 @@ void setClock(const Clock* c) { installedClock() = c; }
 
 bool shellOpen(const QString& target) {
     if (shellHandler()) return shellHandler()(target);
-    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath())
-                                               : QUrl::fromUserInput(target);
+    if (QFileInfo::exists(target)) return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
+    const QUrl url(target);
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")) return false;
     return QDesktopServices::openUrl(url);
 }
 

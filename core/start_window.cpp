@@ -104,9 +104,9 @@ void TForm1::moveStrayBitmaps() {
     const QString maps = programPath(QStringLiteral("MAPS"));
     for (const QString& name : names) {
         if (name.toLower() == QLatin1String("conf.bmp")) continue;
-        const QString target = QDir(maps).filePath(name);
-        if (QFileInfo::exists(target)) continue;  // one of that name is there already: leave this one
-        QDir().rename(QDir(programFolder()).filePath(name), target);
+        // One of that name, in any case, is there already: leave this one.
+        if (QFileInfo::exists(resolvePath(maps, name))) continue;
+        QDir().rename(QDir(programFolder()).filePath(name), QDir(maps).filePath(name));
     }
 }
 

@@ -121,13 +121,17 @@ void upgradeSchema(TDm& dm) {
         runStep(dm, table == QLatin1String("INFO") ? dm.info : dm.cty, a.statements);
     }
 
-    if (dm.cty.locate(QStringLiteral("mode"), {QStringLiteral("BPSK")}))
-        runStep(dm, dm.cty, {QStringLiteral("UPDATE county SET mode='PSK31' WHERE mode='BPSK'")});
+    // The old mode name, in any case, becomes PSK31.
+    const auto hasBpsk = [&db](const char* table) {
+        return queryValue(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE upper(mode)='BPSK')").arg(QLatin1String(table))).toBool();
+    };
+    if (hasBpsk("county"))
+        runStep(dm, dm.cty, {QStringLiteral("UPDATE county SET mode='PSK31' WHERE upper(mode)='BPSK'")});
     // Nothing writes BPSK into the log any more, so its modes are looked at (a read of the
     // whole log) only until the log is indexed; a database at kSchemaVersion is done.
     const bool logIndexed = queryValue(db, QStringLiteral("PRAGMA user_version")).toInt() >= kSchemaVersion;
-    if (!logIndexed && dm.log.locate(QStringLiteral("mode"), {QStringLiteral("BPSK")}))
-        runStep(dm, dm.log, {QStringLiteral("UPDATE log SET mode='PSK31' WHERE mode='BPSK'")});
+    if (!logIndexed && hasBpsk("log"))
+        runStep(dm, dm.log, {QStringLiteral("UPDATE log SET mode='PSK31' WHERE upper(mode)='BPSK'")});
     // The indexes of the log's lookups, where missing, and the version that records them.
     static const QStringList logIndexes = {QStringLiteral("log_call"), QStringLiteral("log_call_data_county"),
                                            QStringLiteral("log_sigla_county")};

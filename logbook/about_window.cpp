@@ -1,6 +1,7 @@
 #include "logbook/about_window.h"
 
 #include "core/data_module.h"
+#include "core/functions.h"
 #include "core/pictures.h"
 #include "core/platform.h"
 #include "logbook/menu_commands.h"
@@ -90,8 +91,8 @@ bool TForm10::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm10::Label7Click() { Emailme1Click(stationCall()); }
-void TForm10::Label9Click() { core::shellOpen(makerHomePage()); }
+void TForm10::Label7Click() { Emailme1Click(stationCall(), this); }
+void TForm10::Label9Click() { core::OpenDocument(makerHomePage(), this); }
 void TForm10::OKButtonClick() { close(); }
 
 void TForm10::Label7MouseMove() { setLinkColour(ui->Label7, kLinkBlue); }

@@ -9,7 +9,9 @@
 #include "logbook/state_tabs.h"
 #include "ui_logging_window.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -86,30 +88,36 @@ void TForm3::setUpAwardPanel() {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(30);
-    grid->setStyleSheet(QStringLiteral("QTableView { color: #800000; font-weight: bold; selection-background-color: #800000; }"));
-    core::showInGrid(grid, &Dm->award, {{"award", "Award", 110}, {"CTYREQ", "C.ties required", 100}, {"STREQ", "States required", 100}});
+    grid->setStyleSheet(QStringLiteral("QTableView { color: #800000; font-weight: bold; selection-background-color: #800000; }"
+                                       "QTableView:disabled { color: #A0A0A0; selection-background-color: #A0A0A0; }"));
+    core::showInGrid(grid, &Dm->award, {{"award", "Award", 84}, {"CTYREQ", "C.ties required", 100}, {"STREQ", "States required", 100}});
     connect(grid, &QTableView::clicked, this, [this](const QModelIndex& index) { Dm->award.setRecNo(index.row()); });
     connect(grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         Dm->award.setRecNo(index.row());
         DBCtrlGrid1DblClick();
     });
 
-    auto* box5 = make<QGroupBox>(p, "GroupBox5", {350, 110, 250, 280});
-    auto* awards = make<QTableWidget>(box5, "StringGrid1", {8, 22, 234, 250});
+    auto* box5 = make<QGroupBox>(p, "GroupBox5", {350, 110, 272, 280});
+    auto* awards = make<QTableWidget>(box5, "StringGrid1", {8, 22, 256, 250});
     awards->setColumnCount(3);
     awards->setRowCount(10);
-    awards->setColumnWidth(0, 102);
-    awards->setColumnWidth(1, 45);
-    awards->setColumnWidth(2, 63);
+    awards->setColumnWidth(0, 94);
+    awards->setColumnWidth(1, 58);
+    awards->setColumnWidth(2, 78);
     awards->verticalHeader()->hide();
     awards->horizontalHeader()->hide();
     awards->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(awards, &QTableWidget::cellClicked, this, [this](int row, int column) { StringGrid1SelectCell(column, row); });
+    // The grid is rebuilt after a claim is taken back, so the second click of a double click
+    // would land on another level: only a single click takes a claim back.
+    connect(awards, &QTableWidget::cellClicked, this, [this, takenBack = QElapsedTimer()](int row, int column) mutable {
+        if (takenBack.isValid() && takenBack.elapsed() < QApplication::doubleClickInterval()) return;
+        if (StringGrid1SelectCell(column, row)) takenBack.start();
+    });
 
-    button(p, "SpeedCL", QStringLiteral("Claim     "), {610, 120, 110, 26}, QStringLiteral("Double Click on Unissued Awards to claim"));
-    button(p, "SpeedUNC", QStringLiteral("Unclaim"), {610, 150, 110, 26}, QStringLiteral("Click on Awards to unclaim"));
-    button(p, "SpeedButton9", QString::fromUtf8("Award N\u00b0"), {610, 180, 110, 26}, QStringLiteral("Write the Award number"));
-    button(p, "Speedpr", QStringLiteral("Print Application Form"), {610, 210, 120, 26});
+    button(p, "SpeedCL", QStringLiteral("Claim     "), {632, 120, 110, 26}, QStringLiteral("Double Click on Unissued Awards to claim"));
+    button(p, "SpeedUNC", QStringLiteral("Unclaim"), {632, 150, 110, 26}, QStringLiteral("Click on Awards to unclaim"));
+    button(p, "SpeedButton9", QString::fromUtf8("Award N\u00b0"), {632, 180, 110, 26}, QStringLiteral("Write the Award number"));
+    button(p, "Speedpr", QStringLiteral("Print Application Form"), {632, 210, 150, 26});
     auto* panel10 = make<QFrame>(p, "Panel10", {350, 395, 380, 60});
     panel10->setFrameShape(QFrame::Panel);
     auto* combo = make<QComboBox>(panel10, "ComboN", {8, 8, 110, 24});
@@ -167,7 +175,9 @@ void TForm3::ClaimAwards1Click() {
     for (const char* name : {"Edit13", "Edit14", "Panel10", "SpeedButton8"}) findChild<QWidget*>(QString::fromLatin1(name))->hide();
     for (const char* level : kLevels)
         findChild<QPushButton*>(QString::fromLatin1(level).replace('-', "").toLower())->hide();
-    callEditOpened_ = nameEditOpened_ = false;
+    callEditLevel_.clear();
+    nameEditLevel_.clear();
+    findChild<QTableView*>(QStringLiteral("DBCtrlGrid1"))->setEnabled(true);
     setWindowTitle(QStringLiteral("Claim Awards"));
     setHint(ui->endapp, QStringLiteral("Close this panel | Close Claim awards"));
     ui->PanClaim->hide();
@@ -193,6 +203,7 @@ void TForm3::ClaimAwards1Click() {
         for (int c = 0; c < 3; ++c) grid->setItem(0, c, new QTableWidgetItem(QString::fromLatin1(header[c])));
         for (size_t r = 0; r < rows.size(); ++r)
             for (int c = 0; c < 3; ++c) grid->setItem(static_cast<int>(r) + 1, c, new QTableWidgetItem(rows[r][c]));
+        core::fitColumnsToContents(grid);
         award.setFilter(kAwardFilter);
         award.setFiltered(true);
         award.first();
@@ -209,7 +220,8 @@ void TForm3::ClaimAwards1Click() {
 
 void TForm3::DBCtrlGrid1DblClick() {
     core::DataSet& award = Dm->award;
-    if (award.isEmpty()) return;
+    // Only a level not yet issued is claimed: an issued number is never overwritten.
+    if (award.isEmpty() || !award.text(QStringLiteral("number")).isEmpty()) return;
     try {
         award.edit();
         award.setValue(QStringLiteral("number"), QStringLiteral("Claimed"));
@@ -261,6 +273,8 @@ void TForm3::SpeedButton9Click() {
         return;
     }
     for (const char* name : {"SpeedCL", "SpeedUNC", "Speedpr"}) findChild<QWidget*>(QString::fromLatin1(name))->setEnabled(false);
+    // The list shows every level while the filter is off: no claim from it meanwhile.
+    findChild<QTableView*>(QStringLiteral("DBCtrlGrid1"))->setEnabled(false);
     Dm->award.setFiltered(false);
     {
         const QSignalBlocker block(combo);
@@ -282,7 +296,8 @@ void TForm3::ComboNChange() {
 void TForm3::Button6Click() {
     auto* combo = findChild<QComboBox*>(QStringLiteral("ComboN"));
     const QString level = combo->currentText();
-    if (level.isEmpty()) {
+    // Only a level of the list (one claimed or numbered) is numbered.
+    if (level.isEmpty() || combo->findText(level, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
         core::showMessageDialog(QStringLiteral("You must select an award!"), core::mtInformation, {core::mbOK}, core::mbOK, 0, this);
         combo->setFocus();
         return;
@@ -317,7 +332,7 @@ void TForm3::Button3Click() {
     edit->setText(Dm->award.isEmpty() ? QString() : Dm->award.text(QStringLiteral("call")));
     edit->show();
     edit->setFocus();
-    callEditOpened_ = true;
+    callEditLevel_ = Dm->award.isEmpty() ? QString() : Dm->award.text(QStringLiteral("award"));
 }
 
 void TForm3::Button4Click() {
@@ -326,23 +341,36 @@ void TForm3::Button4Click() {
     edit->setText(Dm->award.isEmpty() ? QString() : Dm->award.text(QStringLiteral("name")));
     edit->show();
     edit->setFocus();
-    nameEditOpened_ = true;
+    nameEditLevel_ = Dm->award.isEmpty() ? QString() : Dm->award.text(QStringLiteral("award"));
 }
 
 void TForm3::SpeedButton8Click() {
+    // Each edit writes to the level it was opened for, whatever level the list stands on now.
     core::DataSet& award = Dm->award;
-    if (!award.isEmpty()) {
-        try {
+    const QString current = award.isEmpty() ? QString() : award.text(QStringLiteral("award"));
+    const bool wasFiltered = award.filtered();
+    struct OpenedEdit {
+        const QString& level;
+        const char* edit;
+        const char* field;
+    };
+    const OpenedEdit edits[] = {{callEditLevel_, "Edit13", "call"}, {nameEditLevel_, "Edit14", "name"}};
+    try {
+        award.setFiltered(false);
+        for (const OpenedEdit& e : edits) {
+            if (e.level.isEmpty() || !award.locate(QStringLiteral("award"), {e.level})) continue;
             award.edit();
-            if (nameEditOpened_) award.setValue(QStringLiteral("name"), findChild<QLineEdit*>(QStringLiteral("Edit14"))->text());
-            if (callEditOpened_) award.setValue(QStringLiteral("call"), findChild<QLineEdit*>(QStringLiteral("Edit13"))->text());
+            award.setValue(QString::fromLatin1(e.field), findChild<QLineEdit*>(QString::fromLatin1(e.edit))->text());
             award.post();
-        } catch (const core::DbError& e) {
-            award.cancel();
-            warn(e.message());
         }
+    } catch (const core::DbError& e) {
+        award.cancel();
+        warn(e.message());
     }
-    callEditOpened_ = nameEditOpened_ = false;
+    award.setFiltered(wasFiltered);
+    if (!current.isEmpty()) award.locate(QStringLiteral("award"), {current});
+    callEditLevel_.clear();
+    nameEditLevel_.clear();
     for (const char* name : {"SpeedButton8", "Edit13", "Edit14"}) findChild<QWidget*>(QString::fromLatin1(name))->hide();
     emit award.afterScroll();
 }

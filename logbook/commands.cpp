@@ -9,6 +9,8 @@
 #include "logbook/state_tabs.h"
 #include "ui_logging_window.h"
 
+#include <QPushButton>
+
 namespace logbook {
 
 void TForm3::setUpCommands() {
@@ -20,6 +22,13 @@ void TForm3::setUpCommands() {
     };
     connect(ui->PreviousQSO1, &QAction::triggered, this, previousQsos);
     connect(ui->Speedqso, &QAction::triggered, this, previousQsos);
+    // The entry panel's own button for the chosen county's QSOs.
+    auto* speedqso1 = new QPushButton(QStringLiteral("&QSO's"), ui->ClaimTop);
+    speedqso1->setObjectName(QStringLiteral("Speedqso1"));
+    speedqso1->setGeometry(470, 136, 50, 30);
+    speedqso1->setFlat(true);
+    speedqso1->setToolTip(QStringLiteral(" Previous QSOs with a County "));
+    connect(speedqso1, &QPushButton::clicked, this, previousQsos);
     const auto cities = [this] {
         if (form16_) form16_->showOnTop();
     };

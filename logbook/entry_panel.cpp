@@ -519,14 +519,16 @@ void TForm3::SpeedsaveClick() {
         core::showMessageDialog(decision.text, core::mtConfirmation, {core::mbOK}, core::mbOK, 0, this);
         giveUp();
         return;
+    case SaveStep::Nothing: break;
     }
-    if (saveQso()) {
+    if (decision.step != SaveStep::Nothing) {
+        if (!saveQso()) return;
         uncheckConfirmBoxes();
         if (ui->Edicall->text().isEmpty()) ui->Edicty->setFocus();
-        ui->Label2->hide();
-        ui->Panel3->hide();
-        ui->Panel2->show();
     }
+    ui->Label2->hide();
+    ui->Panel3->hide();
+    ui->Panel2->show();
 }
 
 // Asks the final question, then writes the LOG row (unless the same QSO is there) and the

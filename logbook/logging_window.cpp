@@ -192,7 +192,7 @@ void TForm3::FormShow() {
 
     // A missing Calls.dat reads as the list holding only its first line.
     CallList = core::readCallsFile();
-    CallList.sort();
+    CallList.sort(Qt::CaseInsensitive);
 
     ui->Speedqso->setEnabled(false);
     ui->PreviousQSO1->setEnabled(false);
@@ -221,6 +221,10 @@ void TForm3::FormShow() {
     StationCall = infoText("CALL").left(12);
     toolbartrue();
     setWindowTitle(kCaption + StationCall);
+    startClock();
+}
+
+void TForm3::startClock() {
     Timer1->setInterval(10);
     Timer1->start();
 }
@@ -242,10 +246,12 @@ void TForm3::closeMode() {
     ui->PanelPRINT->hide();
     ui->Speedqso->setEnabled(false);
     ui->PreviousQSO1->setEnabled(false);
+    if (hooks.hideStateMap) hooks.hideStateMap();
     toolbartrue();
     setCommandEnabled(QStringLiteral("Utility1"), true);
     setCommandEnabled(QStringLiteral("Help1"), true);
     setCommandEnabled(QStringLiteral("SpeedCities"), true);
+    ui->SpeedButton1->setEnabled(true);
     setWindowTitle(kCaption + StationCall);
     setHint(ui->endapp, kExitHint);
     if (core::Dm && core::Dm->database().isOpen()) {
@@ -263,6 +269,7 @@ void TForm3::closeMode() {
 }
 
 void TForm3::Quit1Click() {
+    if (hooks.hideZipWindow) hooks.hideZipWindow();
     Timer2->stop();
     // The entry date becomes today's UTC date, read now.
     ui->eddata->setDate(core::clock().utcNow().date());
@@ -332,7 +339,8 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
         auto* edit = static_cast<QLineEdit*>(watched);
         if (edit->text() == QLatin1String(".")) QTimer::singleShot(0, edit, [edit] { edit->setCursorPosition(0); });
     }
-    if (event->type() == QEvent::FocusIn && watched == ui->Edicall) {
+    // While the grid lists the typed call's QSOs, the log query stays as it is.
+    if (event->type() == QEvent::FocusIn && watched == ui->Edicall && !ui->Panel3->isVisible()) {
         try {
             EdicallEnter();
         } catch (const core::DbError& e) {

@@ -56,7 +56,7 @@ struct WindowHooks {
     std::function<void()> printEmptyApplicationForm;
 };
 
-class TForm3 : public QMainWindow, public core::LoggingWindowLink, public core::ModifyPanelLink {
+class TForm3 : public QMainWindow, public core::LoggingWindowLink {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
@@ -115,10 +115,6 @@ public:
     // confirmation ("N" worked or none, "P" paper, "E" eQSL, "L" LoTW).
     bool LogRowFound = false;
     QString QslKind = QStringLiteral("N");
-
-    // ModifyPanelLink
-    void showOperatorName(const QString& name) override;
-    void setConfirmCaption(const QString& caption) override;
 
     // Recounts the scores of every state and the totals, showing them in the scores grids.
     // Returns false when it failed (the error has been shown).
@@ -211,6 +207,8 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    // Starts the clock from a first tick that repaints it at once.
+    void startClock();
     void storeSwitch(const QString& field, QAction* action, const std::function<void(bool)>& apply);
     void setUpEntryPanel();
     void pointToState(const QString& caption, const QVariant& x, const QVariant& y);
@@ -251,14 +249,16 @@ private:
     TForm9* form9_ = nullptr;
     TForm10* form10_ = nullptr;
     TForm16* form16_ = nullptr;
-    bool callEditOpened_ = false;
-    bool nameEditOpened_ = false;
+    // The award levels for which the certificate call and name edits were opened.
+    QString callEditLevel_;
+    QString nameEditLevel_;
     bool internetAvailable() const;
     online::TForm23* form23_ = nullptr;
     online::CityLookup* cityLookup_ = nullptr;
     int reportKindTag() const;
     reports::ReportChoice reportChoice() const;
     void previewMrcCards();
+    void filterMrcCalls();
     bool SkipCompletion = false;
     LoadedCounty loaded_;
 

@@ -47,10 +47,10 @@ QString awardRulesPage() {
 QString countyHuntersPage() { return links::kCountyHuntersSite + QStringLiteral("/"); }
 QString makerWebAddress() { return QUrl(links::kMakerSite).host(); }
 
-void Emailme1Click(const QString& stationCall) { core::shellOpen(mailLink(stationCall)); }
-void BrenlowWEBPage1Click() { core::shellOpen(makerCountyPage()); }
-void USACAWEBPage1Click() { core::shellOpen(awardRulesPage()); }
-void CountyHunterWEBPage1Click() { core::shellOpen(countyHuntersPage()); }
+void Emailme1Click(const QString& stationCall, QWidget* owner) { core::OpenDocument(mailLink(stationCall), owner); }
+void BrenlowWEBPage1Click() { core::OpenDocument(makerCountyPage()); }
+void USACAWEBPage1Click() { core::OpenDocument(awardRulesPage()); }
+void CountyHunterWEBPage1Click() { core::OpenDocument(countyHuntersPage()); }
 bool Manuvel1Click(QWidget* mainWindow) {
     const QString guide = core::programPath(QStringLiteral("Manuvel.PDF"));
     if (!QFileInfo(guide).isFile()) {
@@ -59,7 +59,7 @@ bool Manuvel1Click(QWidget* mainWindow) {
                                  core::mtWarning, {core::mbOK}, core::mbOK, 0, mainWindow);
         return false;
     }
-    return core::shellOpen(guide);
+    return core::OpenDocument(guide, mainWindow);
 }
 
 bool Backup1Click(QWidget* mainWindow) {
@@ -94,12 +94,13 @@ bool Backup1Click(QWidget* mainWindow) {
 
 void Errors1Click(QWidget* mainWindow) {
     if (!adifImportDone(mainWindow)) return;
-    core::shellOpen(core::resolvePath(core::programPath(QStringLiteral("ADIF_IMPORT")), QStringLiteral("Error_IMPORT.TXT")));
+    core::OpenDocument(core::resolvePath(core::programPath(QStringLiteral("ADIF_IMPORT")), QStringLiteral("Error_IMPORT.TXT")),
+                       mainWindow);
 }
 
 void QSLtofind1Click(QWidget* mainWindow) {
     if (!adifImportDone(mainWindow)) return;
-    core::shellOpen(core::programPath(QStringLiteral("QSLToFind.txt")));
+    core::OpenDocument(core::programPath(QStringLiteral("QSLToFind.txt")), mainWindow);
 }
 
 bool SpeedImportClick(QWidget* mainWindow) {

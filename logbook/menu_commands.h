@@ -30,7 +30,7 @@ QString countyHuntersPage();
 QString makerWebAddress();
 
 // "Email-me" and the About window's "e-mail me".
-void Emailme1Click(const QString& stationCall);
+void Emailme1Click(const QString& stationCall, QWidget* owner = nullptr);
 // "Brenlow WEB Page", "USA-CA WEB Page", "County Hunter WEB Page".
 void BrenlowWEBPage1Click();
 void USACAWEBPage1Click();

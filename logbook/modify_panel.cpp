@@ -77,12 +77,7 @@ void TForm3::setUpModifyPanel() {
     connect(ui->SpeedButton4, &QPushButton::clicked, this, &TForm3::SpeedButton4Click);
     connect(ui->Speeddel, &QPushButton::clicked, this, &TForm3::SpeeddelClick);
     connect(ui->SpeedButton6, &QPushButton::clicked, this, &TForm3::SpeedButton6Click);
-    if (core::Dm) core::Dm->setModifyPanelLink(this);
 }
-
-void TForm3::showOperatorName(const QString& name) { ui->Ediname1->setText(name); }
-
-void TForm3::setConfirmCaption(const QString& caption) { ui->Speedconf->setText(caption); }
 
 void TForm3::WorkedtoAccredited1Click() {
     ui->Updateversion1->setEnabled(false);
@@ -131,6 +126,7 @@ void TForm3::clearModifyFields() {
     ui->eddata1->setDate(core::clock().localNow().date());
     ui->UTC1->clear();
     ui->Status->setCurrentIndex(-1);
+    ui->Speedconf->setText(QStringLiteral("&Pass to Confirmed"));
     loaded_ = LoadedCounty{};
     LogRowFound = false;
 }
@@ -178,11 +174,10 @@ void TForm3::loadModifyCounty() {
     if (const QDate d = core::parseDate(loaded_.data); d.isValid()) ui->eddata1->setDate(d);
     ui->EditS->setText(field(q, "rsts"));
     ui->EditR->setText(field(q, "rstr"));
-    if (!loaded_.call.isEmpty()) {
-        ui->Ediname1->setText(core::queryValue(Dm->database(), QStringLiteral("SELECT name FROM log WHERE call=? ORDER BY rowid"),
-                                               {loaded_.call})
-                                  .toString());
-    }
+    // The operator is the one of the county's own QSO, not of another QSO with that call.
+    if (LogRowFound)
+        ui->Ediname1->setText(core::queryValue(Dm->database(), QStringLiteral("SELECT name FROM log WHERE rowid=?"), {loaded_.logRow}).toString());
+    ui->Speedconf->setText(loaded_.w == QLatin1String("C") ? QStringLiteral("&Pass to Worked") : QStringLiteral("&Pass to Confirmed"));
     int index = -1;
     QslKind = QStringLiteral("N");
     if (loaded_.w == QLatin1String("W")) index = 0;
@@ -237,9 +232,8 @@ void TForm3::loadModifyFromGrid(bool allStates) {
         return;
     }
     if (field(q, "w") == QLatin1String("*")) {
+        // Nothing is loaded, so the panel keeps the county it shows.
         warn(QStringLiteral("     No data to modify!    "));
-        const QSignalBlocker block(ui->Edicty1);
-        ui->Edicty1->clear();
         ui->Edicty1->setFocus();
         return;
     }

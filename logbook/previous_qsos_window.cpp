@@ -32,17 +32,20 @@ void showError(const QString& text, QWidget* owner) {
 
 }  // namespace
 
-PreviousQsoQuery previousQsoQuery(const QString& typedCounty, const QString& stateCode, const QString& currentCounty) {
+PreviousQsoQuery previousQsoQuery(const QString& typedCounty, const QString& stateCode, const QString& currentSigla,
+                                  const QString& currentCounty) {
     PreviousQsoQuery q;
     q.sql = QStringLiteral("SELECT * FROM log\n");
-    // A typed name finds every county containing it; without one, the current county exactly.
-    const QString county = typedCounty.trimmed().isEmpty() ? currentCounty
-                                                           : QStringLiteral("%") + typedCounty + QStringLiteral("%");
-    if (stateCode.isEmpty()) {
+    // A typed name finds every county containing it; without one, the current county exactly,
+    // in its own state (a county name may be shared by several states).
+    const bool typed = !typedCounty.trimmed().isEmpty();
+    const QString county = typed ? QStringLiteral("%") + typedCounty + QStringLiteral("%") : currentCounty;
+    const QString state = typed || !stateCode.isEmpty() ? stateCode : currentSigla;
+    if (state.isEmpty()) {
         q.sql += QStringLiteral("WHERE county LIKE ?\n");
     } else {
         q.sql += QStringLiteral("WHERE SIGLA LIKE ? and county LIKE ?\n");
-        q.values << stateCode;
+        q.values << state;
     }
     q.values << county;
     q.sql += QStringLiteral("order by county,call");
@@ -52,8 +55,8 @@ PreviousQsoQuery previousQsoQuery(const QString& typedCounty, const QString& sta
 TForm9::TForm9(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(std::make_unique<Ui::TForm9>()) {
     ui->setupUi(this);
-    setFixedSize(630, 396);
-    ui->Image1->setPixmap(core::panelPicture(QSize(630, 396), QColor(0x8f, 0xa8, 0xb8)));
+    setFixedSize(740, 396);
+    ui->Image1->setPixmap(core::panelPicture(QSize(740, 396), QColor(0x8f, 0xa8, 0xb8)));
     ui->Image1->lower();
     new TypingFilter(ui->Edit1, TypingFilter::AnyText, true);
     connect(ui->Edit1, &QLineEdit::textChanged, this, &TForm9::Edit1Change);
@@ -68,8 +71,9 @@ bool TForm9::queryPreviousQsos(const QString& typedCounty, const QString& stateC
     core::DataSet& qcty = core::Dm->Qcty;
     core::DataSet& l = core::Dm->Qlog;
     try {
-        const QString current = qcty.isActive() ? qcty.text(QStringLiteral("county")) : QString();
-        const PreviousQsoQuery q = previousQsoQuery(typedCounty, stateCode, current);
+        const bool current = qcty.isActive() && !qcty.isEmpty();
+        const PreviousQsoQuery q = previousQsoQuery(typedCounty, stateCode, current ? qcty.text(QStringLiteral("sigla")) : QString(),
+                                                    current ? qcty.text(QStringLiteral("county")) : QString());
         l.close();
         l.setSql(q.sql, q.values);
         l.open();

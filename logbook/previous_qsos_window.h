@@ -27,9 +27,10 @@ struct PreviousQsoQuery {
     QVariantList values;
 };
 // typedCounty: the entry panel's county field; stateCode: the state of the entry panel's
-// tab, empty on the all-states tab; currentCounty: the county of the current county row,
-// matched exactly when nothing is typed.
-PreviousQsoQuery previousQsoQuery(const QString& typedCounty, const QString& stateCode, const QString& currentCounty);
+// tab, empty on the all-states tab; currentSigla and currentCounty: the state and county of
+// the current county row, matched exactly when nothing is typed.
+PreviousQsoQuery previousQsoQuery(const QString& typedCounty, const QString& stateCode, const QString& currentSigla,
+                                  const QString& currentCounty);
 
 class TForm9 : public QDialog {
     Q_OBJECT

@@ -185,7 +185,11 @@ void TForm3::Frame52PAGEC1Change() {
         Dm->Qcty.setSort(QStringLiteral("county"));
         ui->Edicty1->setFocus();
     }
-    if (ui->Panel1->isVisible()) Dm->Qcty.setSort(QStringLiteral("call"));
+    if (ui->Panel1->isVisible()) {
+        // The call search holds on every tab.
+        filterMrcCalls();
+        Dm->Qcty.setSort(QStringLiteral("call"));
+    }
 }
 
 static reports::StatusFilter statusOf(const Ui::TForm3& ui) {
@@ -209,14 +213,7 @@ void TForm3::RadioworkClick() {
 }
 
 void TForm3::Edit1Change() {
-    ui->Label23->hide();
-    core::DataSet& q = Dm->Qcty;
-    const QString typed = ui->Edit1->text().trimmed();
-    if (typed.isEmpty()) {
-        q.setFilter(QStringLiteral("w='W'"));
-        return;
-    }
-    if (ui->CheckCompl->isChecked()) {
+    if (!ui->Edit1->text().trimmed().isEmpty() && ui->CheckCompl->isChecked()) {
         if (!SkipCompletion && isActiveWindow()) {
             QString found;
             core::AutoCompleteLookup(CallList, ui->Edit1->text(), 0, false, found);
@@ -229,6 +226,17 @@ void TForm3::Edit1Change() {
             }
         }
         SkipCompletion = true;
+    }
+    filterMrcCalls();
+}
+
+// Narrows Qcty to the worked counties whose call begins with the search text.
+void TForm3::filterMrcCalls() {
+    ui->Label23->hide();
+    core::DataSet& q = Dm->Qcty;
+    if (ui->Edit1->text().trimmed().isEmpty()) {
+        q.setFilter(QStringLiteral("w='W'"));
+        return;
     }
     QString quoted = ui->Edit1->text().trimmed();
     quoted.replace('\'', QLatin1String("''"));
@@ -279,7 +287,7 @@ void TForm3::Button1Click() {
     Timer2->start();
     const reports::ReportKind kinds[] = {reports::ReportKind::LogSheet, reports::ReportKind::Maps, reports::ReportKind::CountyList};
     reports::previewReport(kinds[kind - 1], choice, core::TDm::kCounty, this, [this] {
-        Timer1->start();
+        startClock();
         Frame52PAGEC1Change();
     });
     if (!Dm->Qcty.isEmpty()) Dm->Qcty.first();
@@ -323,7 +331,7 @@ void TForm3::previewMrcCards() {
                                           : ui->A4Vleft->isChecked()  ? reports::MrcPosition::Vertical
                                           : ui->A4right->isChecked()  ? reports::MrcPosition::HorizontalRight
                                                                       : reports::MrcPosition::Bitmap;
-    reports::previewMrcCards(position, choice, core::TDm::kCounty, this, [this] { Timer1->start(); });
+    reports::previewMrcCards(position, choice, core::TDm::kCounty, this, [this] { startClock(); });
     ui->Edit1->clear();
     if (!q.isEmpty()) q.first();
 }

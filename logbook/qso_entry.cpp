@@ -31,7 +31,8 @@ SaveDecision decideSave(const CountyRow& county, const ConfirmBoxes& boxes, bool
         if (anyBox) return {SaveStep::AskConfirmed, text + QStringLiteral("Do You like to log this call any way?")};
         return {SaveStep::ShowConfirmed, text};
     }
-    return {SaveStep::Go, {}};
+    if (county.w == QLatin1String("*")) return {SaveStep::Go, {}};
+    return {SaveStep::Nothing, {}};
 }
 
 QString confirmKindText(const ConfirmBoxes& boxes) {

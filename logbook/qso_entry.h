@@ -27,6 +27,7 @@ enum class SaveStep {
     AskWorked,      // ask; Yes logs it, No resets the panel (default Yes)
     AskConfirmed,   // ask; Yes logs it, No resets the panel (default No)
     ShowConfirmed,  // tell, with OK only, and reset the panel
+    Nothing,        // no known status: store nothing
 };
 
 struct SaveDecision {

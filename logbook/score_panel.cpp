@@ -6,12 +6,17 @@
 #include "ui_logging_window.h"
 
 #include <QApplication>
+#include "core/grid_columns.h"
+
 #include <QGridLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 
 namespace logbook {
@@ -22,6 +27,18 @@ namespace {
 
 const char* const kHeaders[] = {"STATE", "T", "W", "C", "R", "Last", "NextToLast"};
 const int kWidths[] = {78, 21, 21, 21, 21, 83, 83};
+
+constexpr int kRowHeight = 16;
+
+// The grid shows every row and column without scroll bars: each column as wide as its
+// widest text (never narrower than designed), the grid as large as its cells.
+void fitScoreGrid(QTableWidget* g) {
+    for (int c = 0; c < 7; ++c) g->setColumnWidth(c, std::max(kWidths[c], core::contentsWidth(g, c)));
+    int width = 2 * g->frameWidth(), height = 2 * g->frameWidth();
+    for (int c = 0; c < 7; ++c) width += g->columnWidth(c);
+    for (int r = 0; r < 26; ++r) height += g->rowHeight(r);
+    g->setFixedSize(width, height);
+}
 
 QTableWidget* makeGrid(const char* name, QWidget* parent) {
     auto* g = new QTableWidget(26, 7, parent);
@@ -34,8 +51,9 @@ QTableWidget* makeGrid(const char* name, QWidget* parent) {
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setStyleSheet(QStringLiteral("QTableWidget { background: #F9FEFF; color: #000080; gridline-color: #CED3D9; }"));
     for (int c = 0; c < 7; ++c) g->setColumnWidth(c, kWidths[c]);
-    for (int r = 0; r < 26; ++r) g->setRowHeight(r, 16);
-    g->setFixedSize(330, 26 * 16 + 4);
+    g->verticalHeader()->setMinimumSectionSize(kRowHeight);
+    for (int r = 0; r < 26; ++r) g->setRowHeight(r, kRowHeight);
+    fitScoreGrid(g);
     for (int r = 0; r < 26; ++r)
         for (int c = 0; c < 7; ++c) {
             auto* item = new QTableWidgetItem;
@@ -48,21 +66,34 @@ QTableWidget* makeGrid(const char* name, QWidget* parent) {
 }  // namespace
 
 void TForm3::setUpScorePanel() {
-    auto* layout = new QGridLayout(ui->PanScore);
-    auto* grid2 = makeGrid("StringGrid2", ui->PanScore);
-    auto* grid3 = makeGrid("StringGrid3", ui->PanScore);
+    // The grids and totals scroll when the window is too small for them.
+    auto* scroll = new QScrollArea(ui->PanScore);
+    scroll->setObjectName(QStringLiteral("ScoreScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("#ScoreScroll, #ScoreArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("ScoreArea"));
+    scroll->setWidget(area);
+    (new QVBoxLayout(ui->PanScore))->addWidget(scroll);
+    ui->PanScore->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QGridLayout(area);
+    auto* grid2 = makeGrid("StringGrid2", area);
+    auto* grid3 = makeGrid("StringGrid3", area);
     layout->addWidget(grid2, 0, 0, 1, 4);
     layout->addWidget(grid3, 0, 4, 1, 4);
     const char* const captions[][2] = {{"T: total: ", "ctyT"}, {"W: worked :", "ctyW"}, {"C: confirmed:", "ctyC"}, {"R: restant:", "ctyR"}};
     for (int i = 0; i < 4; ++i) {
-        auto* caption = new QLabel(QString::fromLatin1(captions[i][0]), ui->PanScore);
-        auto* value = new QLabel(ui->PanScore);
+        auto* caption = new QLabel(QString::fromLatin1(captions[i][0]), area);
+        auto* value = new QLabel(area);
         value->setObjectName(QStringLiteral("Total_") + QString::fromLatin1(captions[i][1]));
         value->setStyleSheet(QStringLiteral("QLabel { color: #0000FF; font-weight: bold; }"));
         layout->addWidget(caption, 1, 2 * i, Qt::AlignRight);
         layout->addWidget(value, 1, 2 * i + 1, Qt::AlignLeft);
     }
     layout->setRowStretch(2, 1);
+    layout->setColumnStretch(8, 1);
     ui->ImageScore->lower();
     connect(ui->ViewUpdates1, &QAction::triggered, this, [this] { ViewUpdates1Click(ui->ViewUpdates1); });
     connect(ui->Speedupd, &QAction::triggered, this, [this] { ViewUpdates1Click(ui->Speedupd); });
@@ -86,6 +117,7 @@ void TForm3::fillScoreGrids(bool counted) {
                                  displayName(s.nexttolast)};
         for (int c = 0; c < 7; ++c) g->item(row, c)->setText(cells[c]);
     }
+    for (QTableWidget* g : grids) fitScoreGrid(g);
     Dm->info.requery();
     for (const char* f : {"ctyT", "ctyW", "ctyC", "ctyR"})
         findChild<QLabel*>(QStringLiteral("Total_") + QString::fromLatin1(f))->setText(Dm->info.text(QString::fromLatin1(f)));
@@ -113,7 +145,7 @@ bool TForm3::UpdateScore() {
     }
     QApplication::restoreOverrideCursor();
     ProgressBar1->hide();
-    Timer1->start();
+    startClock();
     return ok;
 }
 

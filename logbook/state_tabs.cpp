@@ -74,7 +74,6 @@ TFrame4::TFrame4(bool allStates, QWidget* parent) : QWidget(parent), allStates_(
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->verticalHeader()->setDefaultSectionSize(18);
-    DBGrid1->verticalHeader()->setFixedWidth(12);
     DBGrid1->setStyleSheet(QStringLiteral("QTableView { selection-background-color: #000080; }"));
     layout->addWidget(DBGrid1);
     connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex& index) { emit cellClicked(index.row()); });

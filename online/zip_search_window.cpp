@@ -22,7 +22,7 @@ TForm23::TForm23(QWidget* loggingWindow)
       TimerZIP(new QTimer(this)),
       WebZIP(new PageRequest(this)) {
     ui->setupUi(this);
-    setFixedSize(328, 64);
+    setFixedSize(340, 64);
     TimerZIP->setObjectName(QStringLiteral("TimerZIP"));
     TimerZIP->setSingleShot(true);
     WebZIP->setObjectName(QStringLiteral("WebZIP"));

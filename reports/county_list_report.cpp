@@ -1,5 +1,7 @@
 #include "reports/county_list_report.h"
 
+#include "reports/report_painter.h"
+
 namespace reports {
 
 namespace {
@@ -53,6 +55,14 @@ void TReport1::buildCountyLine(Band& b) {
     b.label(QStringLiteral("QRLeqsl"), QString(), 170, 1, small).geometry.setSize({14, 14});
 }
 
-void TReport1::countyLineBeforePrint(Band& b) { b.item(QStringLiteral("QRDBText1")).enabled = choice_.withCalls; }
+void TReport1::countyLineBeforePrint(Band& b) {
+    b.item(QStringLiteral("QRDBText1")).enabled = choice_.withCalls;
+    // A name too long for its column is printed smaller rather than over the call.
+    for (const char* name : {"QRDBText2", "QRDBText1"}) {
+        Item& field = b.item(QString::fromLatin1(name));
+        field.font = FontSpec::pixels(QStringLiteral("MS Sans Serif"), 11);
+        fitFontToWidth(field);
+    }
+}
 
 }  // namespace reports

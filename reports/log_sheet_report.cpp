@@ -1,6 +1,9 @@
 #include "reports/log_sheet_report.h"
 
 #include "reports/print_panel.h"
+#include "reports/report_painter.h"
+
+#include <string_view>
 
 namespace reports {
 
@@ -56,8 +59,17 @@ void TReplog::buildCountyLine(Band& b) {
 }
 
 void TReplog::countyLineBeforePrint(Band& b) {
+    // Each field keeps to its own stretch of the line: a text too long for it is printed
+    // in a smaller font.
+    for (const char* name : {"QRDBText1", "QRDBText11", "QRDBText13", "QRDBText14", "QRDBText15"}) {
+        Item& field = b.item(QString::fromLatin1(name));
+        field.font = name == std::string_view("QRDBText1") ? FontSpec::pixels(QStringLiteral("Arial"), 9) : design_.base;
+        fitFontToWidth(field);
+    }
     Item& county = b.item(QStringLiteral("QRDBText2"));
+    county.font = design_.base;
     county.font.pointSize = logSheetCountyPoints(countySource_.text(QStringLiteral("COUNTY")));
+    fitFontToWidth(county);
 }
 
 }  // namespace reports

@@ -1,6 +1,7 @@
 #include "reports/mrc_card_reports.h"
 
 #include "core/bands.h"
+#include "reports/report_painter.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -16,6 +17,13 @@ constexpr double kCardWidth = 491;
 constexpr double kColumnRules[] = {88, 129, 167, 211, 246, 291, 332};
 
 FontSpec arial(int px, bool bold = false) { return FontSpec::pixels(QStringLiteral("Arial"), px, bold); }
+
+// The room of a card column starting at left: up to the next column rule.
+double fieldWidth(double left) {
+    for (double x : kColumnRules)
+        if (x > left) return x - left - 2;
+    return kCardWidth - 4 - left;
+}
 
 // A card's page: the paper as it stands in portrait, how it prints, equal margins.
 PageSetup cardPage(double paperWidth, double paperLength, Orientation orientation, double margin) {
@@ -119,7 +127,7 @@ MrcCardReport::MrcCardReport(MrcChoice choice, QString connection, const PageSet
     for (const auto& f : fields) {
         const QString name = QString::fromLatin1(f.name);
         if (*f.field)
-            line.dataField(name, source_, QString::fromLatin1(f.field), f.left, 2, arial(f.px));
+            line.dataField(name, source_, QString::fromLatin1(f.field), f.left, 2, arial(f.px)).geometry.setWidth(fieldWidth(f.left));
         else
             line.label(name, QString(), f.left, f.px == 9 ? 4 : 2, arial(f.px));
     }
@@ -154,6 +162,12 @@ void MrcCardReport::DetailBand1BeforePrint(BandEvent& event) {
     ++CardRow;
     event.band.item(QStringLiteral("band")).text = core::BandaToMhz(source_.text(QStringLiteral("band")));
     event.band.item(QStringLiteral("Stat")).text = mrcLayoutStatus(source_.text(QStringLiteral("call")));
+    // A value too long for its column is printed smaller rather than into the next one.
+    for (const char* name : {"QRDBText2", "QRDBText3", "QRDBText4", "QRDBText5", "QRDBText6", "QRDBText7"}) {
+        Item& field = event.band.item(QString::fromLatin1(name));
+        field.font = arial(11);
+        fitFontToWidth(field);
+    }
     // Eight QSOs to a card: the ninth starts the next card.
     if (CardRow == kMrcQsosPerCard + 1) {
         CardRow = 1;

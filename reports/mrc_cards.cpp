@@ -135,6 +135,17 @@ void setFont(QPainter& p, double points, bool bold = false) {
     p.setFont(f);
 }
 
+// Text in a table cell from x up to right: smaller, half a point at a time, when it
+// would run into the next cell.
+void cellOut(QPainter& p, int x, int y, int right, const QString& text) {
+    const QFont kept = p.font();
+    QFont f = kept;
+    while (f.pointSizeF() > 5 && QFontMetrics(f).horizontalAdvance(text) > right - x) f.setPointSizeF(f.pointSizeF() - 0.5);
+    p.setFont(f);
+    textOut(p, x, y, text);
+    p.setFont(kept);
+}
+
 }  // namespace
 
 QImage drawMrcCard(const MrcCard& card) {
@@ -173,7 +184,8 @@ QImage drawMrcCard(const MrcCard& card) {
     for (int x : {100, 148, 190, 236, 270, 304, 334}) p.drawLine(x, 77, x, 262);
 
     textOut(p, 22, 56, QStringLiteral("MARAC# ______ USA-CA# ______ 2nd Time# ______3rd Time ______"));
-    textOut(p, 196, 54, card.award);
+    // The award number stands on the underscores after "USA-CA#", wherever the font puts them.
+    textOut(p, 22 + QFontMetrics(p.font()).horizontalAdvance(QStringLiteral("MARAC# ______ USA-CA# ")), 54, card.award);
 
     const struct {
         const char* text;
@@ -187,14 +199,14 @@ QImage drawMrcCard(const MrcCard& card) {
     for (size_t i = 0; i < card.rows.size() && i < static_cast<size_t>(kMrcQsosPerCard); ++i) {
         const MrcRow& r = card.rows[i];
         const int y = mrcCardLineTop(static_cast<int>(i));
-        textOut(p, 24, y, r.data);
-        textOut(p, 108, y, r.utc);
-        textOut(p, 160, y, core::BandaToMhz(r.band));
-        textOut(p, 195, y, r.mode);
-        textOut(p, 242, y, r.rstr);
-        textOut(p, 275, y, mrcCardStatus(r.call));
-        textOut(p, 310, y, r.sigla);
-        textOut(p, 340, y, core::ProperCase(r.county));
+        cellOut(p, 24, y, 98, r.data);
+        cellOut(p, 108, y, 146, r.utc);
+        cellOut(p, 160, y, 188, core::BandaToMhz(r.band));
+        cellOut(p, 195, y, 234, r.mode);
+        cellOut(p, 242, y, 268, r.rstr);
+        cellOut(p, 275, y, 302, mrcCardStatus(r.call));
+        cellOut(p, 310, y, 332, r.sigla);
+        cellOut(p, 340, y, 477, core::ProperCase(r.county));
     }
 
     setFont(p, 9);

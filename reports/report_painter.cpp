@@ -1,6 +1,8 @@
 #include "reports/report_painter.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -74,6 +76,27 @@ QFont toQFont(const FontSpec& spec) {
     f.setItalic(spec.italic);
     f.setUnderline(spec.underline);
     return f;
+}
+
+double textWidth(const FontSpec& font, const QString& text) {
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(kPixelsPerInch / 0.0254));
+        image.setDotsPerMeterY(qRound(kPixelsPerInch / 0.0254));
+        return image;
+    }();
+    return QFontMetricsF(toQFont(font), &device).horizontalAdvance(text);
+}
+
+void fitFontToWidth(Item& item, const QString& text, double smallestPoints) {
+    // A little room for the printer's own rounding of glyph widths.
+    const double room = item.geometry.width() * 0.97;
+    if (room <= 0) return;
+    while (item.font.pointSize - 0.5 >= smallestPoints && textWidth(item.font, text) > room) item.font.pointSize -= 0.5;
+}
+
+void fitFontToWidth(Item& item) {
+    if (item.source) fitFontToWidth(item, item.source->text(item.field));
 }
 
 void paintPage(QPainter& painter, const LaidOutPage& page) {

@@ -13,6 +13,13 @@ class QFont;
 namespace reports {
 
 QFont toQFont(const FontSpec& spec);
+// The width of a text in a font, in layout pixels.
+double textWidth(const FontSpec& font, const QString& text);
+// Makes the item's font smaller, half a point at a time, until text fits the item's
+// width (down to smallest points).
+void fitFontToWidth(Item& item, const QString& text, double smallestPoints = 5);
+// The same for a data field, with the text of its source's current row.
+void fitFontToWidth(Item& item);
 // Paints one page; the painter's device has the paper's top left at (0, 0).
 void paintPage(QPainter& painter, const LaidOutPage& page);
 // Gives the printer the report's paper and orientation, printing on the whole sheet.

@@ -275,7 +275,8 @@ TEST_F(SelectiveImportTest, NoNeededCountyLeavesAnEmptyList) {
     click("SelectNeed");
     messages.answer(core::mrOk);
     click("Button3");
-    EXPECT_EQ(messages.last().text, "County \"\" is not in the database!");
+    EXPECT_EQ(messages.last().text, "No more Counties to import!");
+    EXPECT_EQ(messages.last().type, core::mtInformation);
     EXPECT_TRUE(listItems().isEmpty());
     EXPECT_FALSE(enabled("Button5"));
     click("ButtDone");

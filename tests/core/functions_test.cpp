@@ -1,6 +1,7 @@
 #include "core/bands.h"
 #include "core/data_module.h"
 #include "core/functions.h"
+#include "core/platform.h"
 #include "support/fixture_db.h"
 #include "support/temp_program_folder.h"
 
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -99,6 +102,38 @@ TEST(Functions, WindowsAreFoundByTitleAmongOurOwn) {
     core::MoveWindowByTitle("no such window", 100, 10, 100);  // returns at once, moves nothing
 }
 
+// Stands in for the user's programs: records what the desktop is asked to open.
+class DesktopPrograms : public QObject {
+    Q_OBJECT
+public:
+    DesktopPrograms() {
+        for (const char* scheme : kSchemes) QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~DesktopPrograms() override {
+        for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(scheme);
+    }
+    Q_INVOKABLE void open(const QUrl& url) { opened << url; }
+    QList<QUrl> opened;
+
+private:
+    static constexpr const char* kSchemes[] = {"file", "https", "mailto"};
+};
+
+TEST(Platform, ShellOpenRefusesAMissingFileAndWhatIsNoAddress) {
+    testsupport::TempProgramFolder folder;
+    DesktopPrograms programs;
+    QFile help(folder.file("Manuvel.PDF"));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    EXPECT_TRUE(core::shellOpen(folder.file("Manuvel.PDF")));
+    EXPECT_TRUE(core::shellOpen("https://example.org/page.html"));
+    EXPECT_TRUE(core::shellOpen("mailto:someone@example.org?subject=Da%20K1ABC"));
+    EXPECT_FALSE(core::shellOpen(folder.file("QSLToFind.txt")));
+    EXPECT_FALSE(core::shellOpen("no such place"));
+    EXPECT_EQ(programs.opened, QList<QUrl>({QUrl::fromLocalFile(folder.file("Manuvel.PDF")), QUrl("https://example.org/page.html"),
+                                            QUrl("mailto:someone@example.org?subject=Da%20K1ABC")}));
+}
+
 TEST(Functions, TableExists) {
     testsupport::TempProgramFolder folder;
     testsupport::FixtureDb f(folder.file("county.db"));
@@ -106,37 +141,6 @@ TEST(Functions, TableExists) {
     EXPECT_TRUE(core::TableExists(f.db(), "Log"));
     EXPECT_FALSE(core::TableExists(f.db(), "MY_PASS"));
     EXPECT_FALSE(core::TableExists(f.db(), "sqlite_master"));
-}
-
-// The modify panel as the data module sees it.
-class RecordingPanel : public core::ModifyPanelLink {
-public:
-    void showOperatorName(const QString& name) override { names << name; }
-    void setConfirmCaption(const QString& caption) override { captions << caption; }
-    QStringList names, captions;
-};
-
-TEST(DataModule, QctyMovesShowTheOperatorOnlyWhileTheModifyPanelIsOpen) {
-    testsupport::TempProgramFolder folder;
-    {
-        testsupport::FixtureDb f(folder.file("county.db"));
-        f.info()
-            .county("NY", "ALBANY", {{"w", "C"}, {"call", "K2AA"}})
-            .county("NY", "BRONX", {{"w", "W"}, {"call", "N2ZZ"}})
-            .log({{"call", "K2AA"}, {"name", "JOE"}});
-    }
-    core::TDm dm;
-    dm.connectDatabase();
-    dm.openDataSets();
-    RecordingPanel panel;
-    dm.setModifyPanelLink(&panel);
-    dm.Qcty.next();
-    EXPECT_TRUE(panel.captions.isEmpty());
-    dm.LogLinkActive = true;
-    dm.Qcty.first();
-    dm.Qcty.next();
-    EXPECT_EQ(panel.names, QStringList({"JOE"}));  // N2ZZ has no QSO: the name stays
-    EXPECT_EQ(panel.captions, QStringList({"&Pass to Worked", "&Pass to Confirmed"}));
 }
 
 }  // namespace
@@ -172,3 +176,5 @@ TEST(MessageDialog, RealDialogHasItsDefaultButtonAndReturnsThePressedOne) {
 }
 
 }  // namespace
+
+#include "functions_test.moc"

@@ -85,6 +85,8 @@ TEST_F(StartWindowTest, EnterRebuildsCallsDatMovesStrayBitmapsAndOpensTheLog) {
     touch(folder.file("CONF.BMP"));
     touch(folder.file("TX.bmp"));
     touch(folder.file("MAPS/TX.bmp"));
+    touch(folder.file("CA.BMP"));
+    touch(folder.file("MAPS/ca.bmp"));
     start();
     form1->show();
     QTest::mouseClick(form1->findChild<QPushButton*>("Button1"), Qt::LeftButton);
@@ -95,6 +97,8 @@ TEST_F(StartWindowTest, EnterRebuildsCallsDatMovesStrayBitmapsAndOpensTheLog) {
     EXPECT_TRUE(QFile::exists(folder.file("CONF.BMP")));
     EXPECT_TRUE(QFile::exists(folder.file("TX.bmp"))) << "one of that name is in MAPS already";
     EXPECT_EQ(readFile(folder.file("MAPS/TX.bmp")), QByteArray("x"));
+    EXPECT_TRUE(QFile::exists(folder.file("CA.BMP"))) << "names in MAPS are compared without regard to case";
+    EXPECT_FALSE(QFile::exists(folder.file("MAPS/CA.BMP")));
     EXPECT_FALSE(form1->isVisible());
     EXPECT_TRUE(logging.window.isVisible());
     EXPECT_FALSE(form6->isVisible());

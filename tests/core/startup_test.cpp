@@ -43,9 +43,9 @@ void buildOldShape(const QString& path) {
     county("GA", "DE KALB", "C", "BPSK");
     county("MO", "ST LOUIS", "W", "CW");
     county("MO", "ST LOUIS CITY", "*", "");
-    county("TX", "FORT BENT", "C", "SSB");
+    county("TX", "FORT BENT", "C", "Bpsk");
     county("NY", "ALBANY", "*", "");
-    f.log({{"call", "K1AA"}, {"sigla", "GA"}, {"county", "DE KALB"}, {"mode", "BPSK"}});
+    f.log({{"call", "K1AA"}, {"sigla", "GA"}, {"county", "DE KALB"}, {"mode", "bpsk"}});
     f.log({{"call", "K1AA"}, {"sigla", "AL"}, {"county", "DE KALB"}, {"mode", "CW"}});
 }
 
@@ -80,7 +80,7 @@ TEST(Startup, OldShapeIsUpgradedWithItsDataIntact) {
     EXPECT_EQ(core::queryValue(db, "select group_concat(county, '|') from (select county from county where qsl_fixed='S' order by county)").toString(),
               "DEKALB|FORT BEND");
     EXPECT_EQ(core::queryValue(db, "select count(*) from county where qsl_fixed='N'").toInt(), 3);
-    EXPECT_EQ(core::queryValue(db, "select count(*) from county where mode='BPSK'").toInt(), 0);
+    EXPECT_EQ(core::queryValue(db, "select count(*) from county where mode='PSK31'").toInt(), 2) << "BPSK in any case";
     EXPECT_EQ(core::queryValue(db, "select count(*) from log where mode='PSK31'").toInt(), 1);
 
     // A second start finds nothing left to do.

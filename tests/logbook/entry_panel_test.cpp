@@ -1,5 +1,7 @@
 #include "logging_window_fixture.h"
 
+#include "logbook/previous_qsos_window.h"
+
 #include "core/data_module.h"
 #include "core/database.h"
 #include "core/platform.h"
@@ -21,7 +23,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -216,6 +220,30 @@ TEST_F(EntryPanelTest, KnownCallFillsTheFieldsFromItsLatestQso) {
     EXPECT_EQ(edit("Edicty")->text(), "CAYUGA");
 }
 
+TEST_F(EntryPanelTest, PrefillPassesOverQsosWithoutAGoodDate) {
+    const auto qso = [this](const char* call, const char* data, const char* orai, const char* name) {
+        core::execSql(dm->database(), "INSERT INTO log (call, data, orai, name, mode, band) VALUES (?, ?, ?, ?, 'CW', '20')",
+                      {call, data, orai, name});
+    };
+    qso("W5BAD", "", "10.00", "ANN");
+    qso("W5BAD", "31/02/2020", "11.00", "BOB");
+    qso("W5BAD", "02/03/2018", "08.00", "CID");
+    qso("W5NIL", "", "12.00", "DAN");
+    chooseTab("NY");
+    typeCounty("CAY");
+    child<QDateEdit>("eddata")->setDate(QDate(2026, 1, 1));
+    typeCall("W5BAD");
+    EXPECT_EQ(edit("Ediname")->text(), "CID") << "the latest QSO with a real date";
+    EXPECT_EQ(child<QDateEdit>("eddata")->date(), QDate(2018, 3, 2));
+    edit("Edicall")->clear();
+    child<QDateEdit>("eddata")->setDate(QDate(2026, 1, 1));
+    typeCall("W5NIL");
+    EXPECT_EQ(edit("Ediname")->text(), "DAN");
+    EXPECT_EQ(edit("EDutc")->text(), "12.00");
+    EXPECT_EQ(child<QDateEdit>("eddata")->date(), QDate(2026, 1, 1)) << "no date to take";
+    EXPECT_TRUE(messages.shown().empty());
+}
+
 TEST_F(EntryPanelTest, KeyFiltersAndModeReports) {
     chooseTab("NY");
     typeCounty("CAY");
@@ -369,6 +397,100 @@ TEST_F(EntryPanelTest, CancelAtTheFinalQuestionWritesNothing) {
     EXPECT_TRUE(edit("Edicall")->hasFocus());
 }
 
+TEST_F(EntryPanelTest, CancelAtTheFinalQuestionKeepsThePreviousQsosOfTheCall) {
+    core::execSql(dm->database(), "INSERT INTO log (call, data, sigla, county) VALUES ('W9ZZ', '02/02/2020', 'NY', 'BRONX')");
+    fillQso("CAY", "K2AA");
+    auto* grid = child<QTableView>("DBGrid1");
+    ASSERT_TRUE(child<QWidget>("Panel3")->isVisible());
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    messages.answer(mrCancel);
+    QTest::mouseClick(child<QPushButton>("Speedsave"), Qt::LeftButton);
+    EXPECT_EQ(messages.last().defaultButton, core::mbCancel);
+    EXPECT_TRUE(edit("Edicall")->hasFocus());
+    EXPECT_TRUE(child<QWidget>("Panel3")->isVisible());
+    EXPECT_FALSE(child<QWidget>("Panel2")->isVisible());
+    EXPECT_EQ(grid->model()->rowCount(), 2) << "the grid still lists the QSOs with K2AA";
+    for (int r = 0; r < dm->Qlog.recordCount(); ++r) EXPECT_EQ(dm->Qlog.data(dm->Qlog.index(r, dm->Qlog.fieldIndex("call"))).toString(), "K2AA");
+}
+
+TEST_F(EntryPanelTest, ACountyOfNoKnownStatusStoresNothing) {
+    for (const char* status : {"", "?"}) {
+        SCOPED_TRACE(status);
+        core::execSql(dm->database(), "UPDATE county SET w=? WHERE sigla='NY' AND county='CAYUGA'", {status});
+        messages.clear();
+        fillQso("CAY", "K9XX");
+        save();
+        EXPECT_TRUE(messages.shown().empty());
+        EXPECT_EQ(logRows("K9XX"), 0);
+        EXPECT_EQ(countyRow("CAYUGA"), QString(status) + "||||N|");
+        EXPECT_TRUE(child<QWidget>("Panel2")->isVisible());
+    }
+}
+
+TEST_F(EntryPanelTest, KnownCallsKeepTheFirstCallOfAFileWithoutItsHead) {
+    QFile calls(folder.file("Calls.dat"));
+    ASSERT_TRUE(calls.open(QIODevice::WriteOnly));
+    calls.write("k2aa\r\nW9ZZ\r\nAB1C\r\n");
+    calls.close();
+    form->hide();
+    form->show();  // the list is read when the window is shown
+    EXPECT_EQ(form->CallList, QStringList({"-----", "AB1C", "k2aa", "W9ZZ"})) << "sorted without regard to case";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Claimcounty1Click();
+    fillQso("CAY", "N0NEW");
+    messages.answer(mrYes);
+    save();
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    EXPECT_EQ(calls.readAll(), QByteArray("-----\r\nAB1C\r\nk2aa\r\nN0NEW\r\nW9ZZ\r\n"));
+}
+
+TEST_F(EntryPanelTest, TheSameQsoInCountiesOfOneNameInTwoStatesIsLoggedTwice) {
+    for (const char* state : {"MN", "TX"}) {
+        SCOPED_TRACE(state);
+        chooseTab(state);
+        typeCounty("CLAY");
+        ASSERT_EQ(dm->Qcty.recordCount(), 1);
+        typeCall("K9XX");
+        edit("EDutc")->setText("18.05");
+        messages.answer(mrYes);
+        save();
+    }
+    EXPECT_EQ(core::queryValue(dm->database(), "select group_concat(sigla || county, ',') from log where call='K9XX'").toString(),
+              "MNCLAY,TXCLAY");
+}
+
+TEST_F(EntryPanelTest, NewCountyFlagComesFromTheCountysStatusNotItsLabel) {
+    struct Case {
+        const char* county;
+        const char* staleLabel;  // what the label was left showing
+        const char* inv;
+    };
+    for (const Case& c : {Case{"ALB", "New County!", "N"}, Case{"CAY", "Worked County!", "S"}}) {
+        SCOPED_TRACE(c.county);
+        fillQso(c.county, "K9XX");
+        child<QLabel>("Label2")->setText(c.staleLabel);
+        if (QString(c.county) == "ALB") messages.answer(mrYes);  // log a worked county again
+        messages.answer(mrYes);
+        save();
+        EXPECT_EQ(core::queryValue(dm->database(), "select inv from log where call='K9XX' order by rowid desc").toString(), c.inv);
+    }
+}
+
+TEST_F(EntryPanelTest, DeleteNeedsOneWorkedCounty) {
+    const int rows = logRows("K2AA");
+    chooseTab("NY");
+    messages.answer(mrOk);
+    child<QPushButton>("Speeddel")->click();
+    EXPECT_EQ(messages.last().text, "You need to select the county!");
+    typeCounty("CAY");
+    messages.answer(mrOk);
+    child<QPushButton>("Speeddel")->click();
+    EXPECT_EQ(messages.last().text, "     No data to modify!     ");
+    EXPECT_EQ(messages.shown().size(), 2u) << "no question before either refusal";
+    EXPECT_EQ(logRows("K2AA"), rows);
+    EXPECT_EQ(countyRow("CAYUGA"), "*||||N|");
+}
+
 TEST_F(EntryPanelTest, ConfirmationBoxesExcludeEachOther) {
     box("CheckConf")->click();
     EXPECT_TRUE(box("CheckFix1")->isChecked());
@@ -384,6 +506,26 @@ TEST_F(EntryPanelTest, ConfirmationBoxesExcludeEachOther) {
     form->findChild<QAction*>("LOTWvalid1")->trigger();
     EXPECT_TRUE(box("CheckLOTW")->isHidden());
     EXPECT_FALSE(box("CheckLOTW")->isChecked());
+}
+
+TEST_F(EntryPanelTest, QsosButtonListsThePreviousQsosOfTheCounty) {
+    logbook::TForm9 previous(form.get());
+    form->setPreviousQsosWindow(&previous);
+    auto* button = child<QPushButton>("Speedqso1");
+    EXPECT_EQ(button->text(), "&QSO's");
+    EXPECT_EQ(button->toolTip(), " Previous QSOs with a County ");
+    chooseTab("NY");
+    typeCounty("ALB");
+    QString caption;
+    int listed = -1;
+    QTimer::singleShot(0, &previous, [&] {
+        caption = previous.windowTitle();
+        listed = dm->Qlog.recordCount();
+        previous.close();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(caption, "Previous QSOs with ALBANY County ***  NEW YORK");
+    EXPECT_EQ(listed, 2);
 }
 
 }  // namespace

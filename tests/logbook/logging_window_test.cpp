@@ -1,8 +1,10 @@
 #include "core/data_module.h"
 #include "core/database.h"
 #include "core/platform.h"
+#include "core/start_window.h"
 #include "core/startup.h"
 #include "logbook/logging_window.h"
+#include "logbook/state_tabs.h"
 #include "support/fixture_db.h"
 #include "support/scripted_messages.h"
 #include "support/temp_program_folder.h"
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -144,6 +147,54 @@ TEST_F(LoggingWindowTest, QuitClosesAnOpenPanelAndAsksOnlyOnTheStartPanel) {
     action("Quit1")->trigger();
     EXPECT_TRUE(terminated);
     EXPECT_FALSE(dm->connected());
+}
+
+TEST_F(LoggingWindowTest, TheUpdateCheckRunsOnlyWithACallsign) {
+    int checks = 0;
+    core::TForm1::internetTest() = [] { return true; };
+    logbook::TForm3::updateCheck() = [&checks](logbook::TForm3&) { ++checks; };
+    core::TForm1 start;
+    for (const char* call : {"", "I2ABC"}) {
+        SCOPED_TRACE(call);
+        form.reset();
+        dm.reset();
+        QFile::remove(folder.file("county.db"));
+        build({{"CALL", call}});
+        dm = std::make_unique<core::TDm>();
+        core::runStartupWork(*dm);
+        form = std::make_unique<logbook::TForm3>();
+        form->setStartWindow(&start);
+        form->show();
+        EXPECT_EQ(checks, QString(call).isEmpty() ? 0 : 1);
+        EXPECT_EQ(form->windowTitle(), QString("Vozaza Rozazar for ") + call);
+    }
+    core::TForm1::internetTest() = {};
+    logbook::TForm3::updateCheck() = {};
+}
+
+TEST_F(LoggingWindowTest, QuitHidesTheStateMapAndTheZipWindow) {
+    build({{"CALL", "I2ABC"}});
+    open();
+    bool mapShowing = false;
+    int zipHidden = 0;
+    form->hooks.showStateMap = [&] { mapShowing = true; };
+    form->hooks.hideStateMap = [&] { mapShowing = false; };
+    form->hooks.stateMapShowing = [&] { return mapShowing; };
+    form->hooks.hideZipWindow = [&] { ++zipHidden; };
+    action("Speednew")->trigger();
+    form->Frame51->tabs()->button(logbook::tabIndexOf("NY"))->click();
+    auto* worked = child<QToolButton>("SpeedButton1");
+    child<QToolButton>("SpeedButton2")->click();
+    EXPECT_TRUE(mapShowing);
+    worked->click();
+    EXPECT_FALSE(worked->isEnabled());
+    zipHidden = 0;
+
+    action("endapp")->trigger();
+    EXPECT_FALSE(form->modeOpen());
+    EXPECT_FALSE(mapShowing);
+    EXPECT_TRUE(worked->isEnabled());
+    EXPECT_EQ(zipHidden, 1);
 }
 
 TEST_F(LoggingWindowTest, ClockShowsLocalAndUtcTimeOncePerMinute) {

@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         core::setShellOpenHandler([this](const QString& target) {
             opened << target;
-            return true;
+            return desktopOpens;
         });
         core::setBeepHandler([this] { ++beeps; });
     }
@@ -99,6 +99,7 @@ protected:
     logbooktest::FakeLoggingLink logging;
     std::unique_ptr<core::TDm> dm;
     QStringList opened;
+    bool desktopOpens = true;
     int beeps = 0;
     QWidget mainWindow;
 };
@@ -226,6 +227,42 @@ TEST_F(MenuCommandsTest, HelpAndWebPagesOpenTheirPlaces) {
     EXPECT_EQ(opened[1], logbook::links::kMakerSite + "/it_county.asp");
     EXPECT_EQ(opened[2], logbook::links::kAwardSponsorSite + "/cq_awards/cq_usa_ca_awards/cq_usa_ca_awards.html");
     EXPECT_EQ(opened[3], logbook::links::kCountyHuntersSite + "/");
+}
+
+TEST_F(MenuCommandsTest, WhatTheDesktopCannotOpenIsReported) {
+    startDatabase();
+    touch(folder.file("QSLToFind.txt"));
+    touch(folder.file("Manuvel.PDF"));
+    desktopOpens = false;
+    logbook::TForm10 about;
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    const struct {
+        std::function<void()> command;
+        QWidget* owner;
+    } commands[] = {
+        {[this] { logbook::Manuvel1Click(&mainWindow); }, &mainWindow},
+        {[] { logbook::Emailme1Click("IK2ABC"); }, &logging.window},
+        {[] { logbook::BrenlowWEBPage1Click(); }, &logging.window},
+        {[] { logbook::USACAWEBPage1Click(); }, &logging.window},
+        {[] { logbook::CountyHunterWEBPage1Click(); }, &logging.window},
+        {[this] { logbook::Errors1Click(&mainWindow); }, &mainWindow},
+        {[this] { logbook::QSLtofind1Click(&mainWindow); }, &mainWindow},
+        {[&about] { QTest::mouseClick(about.findChild<QLabel*>("Label7"), Qt::LeftButton); }, &about},
+        {[&about] { QTest::mouseClick(about.findChild<QLabel*>("Label9"), Qt::LeftButton); }, &about},
+    };
+    for (const auto& c : commands) {
+        const int before = static_cast<int>(messages.shown().size());
+        messages.answer(core::mrOk);
+        c.command();
+        ASSERT_EQ(static_cast<int>(messages.shown().size()), before + 1) << opened.last().toStdString();
+        const core::MessageRequest& told = messages.last();
+        EXPECT_EQ(told.text, "The desktop could not open\r" + opened.last());
+        EXPECT_EQ(told.type, core::mtWarning);
+        EXPECT_EQ(told.buttons, core::TMsgDlgButtons({core::mbOK}));
+        EXPECT_EQ(told.window, c.owner) << opened.last().toStdString();
+    }
+    EXPECT_EQ(opened.size(), 9);
 }
 
 TEST_F(MenuCommandsTest, WhatsNewShowsTheReleaseNotesWithUpdateVersionOff) {

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -43,10 +44,11 @@ protected:
             ny("BROOME", {{"w", "C"}, {"call", "N2LW"}, {"LOTW", "X"}, {"data", "07/08/2017"}, {"band", "30"}, {"mode", "RTTY"}});
             ny("CAYUGA", {});
             ny("CLINTON", {{"w", "W"}, {"call", "K2AA"}, {"data", "01/02/2020"}, {"band", "40"}, {"mode", "SSB"}, {"UTC", "13.00"}});
+            f.county("WY", "ALBANY", {{"state", "WYOMING"}, {"w", "W"}, {"call", "K7WY"}, {"data", "02/02/2021"}, {"band", "20"}, {"mode", "CW"}});
             f.was("NY", "NEW YORK", 6);
             f.log({{"call", "K2AA"}, {"data", "01/02/2020"}, {"orai", "12.00"}, {"band", "20"}, {"mode", "CW"}, {"sigla", "NY"}, {"county", "ALBANY"}, {"name", "JOE"}, {"ric", "N"}});
             f.log({{"call", "K2AA"}, {"data", "01/02/2020"}, {"orai", "13.30"}, {"band", "40"}, {"mode", "SSB"}, {"sigla", "NY"}, {"county", "ALBANY"}, {"name", "JOE"}, {"ric", "N"}});
-            f.log({{"call", "K2AA"}, {"data", "01/02/2020"}, {"orai", "13.00"}, {"band", "40"}, {"mode", "SSB"}, {"sigla", "NY"}, {"county", "CLINTON"}, {"name", "JOE"}, {"ric", "N"}});
+            f.log({{"call", "K2AA"}, {"data", "01/02/2020"}, {"orai", "13.00"}, {"band", "40"}, {"mode", "SSB"}, {"sigla", "NY"}, {"county", "CLINTON"}, {"name", "JOEY"}, {"ric", "N"}});
             f.log({{"call", "W2BB"}, {"data", "03/04/2019"}, {"orai", "08.15"}, {"band", "40"}, {"mode", "SSB"}, {"sigla", "NY"}, {"county", "ALLEGANY"}, {"name", "BOB"}, {"ric", "S"}});
         });
         form->WorkedtoAccredited1Click();
@@ -58,6 +60,21 @@ protected:
         QTest::keyClicks(edit("Edicty1"), county);
     }
     void click(const char* button) { child<QPushButton>(button)->click(); }
+    // Clicks a county's row in the grid of the modify panel's active tab.
+    void clickRow(const char* sigla, const char* county) {
+        QTableView* grid = form->Frame52->activePage()->grid();
+        core::DataSet& q = dm->Qcty;
+        for (int r = 0; r < q.rowCount(); ++r) {
+            const auto at = [&](const char* f) { return q.data(q.index(r, q.fieldIndex(f))).toString(); };
+            if (at("sigla") != sigla || at("county") != county) continue;
+            const QModelIndex index = grid->model()->index(r, q.fieldIndex("county"));
+            grid->scrollTo(index);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+            return;
+        }
+        ADD_FAILURE() << sigla << " " << county << " is not in the grid";
+    }
+    void allStatesTab() { form->Frame52->tabs()->button(0)->click(); }
     QString county(const char* name) {
         return core::queryValue(dm->database(),
                                 "select w||'|'||call||'|'||band||'|'||eqsl||'|'||lotw||'|'||qsl_fixed from county where county=?", {name})
@@ -144,17 +161,54 @@ TEST_F(ModifyPanelTest, ModifyChangesExactlyTheCountysQso) {
               QString("You are going to store these new data in ALBANY County / NEW YORK\r\r - K2AA, 17, CW, 01/02/2020, JOSEPH, TROY\r\r - Worked -\r\r Is that OK?").replace('\r', '~'));
     EXPECT_EQ(messages.last().defaultButton, core::mbYes);
     EXPECT_EQ(county("ALBANY"), "W|K2AA|17|||N");
-    EXPECT_EQ(table("select orai||band||name as r from log where call='K2AA' order by rowid"), "12.0017JOSEPH;13.3040JOE;13.0040JOE");
+    EXPECT_EQ(table("select orai||band||name as r from log where call='K2AA' order by rowid"), "12.0017JOSEPH;13.3040JOE;13.0040JOEY");
 }
 
 TEST_F(ModifyPanelTest, WritesGoToTheLoadedCountyWhateverRowIsCurrent) {
     load("ALB");
-    dm->Qcty.next();  // an arrow key in the grid
+    messages.answer(mrOk);
+    clickRow("NY", "CAYUGA");  // a never-worked row loads nothing
+    EXPECT_EQ(messages.last().text, "You cannot modify an empty record!");
     messages.answer(mrYes);
     child<QComboBox>("Status")->setCurrentIndex(1);
     click("SpeedModify");
     EXPECT_EQ(county("ALBANY"), "C|K2AA|20|||N");
     EXPECT_EQ(county("ALLEGANY"), "C|W2BB|40|||N");
+    EXPECT_EQ(county("CAYUGA"), "*|||||N");
+}
+
+TEST_F(ModifyPanelTest, PanelShowsTheLoadedCountyAndItsOwnQso) {
+    core::execSql(dm->database(), "UPDATE county SET call='K2ZZ' WHERE county='CAYUGA'");  // a call, yet never worked
+    load("CLI");
+    EXPECT_EQ(edit("Ediname1")->text(), "JOEY") << "the name of CLINTON's own QSO, not of the call's first";
+    allStatesTab();
+    load("ALLEG");
+    EXPECT_EQ(child<QPushButton>("Speedconf")->text(), "&Pass to Worked");
+    EXPECT_EQ(edit("Ediname1")->text(), "BOB");
+    messages.answer(mrOk);
+    clickRow("NY", "CAYUGA");
+    EXPECT_EQ(messages.last().text, "     No data to modify!    ");
+    EXPECT_EQ(edit("Edicty1")->text(), "ALLEG");
+    EXPECT_EQ(edit("Edicall1")->text(), "W2BB");
+    EXPECT_EQ(edit("Ediname1")->text(), "BOB");
+    EXPECT_EQ(child<QPushButton>("Speedconf")->text(), "&Pass to Worked");
+    click("Speedconf");
+    EXPECT_EQ(county("ALLEGANY"), "W|W2BB|40|||N");
+    EXPECT_EQ(county("CAYUGA"), "*|K2ZZ||||N");
+}
+
+TEST_F(ModifyPanelTest, AGridClickNarrowsToThatCountyOfThatState) {
+    allStatesTab();
+    clickRow("NY", "ALBANY");
+    ASSERT_EQ(dm->Qcty.recordCount(), 1);
+    EXPECT_EQ(dm->Qcty.text("sigla"), "NY");
+    EXPECT_EQ(form->Frame52->activeTabName(), "NY");
+    EXPECT_EQ(edit("Edicall1")->text(), "K2AA");
+    messages.answer(mrYes);
+    child<QComboBox>("Status")->setCurrentIndex(1);
+    click("SpeedModify");
+    EXPECT_EQ(county("ALBANY"), "C|K2AA|20|||N");
+    EXPECT_EQ(core::queryValue(dm->database(), "select w||call from county where sigla='WY'").toString(), "WK7WY");
 }
 
 TEST_F(ModifyPanelTest, PassToConfirmedAndBackSetsTheCardReceived) {
@@ -220,6 +274,28 @@ TEST_F(ModifyPanelTest, DeleteAsksWithNoAsDefaultThenEmptiesTheCounty) {
     click("Speeddel");
     EXPECT_EQ(county("ALBANY"), "*|||||N");
     EXPECT_EQ(table("select orai as r from log where county='ALBANY' order by rowid"), "13.30");
+}
+
+TEST_F(ModifyPanelTest, PassToWorkedForgetsTheKindOfTheOldConfirmation) {
+    load("BRONX");
+    ASSERT_EQ(form->QslKind, "E");
+    click("Speedconf");
+    EXPECT_EQ(county("BRONX"), "W|N2EQ|20|||N");
+    click("Speedconf");
+    EXPECT_EQ(county("BRONX"), "C|N2EQ|20|||N");
+    EXPECT_EQ(child<QComboBox>("Status")->currentText(), "C - Confirmed by paper QSL") << "the status shows what is stored";
+    EXPECT_TRUE(child<QCheckBox>("Checkfix2")->isChecked());
+}
+
+TEST_F(ModifyPanelTest, NextWorkedTellsApartCountiesOfOneNameInTwoStates) {
+    allStatesTab();
+    load("ALB");
+    ASSERT_EQ(edit("Edicall1")->text(), "K2AA");
+    click("SpeedButton5");
+    EXPECT_EQ(edit("Edicall1")->text(), "K7WY") << "ALBANY of Wyoming follows ALBANY of New York";
+    click("SpeedButton5");
+    EXPECT_EQ(edit("Edicty1")->text(), "CLINTON");
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 }  // namespace

@@ -126,9 +126,10 @@ TEST_F(PreviousQsosTest, ListsTheQsosOfTheChosenCountyOrderedByCountyAndCall) {
         // A typed text finds every county containing it.
         {"ST", "", {"BRISTOL K1AB", "BRISTOL W1ST", "STEUBEN K2ZZ", "WESTCHESTER AA2A"}},
         {"st", "NY", {"STEUBEN K2ZZ", "WESTCHESTER AA2A"}},
-        // Nothing typed: the current county, matched exactly (MIDDLESEX is not ESSEX).
+        // Nothing typed: the current county, matched exactly (MIDDLESEX is not ESSEX), in
+        // its own state also on the all-states tab (MA ESSEX is another county).
         {"", "NY", {"ESSEX K2AA", "ESSEX W2BB"}},
-        {"", "", {"ESSEX K2AA", "ESSEX W1XX", "ESSEX W2BB"}},
+        {"", "", {"ESSEX K2AA", "ESSEX W2BB"}},
         {"", "MA", {"ESSEX W1XX"}},
         {"ALBANY", "NY", {}},
     };
@@ -261,18 +262,21 @@ TEST_F(PreviousQsosTest, ClosingRestoresUpdateVersionAndTheWholeLog) {
 TEST_F(PreviousQsosTest, TheMenuCommandShowsTheCountysQsosModally) {
     openStandardLog();
     setCurrentCounty("NY", "ESSEX");
-    QString caption;
-    QStringList shown;
-    QTimer::singleShot(0, form.get(), [&] {
-        caption = form->windowTitle();
-        shown = listed();
-        EXPECT_TRUE(form->isModal());
-        form->close();
-    });
-    form->showPreviousQsos("", "NY");
-    EXPECT_EQ(caption, "Previous QSOs with ESSEX County ***  NEW YORK");
-    EXPECT_EQ(shown, QStringList({"ESSEX K2AA", "ESSEX W2BB"}));
-    EXPECT_EQ(dm->Qlog.recordCount(), 8);
+    for (const char* tab : {"NY", ""}) {
+        SCOPED_TRACE(tab);
+        QString caption;
+        QStringList shown;
+        QTimer::singleShot(0, form.get(), [&] {
+            caption = form->windowTitle();
+            shown = listed();
+            EXPECT_TRUE(form->isModal());
+            form->close();
+        });
+        form->showPreviousQsos("", tab);
+        EXPECT_EQ(caption, "Previous QSOs with ESSEX County ***  NEW YORK");
+        EXPECT_EQ(shown, QStringList({"ESSEX K2AA", "ESSEX W2BB"}));
+        EXPECT_EQ(dm->Qlog.recordCount(), 8);
+    }
 }
 
 }  // namespace

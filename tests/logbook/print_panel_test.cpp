@@ -32,8 +32,19 @@ class RecordingPreview : public reports::PreviewService {
 public:
     RecordingPreview() { reports::setPreviewService(this); }
     ~RecordingPreview() override { reports::setPreviewService(nullptr); }
-    void preview(const reports::LaidOutReport& report, QWidget*) override { titles << report.title; }
+    void preview(const reports::LaidOutReport& report, QWidget*) override {
+        titles << report.title;
+        if (during) during();
+    }
     QStringList titles;
+    std::function<void()> during;  // what happens while the preview is open
+};
+
+class SetClock : public core::Clock {
+public:
+    QDateTime localNow() const override { return local; }
+    QDateTime utcNow() const override { return utc; }
+    QDateTime local, utc;
 };
 
 class PrintPanelTest : public logbooktest::LoggingWindowFixture {
@@ -57,6 +68,7 @@ protected:
     void TearDown() override {
         LoggingWindowFixture::TearDown();
         core::setShellOpenHandler({});
+        core::setClock(nullptr);
     }
     QString countLine() { return form->findChild<QLabel*>("labTIPOcty")->text(); }
     void choose(const char* radio) { form->findChild<QRadioButton*>(radio)->click(); }
@@ -140,6 +152,45 @@ TEST_F(PrintPanelTest, MrcCardsOfTheSearchedCall) {
     EXPECT_EQ(previews.titles.size(), 1) << "one base call: no question";
     EXPECT_TRUE(search->text().isEmpty());
     EXPECT_TRUE(form->findChild<QTimer*>("Timer1")->isActive());
+}
+
+TEST_F(PrintPanelTest, TheCallSearchHoldsOnEveryTab) {
+    core::execSql(dm->database(), "UPDATE county SET w='W', call='N2XY' WHERE county='ATLANTIC'");
+    choose("Rrmc");
+    child<QCheckBox>("CheckCompl")->setChecked(false);
+    QTest::keyClicks(child<QLineEdit>("Edit1"), "K2A");
+    ASSERT_EQ(dm->Qcty.recordCount(), 1);
+    form->Frame52->tabs()->button(logbook::tabIndexOf("NJ"))->click();
+    EXPECT_EQ(dm->Qcty.recordCount(), 0);
+    EXPECT_EQ(child<QLabel>("Label23")->text(), "Typing error, call not in this State or not in the database");
+    messages.answer(core::mrOk);
+    child<QPushButton>("Button1")->click();
+    EXPECT_EQ(messages.last().text, "No calls selected in the grid!");
+    EXPECT_TRUE(previews.titles.isEmpty());
+    form->Frame52->tabs()->button(logbook::tabIndexOf("NY"))->click();
+    ASSERT_EQ(dm->Qcty.recordCount(), 1);
+    EXPECT_EQ(dm->Qcty.text("call"), "K2AA");
+    EXPECT_FALSE(child<QLabel>("Label23")->isVisible());
+}
+
+TEST_F(PrintPanelTest, TheClockShowsTheTimeRightAfterAPreview) {
+    SetClock clock;
+    clock.local = QDateTime(QDate(2026, 3, 5), QTime(10, 5, 30));
+    clock.utc = QDateTime(QDate(2026, 3, 5), QTime(9, 5, 30), Qt::UTC);
+    core::setClock(&clock);
+    QLabel* shown = form->statusPanel(1);
+    for (const char* kind : {"Rupd", "Rlog"}) {
+        SCOPED_TRACE(kind);
+        choose(kind);
+        // The preview stays open for some minutes.
+        previews.during = [&] {
+            clock.local = clock.local.addSecs(400);
+            clock.utc = clock.utc.addSecs(400);
+        };
+        child<QPushButton>("Button1")->click();
+        const QString now = logbook::clockText(clock.local, clock.utc);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown->text() == now; }, 500)) << shown->text().toStdString();
+    }
 }
 
 }  // namespace
