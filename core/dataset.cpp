@@ -706,15 +706,6 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, int opti
     return true;
 }
 
-QVariant DataSet::lookup(const QString& fields, const QVariantList& values, const QString& resultField) const {
-    ensureActive();
-    const int idx = fieldIndex(resultField);
-    if (idx < 0) throw DbError(QStringLiteral("Field '%1' not found.").arg(resultField));
-    Row found;
-    if (!findFirst(fields, values, NoOptions, &found)) return {};
-    return found.values[idx];
-}
-
 void DataSet::edit() {
     ensureActive();
     if (state_ != State::Browse) return;

@@ -89,9 +89,6 @@ public:
     // Moves to the first row whose fields (names separated by ';') equal the values.
     // Returns false and stays put when none does.
     bool locate(const QString& fields, const QVariantList& values, int options = NoOptions);
-    // The value of resultField in the first row, in this data set's order, whose fields
-    // equal the values (exactly, with case); the cursor does not move. Invalid when none.
-    QVariant lookup(const QString& fields, const QVariantList& values, const QString& resultField) const;
 
     void edit();
     void append();

@@ -267,7 +267,7 @@ TEST_F(WindowedDataSetTest, NavigationAndCountsAsAStaticDataSet) {
     }
 }
 
-TEST_F(WindowedDataSetTest, LocateAndLookupAsAStaticDataSet) {
+TEST_F(WindowedDataSetTest, LocateAsAStaticDataSet) {
     struct Case {
         const char* fields;
         QVariantList values;
@@ -298,8 +298,6 @@ TEST_F(WindowedDataSetTest, LocateAndLookupAsAStaticDataSet) {
             const bool found = whole.locate(c.fields, c.values, c.options);
             EXPECT_EQ(windowed.locate(c.fields, c.values, c.options), found);
             EXPECT_EQ(current(windowed), current(whole));
-            if (c.options == DataSet::NoOptions)
-                EXPECT_EQ(windowed.lookup(c.fields, c.values, "name"), whole.lookup(c.fields, c.values, "name"));
         }
     }
 }
