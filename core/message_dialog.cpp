@@ -86,18 +86,40 @@ QList<QPair<QAbstractButton*, int>> fillMessageBox(QMessageBox& box, const Messa
 
 namespace {
 
+// A message box that places itself centred over its window once it has its final
+// size, which it only knows when it is shown.
+class CentredBox : public QMessageBox {
+public:
+    explicit CentredBox(QWidget* window) : QMessageBox(window), window_(window) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (!window_) return;
+        const QRect w = window_->frameGeometry();
+        const QSize own = frameGeometry().size();
+        const Placement p = centredOver(w.left(), w.top(), w.width(), w.height(), own.width(), own.height());
+        move(p.left, p.top);
+    }
+
+private:
+    QWidget* window_;
+};
+
+// The window a box belongs to: the one named, unless it is not on the screen; then the
+// window the user works in.
+QWidget* ownerOf(QWidget* window) {
+    if (window && window->window()->isVisible()) return window->window();
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow() ? QApplication::activeWindow() : window;
+}
+
 // The real dialog: a QMessageBox whose buttons carry the button names as object names.
 class QtMessageDialog : public MessageDialogService {
 public:
     int show(const MessageRequest& r) override {
-        QMessageBox box(r.window);
+        CentredBox box(ownerOf(r.window));
         const QList<QPair<QAbstractButton*, int>> results = fillMessageBox(box, r);
-        if (r.window) {
-            box.adjustSize();
-            const QRect w = r.window->frameGeometry();
-            const Placement p = centredOver(w.left(), w.top(), w.width(), w.height(), box.width(), box.height());
-            box.move(p.left, p.top);
-        }
         box.exec();
         QAbstractButton* clicked = box.clickedButton();
         for (const auto& [button, result] : results)

@@ -69,9 +69,42 @@ void setTerminateHandler(std::function<void()> handler) { terminateHandler() = s
 
 }  // namespace core
 
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 namespace core {
 void setStayOnTop(QWidget* window, bool on) {
     window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
 }
+
+namespace {
+
+// Ties a window's native window to its owner's whenever it is made or shown (the owner
+// may have been made in between). Asking either for a native window early would make
+// their child widgets native too.
+class TransientOwner : public QObject {
+public:
+    TransientOwner(QWidget* window, QWidget* owner) : QObject(window), owner_(owner) {
+        window->installEventFilter(this);
+        apply(window);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show) apply(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    void apply(QWidget* window) {
+        QWindow* handle = window->windowHandle();
+        if (handle && owner_) handle->setTransientParent(owner_->window()->windowHandle());
+    }
+    QPointer<QWidget> owner_;
+};
+
+}  // namespace
+
+void setTransientFor(QWidget* window, QWidget* owner) { new TransientOwner(window, owner); }
 }  // namespace core

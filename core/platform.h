@@ -36,4 +36,8 @@ class QWidget;
 namespace core {
 // Keeps a window above the others.
 void setStayOnTop(QWidget* window, bool on = true);
+// Makes a window belong to its owner window without becoming its child: the window
+// manager keeps it above its owner, minimises it with it, and a stay-on-top owner
+// takes it along.
+void setTransientFor(QWidget* window, QWidget* owner);
 }  // namespace core

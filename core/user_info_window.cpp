@@ -36,7 +36,8 @@ const char* const kLockedCommands[] = {"Utility1", "Help1", "Quit1", "SpeedImpor
 
 TForm6::TForm6(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm6>()) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A dialog: it stays with the logging window it belongs to.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setStayOnTop(this);
     setFixedSize(675, 378);
     ui->SpeedButton2->setIcon(commandIcon(QStringLiteral("document-save"), QChar('S'), QColor(0x2e, 0x7d, 0x32)));

@@ -6,6 +6,7 @@
 #include "core/platform.h"
 #include "logbook/menu_commands.h"
 #include "logbook/version.h"
+#include "resources/resources.h"
 #include "ui_about_window.h"
 
 #include <QMouseEvent>
@@ -41,8 +42,7 @@ TForm10::TForm10(QWidget* parent)
     ui->Label9->setText(makerWebAddress());
     ui->Image1->setPixmap(core::panelPicture(ui->Image1->size(), QColor(0x6d, 0x8f, 0xb8)));
     ui->Image1->lower();
-    ui->ProgramIcon->setPixmap(
-        core::commandIcon(QStringLiteral("accessories-text-editor"), QChar('Q'), QColor(0x1f, 0x4e, 0x8c)).pixmap(40, 40));
+    ui->ProgramIcon->setPixmap(resources::programIcon().pixmap(40, 40));
     for (QLabel* link : {ui->Label7, ui->Label9}) {
         QFont f = link->font();
         f.setUnderline(true);

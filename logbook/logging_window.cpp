@@ -62,7 +62,9 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setFixedWidth(280);
-    ui->ToolBar1->addWidget(ProgressBar1);
+    // A widget on a tool bar is shown and hidden through its action: hiding the widget
+    // alone leaves its room on the bar.
+    ProgressBar1Action = ui->ToolBar1->addWidget(ProgressBar1);
 
     const int widths[3] = {340, 250, 130};
     for (int i = 0; i < 3; ++i) {
@@ -162,6 +164,11 @@ void TForm3::toolbartrue() {
 
 QLabel* TForm3::statusPanel(int index) const { return panels_[index]; }
 
+void TForm3::setProgressVisible(bool visible) {
+    ProgressBar1Action->setVisible(visible);
+    if (!visible) ProgressBar1->reset();  // nothing of the last run stays behind
+}
+
 bool TForm3::modeOpen() const {
     return !ui->PanClaim->isHidden() || !ui->PanAw->isHidden() || !ui->PanScore->isHidden() || !ui->PanMOD->isHidden();
 }
@@ -207,7 +214,7 @@ void TForm3::FormShow() {
     ui->Panel2->show();
     ui->PanScore->hide();
     ui->Panel9->hide();
-    ProgressBar1->setVisible(false);
+    setProgressVisible(false);
 
     const bool statusBar = infoText("statusbar") == QLatin1String("Y");
     ui->StatusBar2->setChecked(statusBar);

@@ -100,6 +100,8 @@ public:
     bool modeOpen() const;
     // Closes the open working panel and returns to the start panel.
     void closeMode();
+    // Shows or hides the tool bar's progress bar, and the room it takes.
+    void setProgressVisible(bool visible);
     // Status-bar panels: 0 hints, 1 clock, 2 memory load.
     QLabel* statusPanel(int index) const;
     // Sets a command's hint: the text before "|" is the tool tip, after it the status-bar hint.
@@ -267,6 +269,7 @@ private:
     QTimer* Timer2 = nullptr;
     QTimer* TimerCTY = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
+    QAction* ProgressBar1Action = nullptr;  // the progress bar's place on the tool bar
     QLabel* panels_[3] = {};
     core::TForm1* form1_ = nullptr;
     core::TForm6* form6_ = nullptr;

@@ -8,6 +8,7 @@
 #include "core/platform.h"
 #include "core/program_folder.h"
 #include "logbook/whats_new_window.h"
+#include "skin/skinned_form.h"
 
 #include <QApplication>
 #include <QDir>
@@ -111,6 +112,7 @@ bool SpeedImportClick(QWidget* mainWindow) {
 
 void Whatsnew1Click(QWidget* mainWindow) {
     TForm8 form(mainWindow);
+    skin::UseProgramLook(new skin::ToxForm(&form));  // painted like every other window
     disableUpdateVersion();
     form.exec();
 }

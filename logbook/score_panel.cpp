@@ -126,7 +126,7 @@ void TForm3::fillScoreGrids(bool counted) {
 bool TForm3::UpdateScore() {
     Timer1->stop();
     ProgressBar1->setValue(0);
-    ProgressBar1->show();
+    setProgressVisible(true);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     bool ok = true;
     try {
@@ -144,7 +144,7 @@ bool TForm3::UpdateScore() {
         core::showMessageDialog(e.message(), core::mtError, {core::mbOK}, core::mbOK, 0, this);
     }
     QApplication::restoreOverrideCursor();
-    ProgressBar1->hide();
+    setProgressVisible(false);
     startClock();
     return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Key filters of the entry fields: the characters a field accepts (others are refused
-// with a beep), upper case, a typing limit, and Enter moving on to the next field.
+// with a beep), upper case, a typing limit, and Enter moving on to the next field; in a
+// date, a click picks the part of the date that typing replaces.
 #include <QObject>
 #include <functional>
 
@@ -28,6 +29,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void selectClickedDatePart();
+
     QWidget* target_;
     Accept accept_;
     bool upper_;

@@ -3,6 +3,10 @@
 #include "reports/report_painter.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QApplication>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -49,9 +53,22 @@ ReportPreviewDialog::ReportPreviewDialog(LaidOutReport report, QWidget* parent)
 QPrintPreviewWidget* ReportPreviewDialog::previewWidget() const { return findChild<QPrintPreviewWidget*>(); }
 
 void ReportPreviewDialog::zoomTo100() {
-    if (QPrintPreviewWidget* w = previewWidget()) {
+    QPrintPreviewWidget* w = previewWidget();
+    if (!w) return;
+    // Through the dialog's own zoom box, so that the box shows the zoom in use and the
+    // fit buttons come up; without the box, on the preview alone.
+    if (auto* box = findChild<QComboBox*>(); box && box->lineEdit()) {
+        box->setEditText(QStringLiteral("100%"));
+        emit box->lineEdit()->editingFinished();
+    }
+    if (w->zoomMode() != QPrintPreviewWidget::CustomZoom || w->zoomFactor() != 1.0) {
         w->setZoomMode(QPrintPreviewWidget::CustomZoom);
         w->setZoomFactor(1.0);
+    }
+    // The reader starts at the top of the first page.
+    if (auto* view = w->findChild<QGraphicsView*>()) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/message_dialog.h"
 #include "core/platform.h"
 #include "resources/resources.h"
+#include "skin/skinned_form.h"
 #include "ui_state_map_window.h"
 
 #include <QApplication>
@@ -54,7 +55,8 @@ public:
 }  // namespace
 
 TForm7::TForm7(StateMapLink link, QString connection, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    // A dialog with the system menu alone: it stays with the logging window.
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::TForm7>()),
       link_(std::move(link)),
       connection_(std::move(connection)) {
@@ -135,7 +137,13 @@ void TForm7::applySize() {
     if (view.scrollsAcross) client.rheight() += bar;
     if (ui->ToolBar1->isVisibleTo(this)) client.rheight() += ui->ToolBar1->minimumHeight() + layout()->spacing();
     const QMargins frame = contentsMargins() + layout()->contentsMargins();
-    resize(client.grownBy(frame));
+    QSize size = client.grownBy(frame);
+    // A narrow map still shows the whole title in the painted caption bar.
+    if (const auto* skinForm = findChild<skin::ToxForm*>(QString(), Qt::FindDirectChildrenOnly)) {
+        resize(size);
+        size.rwidth() += skinForm->CaptionShortfall();
+    }
+    resize(size);
     layout()->activate();
 }
 

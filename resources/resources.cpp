@@ -3,7 +3,10 @@
 #include <QRegularExpression>
 
 // Outside any namespace, as the resource registration requires.
-static void initMapResources() { Q_INIT_RESOURCE(maps); }
+static void initMapResources() {
+    Q_INIT_RESOURCE(maps);
+    Q_INIT_RESOURCE(desktop);
+}
 
 namespace resources {
 
@@ -25,5 +28,13 @@ QImage stateMap(const QString& sigla) {
 }
 
 QImage usaMap() { return load(QStringLiteral("USA")); }
+
+QIcon programIcon() {
+    init();
+    QIcon icon;
+    for (const char* size : {"48", "256"})
+        icon.addFile(QStringLiteral(":/desktop/vozaza-rozazar-") + QLatin1String(size) + QStringLiteral(".png"));
+    return icon;
+}
 
 }  // namespace resources

@@ -1,5 +1,7 @@
 #pragma once
-// The pictures built into the program: the state maps and the map of the USA.
+// The pictures built into the program: the state maps, the map of the USA and the
+// program's icon.
+#include <QIcon>
 #include <QImage>
 #include <QString>
 
@@ -12,5 +14,7 @@ void init();
 QImage stateMap(const QString& sigla);
 // The 200 x 142 map of the USA, as RGB32.
 QImage usaMap();
+// The program's icon, the one its desktop menu entry shows.
+QIcon programIcon();
 
 }  // namespace resources

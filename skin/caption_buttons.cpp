@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -169,6 +170,13 @@ void TNCButton::Paint(QPainter& p, const QFont& captionFont, const QList<QPixmap
 
 // ---- the hint window ----
 
+QSize HintSize(const QString& text, const QFont& font, int margin) {
+    const QRect r = QFontMetrics(font).boundingRect(QRect(0, 0, TNCHint::MaxHintWidth, 0),
+                                                    Qt::AlignLeft | Qt::TextWordWrap, text);
+    // One pixel more than the text, so that the label lays the lines out as measured.
+    return {r.width() + 1 + 2 * margin, r.height() + 2 * margin};
+}
+
 TNCHint& TNCHint::Instance() {
     static QPointer<TNCHint> instance;
     if (!instance) instance = new TNCHint;
@@ -188,6 +196,8 @@ TNCHint::TNCHint()
 TNCHint::~TNCHint() { delete window_; }
 
 bool TNCHint::Showing() const { return window_ && window_->isVisible(); }
+
+QWidget* TNCHint::Window() const { return window_; }
 
 void TNCHint::ActivateHintFor(const QString& text, const QRect& screenRect) {
     if (text.isEmpty() || text == text_) return;
@@ -210,8 +220,7 @@ void TNCHint::ShowTimerTick() {
         window_->setAutoFillBackground(true);
     }
     window_->setText(text_);
-    window_->setMaximumWidth(100 + 2 * window_->margin());
-    window_->adjustSize();
+    window_->setFixedSize(HintSize(text_, window_->font(), window_->margin()));
     const QPoint cursor = QCursor::pos();
     const QPixmap shape = QCursor().pixmap();
     const int below = shape.isNull() ? 32 : shape.height() - QCursor().hotSpot().y();

@@ -86,6 +86,8 @@ public:
     static constexpr int HintPause = 500;
     static constexpr int HintHidePause = 2500;
     static constexpr int TrackInterval = 250;
+    // Hints longer than this many pixels wrap at blanks.
+    static constexpr int MaxHintWidth = 100;
 
     static TNCHint& Instance();
 
@@ -93,6 +95,7 @@ public:
     void CancelHint();
     QString Text() const { return text_; }
     bool Showing() const;
+    QWidget* Window() const;
     QTimer* ShowTimer() const { return showTimer_; }
     // The timer ticks, reachable for tests.
     void ShowTimerTick();
@@ -110,6 +113,10 @@ private:
     QTimer* trackTimer_;
     QLabel* window_ = nullptr;
 };
+
+// The size of the hint window for a text: as wide as its longest line, lines broken at
+// blanks beyond MaxHintWidth, plus the margin all round.
+QSize HintSize(const QString& text, const QFont& font, int margin);
 
 // The pictures of the standard caption buttons (10 by 10).
 QImage CaptionGlyph(const char* name);

@@ -27,8 +27,8 @@ CaptionMetrics MetricsFor(TBorderStyle style, int captionFontHeight, const Capti
     return m;
 }
 
-CaptionLayout::CaptionLayout(QSize w, const CaptionMetrics& metrics, TBorderStyle s, bool minMaxBoxes)
-    : window(w), m(metrics), style(s) {
+CaptionLayout::CaptionLayout(QSize w, const CaptionMetrics& metrics, TBorderStyle s, bool minMaxBoxes, bool sysMenu)
+    : window(w), m(metrics), style(s), systemMenu(sysMenu) {
     const int bw = m.captionButtonWidth - 2;
     const int n = minMaxBoxes ? 3 : 1;
     systemButtonsWidth = m.frameWidth + 4 + bw * n + (IsToolWindow(style) ? bw : 0);
@@ -39,6 +39,7 @@ CaptionLayout::CaptionLayout(QSize w, const CaptionMetrics& metrics, TBorderStyl
         QRect(QPoint(m.frameWidth, m.frameHeight), QPoint(W - m.frameWidth - 1, m.frameHeight + m.captionHeight - 1));
     client = QRect(QPoint(m.frameWidth, m.frameHeight + m.captionHeight),
                    QPoint(W - m.frameWidth - 1, H - m.frameHeight - 1));
+    if (!systemMenu) return;
     const int top = m.frameHeight + 2, height = m.captionHeight - 4;
     closeButton = QRect(W - m.frameWidth - 2 - bw, top, bw, height);
     if (minMaxBoxes) {
@@ -75,7 +76,7 @@ int CaptionLayout::HitTest(QPoint p) const {
         if (closeButton.contains(p)) return HTCLOSE;
         if (maxButton.contains(p)) return HTMAXBUTTON;
         if (minButton.contains(p)) return HTMINBUTTON;
-        if (IconRect().contains(p)) return HTSYSMENU;
+        if (systemMenu && IconRect().contains(p)) return HTSYSMENU;
         return HTCAPTION;
     }
     return HTCLIENT;

@@ -60,16 +60,20 @@ bool IsToolWindow(TBorderStyle style);
 
 // Where things lie, in window coordinates.
 struct CaptionLayout {
-    CaptionLayout(QSize window, const CaptionMetrics& metrics, TBorderStyle style, bool minMaxBoxes);
+    // systemMenu: the window has a system menu, hence a close box and an icon that opens
+    // the menu; minMaxBoxes: it has the minimize and maximize boxes as well.
+    CaptionLayout(QSize window, const CaptionMetrics& metrics, TBorderStyle style, bool minMaxBoxes,
+                  bool systemMenu = true);
 
     QSize window;
     CaptionMetrics m;
     TBorderStyle style;
+    bool systemMenu;
     int systemButtonsWidth = 0;
     QRect captionArea;    // what the caption bitmap covers
     QRect captionEffect;  // the caption rectangle of the 3-D effect
     QRect client;
-    QRect minButton, maxButton, closeButton;  // min and max empty without those boxes
+    QRect minButton, maxButton, closeButton;  // empty where the window has no such box
     bool HasIcon() const { return style != bsDialog && !IsToolWindow(style); }
     QRect IconRect() const;
     // The system's answer for a point: frame (sizing edges when sizeable), system

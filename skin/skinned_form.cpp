@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <algorithm>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMainWindow>
@@ -35,6 +36,21 @@ void setWindowFlagKeepingShown(QWidget* w, Qt::WindowType flag, bool on) {
     const bool visible = w->isVisible();
     w->setWindowFlag(flag, on);
     if (visible) w->show();
+}
+
+// Keeps a window on top or lets it go. A window on the screen is told so in place: it
+// stays shown, keeps the focus, and the windows that belong to it stay with it.
+void setStaysOnTop(QWidget* w, bool on) {
+    Qt::WindowFlags flags = w->windowFlags();
+    if (bool(flags & Qt::WindowStaysOnTopHint) == on) return;
+    QWindow* handle = w->windowHandle();
+    if (!handle || !w->isVisible()) {
+        setWindowFlagKeepingShown(w, Qt::WindowStaysOnTopHint, on);
+        return;
+    }
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    w->overrideWindowFlags(flags);
+    handle->setFlags(flags);
 }
 
 Qt::Edges edgesOf(int zone) {
@@ -71,10 +87,14 @@ TBorderStyle borderStyleOf(const QWidget* w) {
     return bsSizeable;
 }
 
+// The window flags name the boxes a window has (a window that names none gets the
+// boxes of its type when it is made).
 bool hasMinMaxBoxes(const QWidget* w) {
-    const Qt::WindowFlags f = w->windowFlags();
-    if (f & Qt::CustomizeWindowHint) return f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-    return w->windowType() == Qt::Window;
+    return w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+}
+
+bool hasSystemMenu(const QWidget* w) {
+    return w->windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 }
 
 }  // namespace
@@ -106,7 +126,8 @@ ToxForm::ToxForm(QWidget* form) : ToxBaseSubClass(form) {
     activeTextColor_ = SysColor(SysColour::CaptionText);
     inactiveTextColor_ = SysColor(SysColour::InactiveCaptionText);
     borderStyle_ = borderStyleOf(form);
-    minMaxBoxes_ = hasMinMaxBoxes(form);
+    hasSystemMenu_ = hasSystemMenu(form);
+    minMaxBoxes_ = hasSystemMenu_ && hasMinMaxBoxes(form);
     wasFrameless_ = form->windowFlags() & Qt::FramelessWindowHint;
     rollUpItemText_ = QStringLiteral("Rollup");
     SetControl(form);
@@ -199,6 +220,14 @@ void ToxForm::SetOptions(ToxfOptions options) {
 
 void ToxForm::SetImages(const QList<QPixmap>& images) {
     images_ = images;
+    Changed();
+}
+
+void ToxForm::SetHasSystemMenu(bool on) {
+    if (on == hasSystemMenu_) return;
+    hasSystemMenu_ = on;
+    ArrangeButtons();
+    RebuildSystemMenu();
     Changed();
 }
 
@@ -373,7 +402,21 @@ void ToxForm::SetNonClientMargins(const QMargins& margins) {
     f->resize(f->size() + grow);
 }
 
-CaptionLayout ToxForm::Layout() const { return CaptionLayout(Form()->size(), metrics_, borderStyle_, minMaxBoxes_); }
+CaptionLayout ToxForm::Layout() const {
+    return CaptionLayout(Form()->size(), metrics_, borderStyle_, hasSystemMenu_ && minMaxBoxes_, hasSystemMenu_);
+}
+
+int ToxForm::CaptionShortfall() const {
+    // Measured at the window's present size, whether or not its buttons were placed yet.
+    const CaptionLayout l = Layout();
+    std::vector<CaptionButtonSlot> places;
+    for (TNCButton* b : Buttons()) places.push_back({b->Shown, b->Gap, b->Bounds});
+    const int right = ArrangeCaptionButtons(l, places) - metrics_.frameWidth;
+    int left = l.captionArea.left() + 4;
+    if (l.HasIcon()) left += metrics_.IconWidth();
+    const int need = QFontMetrics(captionFont_).horizontalAdvance(Form()->windowTitle());
+    return std::max(0, need - (right - left));
+}
 
 QAction* ToxForm::SystemMenuItem(int command) const {
     const auto actions = systemMenu_->actions();
@@ -390,8 +433,8 @@ void ToxForm::RebuildSystemMenu() {
         connect(a, &QAction::triggered, this, [this, command] { SysCommand(command); });
         return a;
     };
-    item(QStringLiteral("Restore"), ScRestore);
-    item(QStringLiteral("Minimize"), ScMinimize);
+    item(QStringLiteral("Restore"), ScRestore)->setEnabled(minMaxBoxes_);
+    item(QStringLiteral("Minimize"), ScMinimize)->setEnabled(minMaxBoxes_);
     item(QStringLiteral("Maximize"), ScMaximize)->setEnabled(minMaxBoxes_ && IsSizeable(borderStyle_));
     systemMenu_->addSeparator();
     item(QStringLiteral("Close"), ScClose);
@@ -481,12 +524,12 @@ bool ToxForm::MousePress(QMouseEvent* e, bool doubleClick) {
         return true;
     }
     const int zone = HitTest(p);
-    if (e->button() == Qt::RightButton) return zone == HTCAPTION || zone == HTSYSMENU;
+    if (e->button() == Qt::RightButton) return hasSystemMenu_ && (zone == HTCAPTION || zone == HTSYSMENU);
     if (e->button() != Qt::LeftButton) return false;
     TNCHint::Instance().CancelHint();
     switch (zone) {
     case HTCAPTION:
-        if (doubleClick && minMaxBoxes_ && IsSizeable(borderStyle_))
+        if (doubleClick && hasSystemMenu_ && minMaxBoxes_ && IsSizeable(borderStyle_))
             SysCommand(f->isMaximized() ? ScRestore : ScMaximize);
         else
             StartMove(global);
@@ -545,7 +588,7 @@ bool ToxForm::MouseRelease(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
     if (e->button() == Qt::RightButton) {
         const int zone = HitTest(p);
-        if (ButtonAt(p) || (zone != HTCAPTION && zone != HTSYSMENU)) return bool(ButtonAt(p));
+        if (ButtonAt(p) || !hasSystemMenu_ || (zone != HTCAPTION && zone != HTSYSMENU)) return bool(ButtonAt(p));
         systemMenu_->popup(e->globalPosition().toPoint());
         return true;
     }
@@ -660,12 +703,22 @@ void ToxForm::RollUpCheck() {
     RebuildSystemMenu();
 }
 
+// A window placed just before it was mapped can be told a stale position by the window
+// system (the window manager takes it into its frame meanwhile); drop-down lists, menus
+// and boxes would then open away from their places. The window is where it was put.
+void ToxForm::SyncNativePosition() {
+    QWidget* f = Form();
+    QWindow* handle = f->windowHandle();
+    const QPoint placed = f->geometry().topLeft();
+    if (handle && handle->position() != placed) handle->setPosition(placed);
+}
+
 bool ToxForm::OnTop() const { return onTopButton_->Down(); }
 
 void ToxForm::SetOnTop(bool on) {
     if (on == onTopButton_->Down()) return;
     onTopButton_->SetDown(on);
-    setWindowFlagKeepingShown(Form(), Qt::WindowStaysOnTopHint, on);
+    setStaysOnTop(Form(), on);
     if (QAction* a = SystemMenuItem(CmOnTop)) a->setChecked(on);
 }
 
@@ -755,6 +808,7 @@ bool ToxForm::WndProc(QEvent* e) {
     case QEvent::WindowIconChange: Repaint(); return false;
     case QEvent::ActivationChange:
         active_ = f->isActiveWindow();
+        if (active_) SyncNativePosition();
         Repaint();
         return false;
     case QEvent::Show:

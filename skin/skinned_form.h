@@ -109,6 +109,11 @@ public:
     // dialog, else sizeable; tool windows as such).
     TBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TBorderStyle style) { Store(borderStyle_, style, &ToxForm::UpdateMetrics); }
+    // The window's own caption boxes, taken from its window flags when attached: the
+    // system menu (with the close box and the icon that opens the menu), and the
+    // minimize and maximize boxes.
+    bool HasSystemMenu() const { return hasSystemMenu_; }
+    void SetHasSystemMenu(bool on);
     bool MinMaxBoxes() const { return minMaxBoxes_; }
     void SetMinMaxBoxes(bool on);
 
@@ -160,6 +165,9 @@ public:
     const CaptionMetrics& Metrics() const { return metrics_; }
     CaptionLayout Layout() const;
     int ButtonsLeft() const { return buttonsLeft_; }
+    // How many pixels the caption bar lacks to show the window's title whole (0 when it
+    // shows whole).
+    int CaptionShortfall() const;
     const QFont& CaptionFont() const { return captionFont_; }
     QMenu* SystemMenu() const { return systemMenu_; }
     QAction* SystemMenuItem(int command) const;
@@ -224,6 +232,7 @@ private:
     void RebuildSystemMenu();
     void CustomButtonClick(TNCCustomButton* button);
     void RollUpCheck();
+    void SyncNativePosition();
     bool ShapeActive() const;
 
     TGradient activeGradient_, inactiveGradient_;
@@ -234,6 +243,7 @@ private:
     TAlignment alignment_ = taLeftJustify;
     TBorderStyle borderStyle_ = bsSizeable;
     bool minMaxBoxes_ = true;
+    bool hasSystemMenu_ = true;
     TCaptionButtons captionButtons_ = oxbRollUp | oxbHelp | oxbStart | oxbOnTop | oxbCustom;
     QStringList customLines_;
     QList<QPixmap> images_;

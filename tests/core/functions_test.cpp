@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -173,6 +174,39 @@ TEST(MessageDialog, RealDialogHasItsDefaultButtonAndReturnsThePressedOne) {
     EXPECT_LT(position.x(), 300) << "a dialog wider than the window starts left of it";
     EXPECT_EQ(answerRealDialog({core::mbYes, core::mbCancel}, core::mbNo, "Cancel", &window, &defaultName, &position), core::mrCancel);
     EXPECT_EQ(defaultName, "") << "a default that is not among the buttons is not set";
+}
+
+// Where the real box stands once it is up, for a text and a window.
+QRect realBoxGeometry(const QString& text, QWidget* window) {
+    QRect geometry;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        geometry = box->frameGeometry();
+        box->findChild<QAbstractButton*>("OK")->click();
+    });
+    core::MessageDlgCentered(text, core::mtInformation, {core::mbOK}, core::mbOK, 0, window);
+    return geometry;
+}
+
+TEST(MessageDialog, RealDialogStandsCentredOverItsWindow) {
+    QWidget window;
+    window.setGeometry(400, 300, 617, 425);
+    window.show();
+    // A long line: the box is only as wide as it will be once it has broken the text.
+    const QString text = "QSOs with USA county stations have been extracted and a file ..\\ADIF_IMPORT\\"
+                         "A_VERY_LONG_LOG_FILE_NAME_USActy.ADI has been created";
+    const QRect box = realBoxGeometry(text, &window);
+    EXPECT_NEAR(box.center().x(), window.frameGeometry().center().x(), 1);
+    EXPECT_NEAR(box.center().y(), window.frameGeometry().center().y(), 1);
+
+    // A window that is not on the screen gives way to the one the user works in.
+    QWidget hidden;
+    hidden.setGeometry(0, 0, 100, 100);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QRect other = realBoxGeometry("Text", &hidden);
+    EXPECT_NEAR(other.center().x(), window.frameGeometry().center().x(), 1);
 }
 
 }  // namespace

@@ -96,13 +96,8 @@ public:
         const auto* form = window_->findChild<skin::ToxForm*>(QString(), Qt::FindDirectChildrenOnly);
         if (!form) return checkWindowManagerTitle();
         if (!form->Enabled() || form->BorderStyle() == skin::bsNone) return;
-        const skin::CaptionLayout l = form->Layout();
-        int left = l.captionArea.left() + 4;
-        if (l.HasIcon()) left += form->Metrics().IconWidth();
-        const int right = form->ButtonsLeft() - form->Metrics().frameWidth;
-        const int need = QFontMetrics(form->CaptionFont()).horizontalAdvance(window_->windowTitle());
-        if (need > right - left)
-            add(window_, QStringLiteral("caption \"%1\" needs %2 px, has %3").arg(window_->windowTitle()).arg(need).arg(right - left));
+        if (const int missing = form->CaptionShortfall())
+            add(window_, QStringLiteral("caption \"%1\" lacks %2 px").arg(window_->windowTitle()).arg(missing));
     }
 
 private:

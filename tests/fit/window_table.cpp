@@ -1,5 +1,6 @@
 #include "fit/window_table.h"
 
+#include "app/program_windows.h"
 #include "adif/alaska_window.h"
 #include "adif/extract_window.h"
 #include "adif/import_window.h"
@@ -137,26 +138,26 @@ T* child(QWidget* w, const char* name) {
     return c;
 }
 
-void skinned(QWidget* window, skin::TCaptionButtons buttons = {}) { skin::UseProgramLook(new skin::ToxForm(window), buttons); }
-
 }  // namespace
 
 struct Program::Parts {
     testsupport::TempProgramFolder folder;
     QuietMessages messages;
     KeptPreviews previews;
-    std::unique_ptr<core::TDm> dm;
-    std::unique_ptr<core::TForm1> form1;
-    std::unique_ptr<core::TForm6> form6;
-    std::unique_ptr<reports::TForm7> form7;
-    std::unique_ptr<logbook::TForm9> form9;
-    std::unique_ptr<logbook::TForm10> form10;
-    std::unique_ptr<logbook::TForm3> form3;
-    std::unique_ptr<logbook::TForm16> form16;
-    std::unique_ptr<adif::TForm17> form17;
-    std::unique_ptr<adif::TForm22> form22;
-    std::unique_ptr<online::TForm23> form23;
-    std::unique_ptr<adif::TForm25> form25;
+    // The program's own windows, made and wired as the program makes them.
+    std::unique_ptr<app::ProgramWindows> windows;
+    core::TDm* dm = nullptr;
+    core::TForm1* form1 = nullptr;
+    core::TForm6* form6 = nullptr;
+    reports::TForm7* form7 = nullptr;
+    logbook::TForm9* form9 = nullptr;
+    logbook::TForm10* form10 = nullptr;
+    logbook::TForm3* form3 = nullptr;
+    logbook::TForm16* form16 = nullptr;
+    adif::TForm17* form17 = nullptr;
+    adif::TForm22* form22 = nullptr;
+    online::TForm23* form23 = nullptr;
+    adif::TForm25* form25 = nullptr;
     // Windows a state made for itself, deleted when the next state opens.
     std::vector<std::unique_ptr<QWidget>> made;
     std::vector<QPointer<QWidget>> shown;
@@ -173,8 +174,8 @@ struct Program::Parts {
     }
 
     logbook::TForm3& logging() {
-        keep(form3.get());
-        if (!form3->isVisible()) settle(form3.get());
+        keep(form3);
+        if (!form3->isVisible()) settle(form3);
         form3->closeMode();
         return *form3;
     }
@@ -206,7 +207,7 @@ struct Program::Parts {
         command();
         if (previews.kept.empty()) throw std::runtime_error("no report was laid out");
         reports::LaidOutReport report = previews.kept.back();
-        auto* dialog = make(std::make_unique<reports::ReportPreviewDialog>(report, form3.get()));
+        auto* dialog = make(std::make_unique<reports::ReportPreviewDialog>(report, form3));
         settle(dialog);
         return {dialog, report};
     }
@@ -222,71 +223,31 @@ Program::Program() : parts_(std::make_unique<Parts>()) {
     offline.updateServer = offline.secondSite = offline.countyLookupSite = QStringLiteral("http://127.0.0.1:9");
     online::setOnlineConfig(offline);
     core::TForm1::internetTest() = [] { return false; };
-    logbook::TForm3::updateCheck() = [](logbook::TForm3&) {};
 
     fillRealisticData(p.folder.installDeliveredDatabase());
-    p.dm = std::make_unique<core::TDm>();
-    p.form1 = std::make_unique<core::TForm1>();
+    p.windows = std::make_unique<app::ProgramWindows>();
+    app::ProgramWindows& w = *p.windows;
+    p.dm = &w.dm;
+    p.form1 = &w.form1;
+    p.form6 = &w.form6;
+    p.form7 = &w.form7;
+    p.form9 = &w.form9;
+    p.form10 = &w.form10;
+    p.form3 = &w.form3;
+    p.form16 = &w.form16;
+    p.form17 = &w.form17;
+    p.form22 = &w.form22;
+    p.form23 = &w.form23;
+    p.form25 = &w.form25;
+    logbook::TForm3::updateCheck() = [](logbook::TForm3&) {};
     logbook::updateScores(p.dm->database());
     p.dm->was.requery();
     p.dm->info.requery();
-    p.form6 = std::make_unique<core::TForm6>();
-    p.form7 = std::make_unique<reports::TForm7>(reports::StateMapLink{
-        [&p] { return p.form3->Frame51->activeTabName(); },
-        [&p] { return p.form3->Frame51->activeCaption(); },
-        [&p] { return p.form3->MapMode; },
-        [&p] { return p.form3->frameGeometry(); },
-        []() -> std::optional<reports::MapCounty> { return std::nullopt; },
-    });
-    p.form9 = std::make_unique<logbook::TForm9>();
-    p.form10 = std::make_unique<logbook::TForm10>();
-    p.form3 = std::make_unique<logbook::TForm3>();
-    p.form16 = std::make_unique<logbook::TForm16>();
-    p.form17 = std::make_unique<adif::TForm17>(adif::LoggingWindowAccess{[] { return true; }, [] {}, [] {}});
-    p.form22 = std::make_unique<adif::TForm22>();
-    p.form23 = std::make_unique<online::TForm23>(p.form3.get());
-    p.form25 = std::make_unique<adif::TForm25>();
-
-    p.form1->setUserInformationWindow(p.form6.get());
-    p.form3->setStartWindow(p.form1.get());
-    p.form3->setUserInformationWindow(p.form6.get());
-    p.form3->setZipWindow(p.form23.get());
-    p.form3->setPreviousQsosWindow(p.form9.get());
-    p.form3->setAboutWindow(p.form10.get());
-    p.form3->setIndependentCitiesWindow(p.form16.get());
-    p.form17->setExtractWindow(p.form22.get());
-    p.form3->hooks.showStateMap = [&p] { p.form7->showFromLoggingWindow(); };
-    p.form3->hooks.hideStateMap = [&p] { p.form7->hide(); };
-    p.form3->hooks.stateMapShowing = [&p] { return p.form7->isVisible(); };
-
-    skinned(p.form1.get());
-    skinned(p.form6.get());
-    skinned(p.form7.get(), skin::oxbStart | skin::oxbOnTop);
-    skinned(p.form9.get());
-    skinned(p.form10.get());
-    skinned(p.form3.get(), skin::oxbRollUp | skin::oxbStart | skin::oxbOnTop);
-    skinned(p.form16.get());
-    skinned(p.form17.get());
-    skinned(p.form22.get());
-    skinned(p.form23.get());
-    skinned(p.form25.get());
 }
 
 Program::~Program() {
     closeAll();
-    Parts& p = *parts_;
-    // The logging window owns the windows made over it: those go first.
-    p.form25.reset();
-    p.form23.reset();
-    p.form22.reset();
-    p.form17.reset();
-    p.form16.reset();
-    p.form10.reset();
-    p.form9.reset();
-    p.form7.reset();
-    p.form6.reset();
-    p.form3.reset();
-    p.form1.reset();
+    parts_->windows.reset();
 }
 
 void Program::closeAll() {
@@ -313,8 +274,8 @@ Shown loggingPanel(Program& program, const std::function<void(P&)>& open) {
     P& p = program.parts();
     p.logging();
     open(p);
-    settle(p.form3.get());
-    return {p.form3.get(), std::nullopt};
+    settle(p.form3);
+    return {p.form3, std::nullopt};
 }
 
 // The import window with its file read: the ADIF file of a few QSOs in ADIF_IMPORT.
@@ -351,8 +312,8 @@ void click(QWidget* w, const char* name) {
 
 const std::vector<WindowState>& windowStates() {
     static const std::vector<WindowState> states = {
-        {"start-window", [](Program& program) { return Shown{program.parts().keep(program.parts().form1.get()), {}}; }},
-        {"user-information", [](Program& program) { return Shown{program.parts().keep(program.parts().form6.get()), {}}; }},
+        {"start-window", [](Program& program) { return Shown{program.parts().keep(program.parts().form1), {}}; }},
+        {"user-information", [](Program& program) { return Shown{program.parts().keep(program.parts().form6), {}}; }},
         {"logging-start-panel", [](Program& program) { return loggingPanel(program, [](P&) {}); }},
         {"logging-entry-all-states",
          [](Program& program) {
@@ -398,21 +359,21 @@ const std::vector<WindowState>& windowStates() {
          [](Program& program) {
              return loggingPanel(program, [](P& p) {
                  p.form3->Reports1Click();
-                 click(p.form3.get(), "Rlog");
+                 click(p.form3, "Rlog");
              });
          }},
         {"logging-print-maps",
          [](Program& program) {
              return loggingPanel(program, [](P& p) {
                  p.form3->Reports1Click();
-                 click(p.form3.get(), "RMAP");
+                 click(p.form3, "RMAP");
              });
          }},
         {"logging-print-county-list",
          [](Program& program) {
              return loggingPanel(program, [](P& p) {
                  p.form3->Reports1Click();
-                 click(p.form3.get(), "Rupd");
+                 click(p.form3, "Rupd");
                  p.clickTab(p.form3->Frame52, "NC");
              });
          }},
@@ -420,7 +381,7 @@ const std::vector<WindowState>& windowStates() {
          [](Program& program) {
              return loggingPanel(program, [](P& p) {
                  p.form3->Reports1Click();
-                 click(p.form3.get(), "Rrmc");
+                 click(p.form3, "Rrmc");
              });
          }},
         {"logging-scores-panel",
@@ -434,7 +395,7 @@ const std::vector<WindowState>& windowStates() {
              p.logging().Claimcounty1Click();
              p.clickTab(p.form3->Frame51, "TX");
              p.form7->showFromLoggingWindow();
-             return Shown{p.keep(p.form7.get()), {}};
+             return Shown{p.keep(p.form7), {}};
          }},
         {"state-map-alabama",
          [](Program& program) {
@@ -442,20 +403,20 @@ const std::vector<WindowState>& windowStates() {
              p.logging().Claimcounty1Click();
              p.clickTab(p.form3->Frame51, "AL");
              p.form7->showFromLoggingWindow();
-             return Shown{p.keep(p.form7.get()), {}};
+             return Shown{p.keep(p.form7), {}};
          }},
         {"previous-qsos",
          [](Program& program) {
              P& p = program.parts();
              p.logging().Claimcounty1Click();
              logbook::TForm9::queryPreviousQsos(QStringLiteral("HARRIS"), QStringLiteral("TX"));
-             return Shown{p.keep(p.form9.get()), {}};
+             return Shown{p.keep(p.form9), {}};
          }},
-        {"about", [](Program& program) { return Shown{program.parts().keep(program.parts().form10.get()), {}}; }},
+        {"about", [](Program& program) { return Shown{program.parts().keep(program.parts().form10), {}}; }},
         {"whats-new",
          [](Program& program) {
              P& p = program.parts();
-             auto* w = p.make(std::make_unique<logbook::TForm8>(p.form3.get()));
+             auto* w = p.make(std::make_unique<logbook::TForm8>(p.form3));
              return Shown{w, {}};
          }},
         {"independent-cities",
@@ -463,7 +424,7 @@ const std::vector<WindowState>& windowStates() {
              P& p = program.parts();
              p.logging();
              p.form16->showOnTop();
-             return Shown{p.keep(p.form16.get()), {}};
+             return Shown{p.keep(p.form16), {}};
          }},
         {"import-steps",
          [](Program& program) {
@@ -499,15 +460,15 @@ const std::vector<WindowState>& windowStates() {
          [](Program& program) {
              P& p = program.parts();
              importWindow(p);
-             p.form22->setFile(p.form17.get(), QStringLiteral("WB2WXYZ_all_contacts_2024.adi"),
+             p.form22->setFile(p.form17, QStringLiteral("WB2WXYZ_all_contacts_2024.adi"),
                                p.folder.file(QStringLiteral("ADIF_IMPORT")));
-             return Shown{p.keep(p.form22.get()), {}};
+             return Shown{p.keep(p.form22), {}};
          }},
-        {"zip-search", [](Program& program) { return Shown{program.parts().keep(program.parts().form23.get()), {}}; }},
+        {"zip-search", [](Program& program) { return Shown{program.parts().keep(program.parts().form23), {}}; }},
         {"update-download",
          [](Program& program) {
              P& p = program.parts();
-             auto* w = p.make(std::make_unique<online::TForm24>(logbook::kProgramVersion, p.form3.get()));
+             auto* w = p.make(std::make_unique<online::TForm24>(logbook::kProgramVersion, p.form3));
              w->setWaitStepMs(3600000);
              return Shown{w, {}};
          }},
@@ -516,54 +477,54 @@ const std::vector<WindowState>& windowStates() {
              P& p = program.parts();
              p.logging();
              p.form25->showBesideLoggingWindow();
-             return Shown{p.keep(p.form25.get()), {}};
+             return Shown{p.keep(p.form25), {}};
          }},
         {"mrc-card-window",
          [](Program& program) {
              P& p = program.parts();
              reports::MrcChoice choice{QStringLiteral("K"), QStringLiteral("TX"), {}, {}};
              reports::readMrcStation(core::TDm::kCounty, choice);
-             auto* w = p.make(std::make_unique<reports::TForm21>(choice, core::TDm::kCounty, p.form3.get()));
+             auto* w = p.make(std::make_unique<reports::TForm21>(choice, core::TDm::kCounty, p.form3));
              return Shown{w, {}};
          }},
         {"message-box",
          [](Program& program) {
              P& p = program.parts();
-             auto* box = p.make(std::make_unique<QMessageBox>(p.form3.get()));
-             core::fillMessageBox(*box, {QStringLiteral("End of counties reached!"), core::mtInformation, {core::mbOK}, core::mbOK, 0, p.form3.get()});
+             auto* box = p.make(std::make_unique<QMessageBox>(p.form3));
+             core::fillMessageBox(*box, {QStringLiteral("End of counties reached!"), core::mtInformation, {core::mbOK}, core::mbOK, 0, p.form3});
              return Shown{box, {}};
          }},
         {"preview-county-list",
          [](Program& program) {
              P& p = program.parts();
-             return p.preview([&p] { reports::previewCountyList(p.choice(QStringLiteral("AK"), QStringLiteral("Alaska")), core::TDm::kCounty, p.form3.get(), {}); });
+             return p.preview([&p] { reports::previewCountyList(p.choice(QStringLiteral("AK"), QStringLiteral("Alaska")), core::TDm::kCounty, p.form3, {}); });
          }},
         {"preview-log-sheet",
          [](Program& program) {
              P& p = program.parts();
-             return p.preview([&p] { reports::previewLogSheet(p.choice(QStringLiteral("TX"), QStringLiteral("Texas")), core::TDm::kCounty, p.form3.get(), {}); });
+             return p.preview([&p] { reports::previewLogSheet(p.choice(QStringLiteral("TX"), QStringLiteral("Texas")), core::TDm::kCounty, p.form3, {}); });
          }},
         {"preview-log-sheet-all-states",
          [](Program& program) {
              P& p = program.parts();
-             return p.preview([&p] { reports::previewLogSheet(p.choice({}, QStringLiteral("AllStates")), core::TDm::kCounty, p.form3.get(), {}); });
+             return p.preview([&p] { reports::previewLogSheet(p.choice({}, QStringLiteral("AllStates")), core::TDm::kCounty, p.form3, {}); });
          }},
         {"preview-map-sheet",
          [](Program& program) {
              P& p = program.parts();
-             return p.preview([&p] { reports::previewMapSheet(p.choice(QStringLiteral("TX"), QStringLiteral("Texas")), core::TDm::kCounty, p.form3.get(), {}); });
+             return p.preview([&p] { reports::previewMapSheet(p.choice(QStringLiteral("TX"), QStringLiteral("Texas")), core::TDm::kCounty, p.form3, {}); });
          }},
         {"preview-application-form",
          [](Program& program) {
              P& p = program.parts();
-             return p.preview([&p] { reports::previewApplicationForm({QStringLiteral("USA-500"), {}}, core::TDm::kCounty, p.form3.get()); });
+             return p.preview([&p] { reports::previewApplicationForm({QStringLiteral("USA-500"), {}}, core::TDm::kCounty, p.form3); });
          }},
         {"preview-mrc-cards",
          [](Program& program) {
              P& p = program.parts();
              reports::MrcChoice choice{QStringLiteral("K"), QStringLiteral("TX"), {}, {}};
              reports::readMrcStation(core::TDm::kCounty, choice);
-             return p.preview([&p, choice] { reports::previewMrcCards(reports::MrcPosition::HorizontalLeft, choice, core::TDm::kCounty, p.form3.get(), {}); });
+             return p.preview([&p, choice] { reports::previewMrcCards(reports::MrcPosition::HorizontalLeft, choice, core::TDm::kCounty, p.form3, {}); });
          }},
     };
     return states;

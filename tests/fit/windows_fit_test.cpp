@@ -12,10 +12,6 @@
 
 namespace {
 
-// The state map window sizes itself to its map; that sizing is being reworked, and the
-// states below are expected to fit once it is.
-const QStringList kAwaitingTheirFix = {QStringLiteral("state-map-alabama")};
-
 TEST(WindowsFit, EveryWindowShowsAllItsText) {
     fit::Program program;
     for (const fit::WindowState& state : fit::windowStates()) {
@@ -23,10 +19,6 @@ TEST(WindowsFit, EveryWindowShowsAllItsText) {
         const fit::Shown shown = program.show(state);
         QStringList problems = fit::misfits(shown.window);
         if (shown.report) problems += fit::misfits(*shown.report);
-        if (kAwaitingTheirFix.contains(state.name)) {
-            if (problems.isEmpty()) ADD_FAILURE() << "fits now: take it off the awaiting list";
-            continue;
-        }
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
     }
 }

@@ -274,6 +274,35 @@ TEST_F(EntryPanelTest, KeyFiltersAndModeReports) {
     EXPECT_TRUE(edit("Edicty")->hasFocus());
 }
 
+TEST_F(EntryPanelTest, OneClickInTheDateLetsDigitsReplaceThatPart) {
+    auto* date = child<QDateEdit>("eddata");
+    date->setDate(QDate(2026, 12, 12));
+    auto* inner = date->findChild<QLineEdit*>();
+    ASSERT_NE(inner, nullptr);
+    // Where the day, the month and the year stand in "12/12/2026".
+    auto at = [inner](int position) {
+        inner->setCursorPosition(position);
+        return inner->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    };
+    const QPoint day = at(1), month = at(4), year = at(8);
+    inner->setCursorPosition(0);
+
+    QTest::mouseClick(inner, Qt::LeftButton, {}, day);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(date, "25");
+    EXPECT_EQ(date->date(), QDate(2026, 12, 25));
+
+    QTest::mouseClick(inner, Qt::LeftButton, {}, month);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(date, "03");
+    EXPECT_EQ(date->date(), QDate(2026, 3, 25));
+
+    QTest::mouseClick(inner, Qt::LeftButton, {}, year);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(date, "2019");
+    EXPECT_EQ(date->date(), QDate(2019, 3, 25));
+}
+
 TEST_F(EntryPanelTest, SaveChecksTheFieldsFirst) {
     chooseTab("NY");
     typeCounty("AL");

@@ -14,6 +14,8 @@
 #include "support/scripted_messages.h"
 #include "support/temp_program_folder.h"
 
+#include "skin/skinned_form.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -271,6 +273,10 @@ TEST_F(MenuCommandsTest, WhatsNewShowsTheReleaseNotesWithUpdateVersionOff) {
                [this](QWidget* w) {
                    EXPECT_EQ(w->objectName(), "TForm8");
                    EXPECT_EQ(w->windowTitle(), "What's new");
+                   // Painted like the other windows, without caption boxes.
+                   const auto* skin = w->findChild<skin::ToxForm*>();
+                   ASSERT_NE(skin, nullptr);
+                   EXPECT_FALSE(skin->HasSystemMenu());
                    EXPECT_FALSE(logging.enabled("Updateversion1"));
                    const QStringList lines = w->findChild<QTextEdit*>("RichEdit1")->toPlainText().split('\n');
                    EXPECT_EQ(lines.first(), "Ver 3.5 (Mar. 2016)");

@@ -10,9 +10,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -60,7 +62,20 @@ TEST_F(ScoresTest, ScoresPanelShowsTheUpdateAndTheStoredScores) {
     logbook::TForm3 form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // The tool bar's progress bar takes its room only while the update runs.
+    auto* bar = form.findChild<QProgressBar*>("ProgressBar1");
+    auto* toolBar = form.findChild<QToolBar*>("ToolBar1");
+    QAction* place = nullptr;
+    for (QAction* a : toolBar->actions())
+        if (toolBar->widgetForAction(a) == bar) place = a;
+    ASSERT_NE(place, nullptr);
+    EXPECT_FALSE(place->isVisible());
+    bool shownWhileCounting = false;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&] { shownWhileCounting |= place->isVisible(); });
     form.findChild<QAction*>("speedman")->trigger();
+    EXPECT_TRUE(shownWhileCounting);
+    EXPECT_FALSE(place->isVisible());
+    EXPECT_EQ(bar->value(), bar->minimum() - 1) << "no figure of the last run stays";
     EXPECT_EQ(form.windowTitle(), "Updating scores");
     auto* first = form.findChild<QTableWidget*>("StringGrid2");
     auto* second = form.findChild<QTableWidget*>("StringGrid3");

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QAction>
+#include <QComboBox>
+#include <QGraphicsView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QPrintPreviewWidget>
 #include <QTest>
 #include <QTimer>
@@ -86,13 +90,24 @@ TEST_F(BackendTest, PreviewOpensAtFullSizeAndTheTimerZoomRestoresIt) {
     EXPECT_EQ(w->pageCount(), static_cast<int>(r.pages.size()));
     EXPECT_EQ(w->zoomMode(), QPrintPreviewWidget::CustomZoom);
     EXPECT_DOUBLE_EQ(w->zoomFactor(), 1.0);
+    // The zoom box says so, no fit button is down, and the first page shows from its top.
+    auto* zoomBox = dialog.findChild<QComboBox*>();
+    ASSERT_NE(zoomBox, nullptr);
+    EXPECT_EQ(zoomBox->currentText(), "100%");
+    for (const char* fit : {"fitWidthAction", "fitPageAction"}) EXPECT_FALSE(dialog.findChild<QAction*>(fit)->isChecked()) << fit;
+    QScrollBar* vertical = w->findChild<QGraphicsView*>()->verticalScrollBar();
+    ASSERT_GT(vertical->maximum(), vertical->minimum()) << "a page at full size is taller than the window";
+    EXPECT_EQ(vertical->value(), vertical->minimum());
 
     w->fitInView();
+    vertical->setValue(vertical->maximum());
     QTimer timer;
     timer.start(1000);
     ZoomPreviewTo100(&timer);
     EXPECT_DOUBLE_EQ(w->zoomFactor(), 1.0);
     EXPECT_EQ(w->zoomMode(), QPrintPreviewWidget::CustomZoom);
+    EXPECT_EQ(zoomBox->currentText(), "100%");
+    EXPECT_EQ(vertical->value(), vertical->minimum());
     EXPECT_FALSE(timer.isActive());
     ZoomPreviewTo100(nullptr);  // no timer: only the zoom
 }

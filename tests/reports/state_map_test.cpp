@@ -394,12 +394,15 @@ TEST_F(StateMapWindowTest, MapModeShowsThePlainMapWithoutToolBarAndOtherwiseTheC
     EXPECT_EQ(rgbAt(w->picture(), 1, 1), mapcolour::yellow);
 }
 
-TEST_F(StateMapWindowTest, UnderTheSkinTheWholeMapShowsWithoutScrollBars) {
-    for (const char* code : {"AL", "TX"}) {
+TEST_F(StateMapWindowTest, UnderTheSkinTheWholeMapAndTitleShowWithoutScrollBars) {
+    // Alabama's map is narrower than its title with the caption buttons beside it: the
+    // window grows to the title, the map keeps its size.
+    for (const auto& [code, caption] : {std::pair{"AL", "Alabama"}, std::pair{"TX", "Texas"}}) {
         SCOPED_TRACE(code);
         const QImage map = resources::stateMap(code);
-        auto w = window(code, code);
-        skin::UseProgramLook(new skin::ToxForm(w.get()), skin::oxbStart | skin::oxbOnTop);
+        auto w = window(code, caption);
+        auto* skinForm = new skin::ToxForm(w.get());
+        skin::UseProgramLook(skinForm, skin::oxbStart | skin::oxbOnTop);
         const QMargins frame = w->contentsMargins();
         ASSERT_GT(frame.top(), 10) << "the skin's caption bar";
         w->show();
@@ -407,8 +410,10 @@ TEST_F(StateMapWindowTest, UnderTheSkinTheWholeMapShowsWithoutScrollBars) {
         auto* box = w->findChild<QScrollArea*>("ScrollBox1");
         EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
         EXPECT_FALSE(box->verticalScrollBar()->isVisible());
-        EXPECT_EQ(box->viewport()->size(), map.size());
-        EXPECT_EQ(w->size(), QSize(map.width(), 38 + map.height()).grownBy(frame));
+        EXPECT_EQ(box->viewport()->height(), map.height());
+        EXPECT_GE(box->viewport()->width(), map.width());
+        EXPECT_EQ(w->height(), 38 + map.height() + frame.top() + frame.bottom());
+        EXPECT_EQ(skinForm->CaptionShortfall(), 0) << w->windowTitle().toStdString();
     }
 }
 

@@ -49,6 +49,13 @@ TEST(CaptionGeometry, WindowHitTest) {
     EXPECT_EQ(l.systemButtonsWidth, 4 + 4 + 3 * 16);
     EXPECT_EQ(l.client, QRect(4, 22, 292, 174));
     EXPECT_EQ(l.captionArea, QRect(QPoint(4, 4), QPoint(300 - 56 - 1, 21)));
+
+    // Without a system menu there are no boxes, and the icon is caption like the rest.
+    const CaptionLayout bare(QSize(300, 200), kSizeable, bsSingle, false, false);
+    EXPECT_TRUE(bare.closeButton.isEmpty());
+    EXPECT_TRUE(bare.minButton.isEmpty());
+    EXPECT_EQ(bare.HitTest({6, 8}), HTCAPTION);
+    EXPECT_EQ(bare.HitTest(l.closeButton.center()), HTCAPTION);
 }
 
 TEST(CaptionGeometry, ClientEdgeZones) {

@@ -111,6 +111,41 @@ TEST_F(SkinnedForm, WindowsWithoutLayoutKeepTheirChildrenInTheClient) {
     EXPECT_EQ(child->pos(), QPoint(10 + m.frameWidth, 10 + m.frameHeight + m.captionHeight));
 }
 
+// The caption offers the boxes that the window's flags give it, and nothing else.
+TEST(SkinnedFormBoxes, FollowTheWindowFlags) {
+    using F = Qt::WindowFlags;
+    const struct Case {
+        const char* name;
+        F flags;
+        bool systemMenu, minMax;
+    } cases[] = {
+        {"plain window", F(Qt::Window), true, true},
+        {"dialog", F(Qt::Dialog), true, false},
+        {"fixed dialog", Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, true, false},
+        {"no boxes", Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint, false, false},
+        {"dialog without boxes", Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint, false, false},
+        {"system menu only", Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint,
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget w(nullptr, c.flags);
+        w.resize(300, 200);
+        ToxForm skin(&w);
+        EXPECT_EQ(skin.HasSystemMenu(), c.systemMenu);
+        EXPECT_EQ(skin.MinMaxBoxes(), c.minMax);
+        const CaptionLayout l = skin.Layout();
+        EXPECT_EQ(l.closeButton.isEmpty(), !c.systemMenu);
+        EXPECT_EQ(l.minButton.isEmpty(), !c.minMax);
+        EXPECT_EQ(l.maxButton.isEmpty(), !c.minMax);
+        // The icon opens the system menu only where there is one.
+        const QRect icon = l.IconRect();
+        if (!icon.isEmpty()) {
+            EXPECT_EQ(skin.HitTest(icon.center()) == HTSYSMENU, c.systemMenu);
+        }
+    }
+}
+
 TEST_F(SkinnedForm, MainWindowsKeepMenuAndCentralAreaBelowTheCaption) {
     QMainWindow main;
     main.menuBar()->addMenu(QStringLiteral("&File"));
@@ -157,9 +192,23 @@ TEST_F(SkinnedForm, RollUpHalvesAndRestores) {
     EXPECT_TRUE(settle([&] { return !form->RollUp(); }));
 }
 
+// Counts the times a window is hidden.
+struct HideCounter : QObject {
+    int hides = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Hide) ++hides;
+        return false;
+    }
+};
+
 TEST_F(SkinnedForm, StayOnTopTogglesTheFlag) {
     form->SetCaptionButtons(oxbOnTop);
+    // The window is told in place: it is not hidden and shown again (which would take
+    // its focus and the windows that belong to it).
+    HideCounter counter;
+    window.installEventFilter(&counter);
     form->SysCommand(ToxForm::CmOnTop);
+    EXPECT_EQ(counter.hides, 0);
     EXPECT_TRUE(form->OnTop());
     EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
@@ -282,6 +331,13 @@ TEST_F(SkinnedForm, HintsOfTheCaptionButtons) {
     EXPECT_EQ(hint.ShowTimer()->interval(), 500);
     hint.ShowTimerTick();
     EXPECT_TRUE(hint.Showing());
+    // On one line: no taller than one line of its font.
+    EXPECT_LT(hint.Window()->height(), 2 * hint.Window()->fontMetrics().lineSpacing());
+    // A long hint breaks at blanks within the hint width.
+    const QSize wrapped = HintSize(QStringLiteral("a hint of many words that cannot stand on one line"),
+                                   hint.Window()->font(), 2);
+    EXPECT_LE(wrapped.width(), TNCHint::MaxHintWidth + 1 + 4);
+    EXPECT_GT(wrapped.height(), 2 * hint.Window()->fontMetrics().lineSpacing());
     hint.HideTimerTick();
     // Staying on the button shows its hint once.
     mouse(QEvent::MouseMove, form->RollUpButton()->Bounds.center() + QPoint(1, 0));
