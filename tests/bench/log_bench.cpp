@@ -3,6 +3,7 @@
 // import, and the start-up to the start window (time and memory, in a process of its
 // own). Each runs over generated logs of 10,000, 100,000 and 1,000,000 QSOs, built once
 // per run from the delivered database.
+#include "app/program_windows.h"
 #include "core/data_module.h"
 #include "core/database.h"
 #include "core/grid_columns.h"
@@ -10,9 +11,7 @@
 #include "core/schema.h"
 #include "core/start_window.h"
 #include "core/startup.h"
-#include "core/user_info_window.h"
 #include "logbook/logging_window.h"
-#include "logbook/previous_qsos_window.h"
 #include "support/scripted_messages.h"
 
 #include <QApplication>
@@ -332,20 +331,16 @@ void BM_EndOfImport(benchmark::State& state) {
     core::clearGrid(&grid);
 }
 
-// Start-up to the start window, in a process of its own: the data module, the start window
-// (whose creation does the start-up work), the User Information, previous QSOs and logging
-// windows, then the start window shown.
+// Start-up to the start window, in a process of its own: the data module and every window
+// made and wired as the program makes them (the start window's creation does the start-up
+// work), then the start window shown.
 int startupChild(const QString& folder) {
     core::setProgramFolder(folder);
-    core::TDm dm;
-    core::TForm1 form1;
-    core::TForm6 form6;
-    logbook::TForm9 form9;
-    logbook::TForm3 form3;
-    form1.setUserInformationWindow(&form6);
-    form3.setStartWindow(&form1);
-    form1.show();
-    if (!QTest::qWaitForWindowExposed(&form1) || !form1.startupError().isEmpty()) return 1;
+    core::TForm1::internetTest() = [] { return false; };
+    app::useProgramStyle();
+    app::ProgramWindows windows;
+    windows.form1.show();
+    if (!QTest::qWaitForWindowExposed(&windows.form1) || !windows.form1.startupError().isEmpty()) return 1;
     const auto [peak, resident] = memoryMb();
     std::printf("%.1f %.1f\n", peak, resident);
     std::fflush(stdout);
