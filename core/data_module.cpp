@@ -29,10 +29,13 @@ TDm::TDm(QObject* parent) : QObject(parent) {
     award.setTableName(QStringLiteral("AWARD"));
     award.setFilter(QStringLiteral("number='' or number=null"));
     award.setFiltered(true);
+    // The log grows without bound: its data sets read only the rows they need.
     log.setTableName(QStringLiteral("LOG"));
+    log.setWindowed(true);
     Qcty.setSql(QStringLiteral("select * from county"));
     Qcty.setFiltered(true);
     Qlog.setSql(QStringLiteral("select * from log"));
+    Qlog.setWindowed(true);
     LogLinkActive = false;
     Dm = this;
 }

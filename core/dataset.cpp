@@ -14,6 +14,9 @@ namespace core {
 namespace {
 
 const QString kRowIdColumn = QStringLiteral("__rid");
+// Rows per block of a windowed data set, and the blocks it keeps at most.
+constexpr int kBlockRows = 128;
+constexpr size_t kMaxBlocks = 8;
 
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
@@ -40,6 +43,19 @@ int compareForSort(const QVariant& a, const QVariant& b) {
     return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
 }
 
+QString escapeLike(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        if (c == '\\' || c == '%' || c == '_') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+void bindAll(QSqlQuery& q, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, bindable(values[i]));
+}
+
 }  // namespace
 
 DataSet::DataSet(const QString& connectionName, QObject* parent)
@@ -59,6 +75,18 @@ void DataSet::setSql(const QString& sql, const QVariantList& values) {
     table_.clear();
     sql_ = sql;
     sqlValues_ = values;
+}
+
+void DataSet::setWindowed(bool on) {
+    if (isActive()) close();
+    windowed_ = on;
+}
+
+int DataSet::rowsInMemory() const {
+    if (!windowActive_) return static_cast<int>(rows_.size());
+    size_t n = curLoaded_ ? 1 : 0;
+    for (const Block& b : blocks_) n += b.rows.size();
+    return static_cast<int>(n);
 }
 
 QSqlDatabase DataSet::db() const {
@@ -81,7 +109,7 @@ void DataSet::open() {
     load();
     state_ = State::Browse;
     rebuildView();
-    setCurrent(view_.empty() ? -1 : 0, true);
+    setCurrent(noRows() ? -1 : 0, true);
 }
 
 void DataSet::close() {
@@ -96,6 +124,10 @@ void DataSet::close() {
     cur_ = -1;
     eof_ = bof_ = true;
     state_ = State::Inactive;
+    windowActive_ = false;
+    forgetBlocks();
+    total_ = -1;
+    known_ = 0;
     endResetModel();
 }
 
@@ -108,8 +140,12 @@ void DataSet::load() {
     QString text;
     QVariantList values;
     baseTable_.clear();
+    windowActive_ = false;
+    filterSql_.clear();  // set again for the new rows by rebuildView
+    filterValues_.clear();
     if (!table_.isEmpty()) {
         baseTable_ = table_;
+        if (windowed_) windowActive_ = parseWindowedQuery(table_, QString());
         text = QStringLiteral("SELECT rowid AS %1, * FROM %2 ORDER BY rowid").arg(kRowIdColumn, quoteIdent(table_));
     } else {
         static const QRegularExpression plain(
@@ -120,17 +156,23 @@ void DataSet::load() {
         const auto m = plain.match(sql_);
         if (m.hasMatch() && !compound.match(m.captured(2)).hasMatch() && !m.captured(2).trimmed().startsWith(',')) {
             baseTable_ = m.captured(1);
+            if (windowed_) windowActive_ = parseWindowedQuery(baseTable_, m.captured(2));
             text = QStringLiteral("SELECT rowid AS %1, * FROM %2%3").arg(kRowIdColumn, baseTable_, m.captured(2));
         } else {
             text = sql_;
         }
         values = sqlValues_;
     }
+    if (windowActive_) {
+        // Only the columns: the rows are read as they are needed.
+        text = QStringLiteral("SELECT rowid AS %1, * FROM %2%3 LIMIT 0").arg(kRowIdColumn, quoteIdent(windowTable_), windowWhere(QString()));
+        values = windowValues({});
+    }
 
     QSqlQuery q(db());
     q.setForwardOnly(true);
     if (!q.prepare(text)) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, bindable(values[i]));
+    bindAll(q, values);
     if (!q.exec()) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
 
     beginResetModel();
@@ -146,14 +188,282 @@ void DataSet::load() {
         }
     }
     rows_.clear();
-    while (q.next()) {
-        Row r;
-        r.rowid = first ? q.value(0).toLongLong() : static_cast<qint64>(rows_.size());
-        r.values.resize(fields_.size());
-        for (int i = 0; i < fields_.size(); ++i) r.values[i] = q.value(i + first);
-        rows_.push_back(std::move(r));
+    forgetBlocks();
+    total_ = -1;
+    known_ = 0;
+    if (windowActive_) {
+        for (const QString& f : windowOrder_)
+            if (fieldIndex(f) < 0) {
+                endResetModel();
+                throw DbError(QStringLiteral("Unknown sort field: %1").arg(f));
+            }
+    } else {
+        while (q.next()) {
+            Row r;
+            r.rowid = first ? q.value(0).toLongLong() : static_cast<qint64>(rows_.size());
+            r.values.resize(fields_.size());
+            for (int i = 0; i < fields_.size(); ++i) r.values[i] = q.value(i + first);
+            rows_.push_back(std::move(r));
+        }
     }
     endResetModel();
+}
+
+// Splits "[where <condition>] [order by <field>, ...]" of a plain query over one table.
+// Returns false for anything else (such a query is read whole).
+bool DataSet::parseWindowedQuery(const QString& table, const QString& rest) {
+    static const QRegularExpression shape(QStringLiteral("\\A\\s*(?:where\\s+(.*?))?\\s*(?:order\\s+by\\s+(.*?))?\\s*\\z"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression field(QStringLiteral("\\A([A-Za-z_][A-Za-z0-9_]*)(\\s+asc)?\\z"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto m = shape.match(rest);
+    if (!m.hasMatch()) return false;
+    QStringList order;
+    if (m.capturedLength(2) > 0) {
+        for (const QString& part : m.captured(2).split(',')) {
+            const auto f = field.match(part.trimmed());
+            if (!f.hasMatch()) return false;
+            order << f.captured(1);
+        }
+    }
+    windowTable_ = table;
+    windowWhere_ = m.captured(1).trimmed();
+    windowOrder_ = order;
+    return true;
+}
+
+QString DataSet::windowWhere(const QString& extra) const {
+    QStringList parts;
+    if (!windowWhere_.isEmpty()) parts << '(' + windowWhere_ + ')';
+    if (!filterSql_.isEmpty()) parts << filterSql_;
+    if (!extra.isEmpty()) parts << '(' + extra + ')';
+    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+QStringList DataSet::windowOrderFields() const { return sortFields_.isEmpty() ? windowOrder_ : sortFields_; }
+
+QString DataSet::windowOrder() const {
+    QStringList parts;
+    for (const QString& f : windowOrderFields()) parts << quoteIdent(f);
+    parts << QStringLiteral("rowid");
+    return QStringLiteral(" ORDER BY ") + parts.join(',');
+}
+
+QVariantList DataSet::windowValues(const QVariantList& extra) const { return sqlValues_ + filterValues_ + extra; }
+
+DataSet::Row DataSet::readRow(const QSqlQuery& q) const {
+    Row r;
+    r.rowid = q.value(0).toLongLong();
+    r.values.resize(fields_.size());
+    for (int i = 0; i < fields_.size(); ++i) r.values[i] = q.value(i + 1);
+    return r;
+}
+
+std::vector<DataSet::Row> DataSet::windowSelect(const QString& extra, const QVariantList& extraValues, const QString& tail) const {
+    const QString text = QStringLiteral("SELECT rowid AS %1, * FROM %2%3%4%5")
+                             .arg(kRowIdColumn, quoteIdent(windowTable_), windowWhere(extra), windowOrder(), tail);
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    if (!q.prepare(text)) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
+    bindAll(q, windowValues(extraValues));
+    if (!q.exec()) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
+    std::vector<Row> rows;
+    while (q.next()) rows.push_back(readRow(q));
+    return rows;
+}
+
+qint64 DataSet::windowCount(const QString& extra, const QVariantList& extraValues) const {
+    return queryValue(db(), QStringLiteral("SELECT count(*) FROM %1%2").arg(quoteIdent(windowTable_), windowWhere(extra)),
+                      windowValues(extraValues))
+        .toLongLong();
+}
+
+// The rows that come before (or after) a row in the data set's order, as an SQL condition
+// with its values added to binds. Nulls come first in SQLite's order; rowid breaks ties.
+QString DataSet::keyCondition(const Row& row, bool after, QVariantList* binds) const {
+    QStringList alternatives;
+    QStringList equalSoFar;
+    QVariantList equalBinds;
+    for (const QString& f : windowOrderFields()) {
+        const QVariant v = row.values[fieldIndex(f)];
+        const QString c = quoteIdent(f);
+        if (!isNullValue(v)) {
+            QStringList alt = equalSoFar;
+            alt << (after ? QStringLiteral("%1 > ?").arg(c) : QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(c));
+            alternatives << alt.join(QStringLiteral(" AND "));
+            *binds << equalBinds << v;
+            equalSoFar << c + QStringLiteral(" = ?");
+            equalBinds << v;
+        } else {
+            if (after) {
+                QStringList alt = equalSoFar;
+                alt << c + QStringLiteral(" IS NOT NULL");
+                alternatives << alt.join(QStringLiteral(" AND "));
+                *binds << equalBinds;
+            }
+            equalSoFar << c + QStringLiteral(" IS NULL");
+        }
+    }
+    QStringList last = equalSoFar;
+    last << (after ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?"));
+    alternatives << last.join(QStringLiteral(" AND "));
+    *binds << equalBinds << row.rowid;
+    return '(' + alternatives.join(QStringLiteral(") OR (")) + ')';
+}
+
+// The index of a row in the data set's order: the rows that come before it.
+int DataSet::positionOf(const Row& row) const {
+    QVariantList binds;
+    const QString before = keyCondition(row, false, &binds);
+    return static_cast<int>(windowCount(before, binds));
+}
+
+// The SQL condition that a Locate on the fields makes, with its values added to binds.
+// Null and empty compare alike, as in a static data set.
+QString DataSet::matchCondition(const QStringList& names, const QVariantList& values, int options, QVariantList* binds) const {
+    const bool partial = options & PartialKey;
+    const bool caseless = options & CaseInsensitive;
+    QStringList parts;
+    for (int k = 0; k < names.size(); ++k) {
+        const QString c = quoteIdent(names[k]);
+        const QString want = isNullValue(values[k]) ? QString() : values[k].toString();
+        if (want.isEmpty()) {
+            if (!partial) parts << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(c);
+            continue;
+        }
+        if (partial) {
+            parts << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(c);
+            *binds << escapeLike(want) + '%';
+            if (!caseless) {
+                parts << QStringLiteral("substr(%1, 1, %2) = ? COLLATE BINARY").arg(c).arg(want.size());
+                *binds << want;
+            }
+        } else {
+            parts << QStringLiteral("%1 = ? COLLATE NOCASE").arg(c);
+            *binds << want;
+            if (!caseless) {
+                parts << QStringLiteral("%1 = ? COLLATE BINARY").arg(c);
+                *binds << want;
+            }
+        }
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+bool DataSet::findFirst(const QString& fields, const QVariantList& values, int options, Row* found) const {
+    const QStringList names = fields.split(';', Qt::SkipEmptyParts);
+    if (names.size() != values.size())
+        throw DbError(QStringLiteral("Locate needs one value per field: %1").arg(fields));
+    QStringList trimmed;
+    std::vector<int> idx;
+    for (const QString& n : names) {
+        const int k = fieldIndex(n.trimmed());
+        if (k < 0) throw DbError(QStringLiteral("Field '%1' not found.").arg(n.trimmed()));
+        idx.push_back(k);
+        trimmed << fields_[k];
+    }
+    if (windowActive_) {
+        QVariantList binds;
+        const QString condition = matchCondition(trimmed, values, options, &binds);
+        const std::vector<Row> rows = windowSelect(condition, binds, QStringLiteral(" LIMIT 1"));
+        if (rows.empty()) return false;
+        *found = rows.front();
+        return true;
+    }
+    const Qt::CaseSensitivity cs = (options & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool partial = options & PartialKey;
+    for (int i = 0; i < static_cast<int>(view_.size()); ++i) {
+        const Row& r = rows_[view_[i]];
+        bool all = true;
+        for (size_t k = 0; k < idx.size() && all; ++k) {
+            const QVariant& have = r.values[idx[k]];
+            const QVariant& want = values[static_cast<int>(k)];
+            const QString h = isNullValue(have) ? QString() : have.toString();
+            const QString w = isNullValue(want) ? QString() : want.toString();
+            all = partial ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
+        }
+        if (all) {
+            *found = r;
+            found->rowid = i;  // the view index, for the caller
+            return true;
+        }
+    }
+    return false;
+}
+
+void DataSet::forgetBlocks() {
+    blocks_.clear();
+    curLoaded_ = false;
+}
+
+// Tells the grids of more rows (a windowed data set only).
+void DataSet::growKnown(int rows) {
+    if (!windowActive_ || rows <= known_) return;
+    beginInsertRows({}, known_, rows - 1);
+    known_ = rows;
+    endInsertRows();
+}
+
+void DataSet::resetWindow() {
+    forgetBlocks();
+    total_ = -1;
+    known_ = 0;
+}
+
+const DataSet::Row* DataSet::rowAt(int index) const {
+    if (index < 0) return nullptr;
+    if (!windowActive_) return index < static_cast<int>(view_.size()) ? &rows_[view_[index]] : nullptr;
+    if (total_ >= 0 && index >= total_) return nullptr;
+    const int number = index / kBlockRows;
+    const int offset = index % kBlockRows;
+    for (Block& b : blocks_) {
+        if (b.number != number) continue;
+        b.used = ++useClock_;
+        return offset < static_cast<int>(b.rows.size()) ? &b.rows[offset] : nullptr;
+    }
+    Block b;
+    b.number = number;
+    b.used = ++useClock_;
+    // The block after one in memory starts after its last row (the index finds it); any
+    // other is counted off from the start.
+    const Block* previous = nullptr;
+    for (const Block& p : blocks_)
+        if (p.number == number - 1 && static_cast<int>(p.rows.size()) == kBlockRows) previous = &p;
+    if (previous) {
+        QVariantList binds;
+        const QString after = keyCondition(previous->rows.back(), true, &binds);
+        b.rows = windowSelect(after, binds, QStringLiteral(" LIMIT %1").arg(kBlockRows));
+    } else {
+        b.rows = windowSelect(QString(), {}, QStringLiteral(" LIMIT %1 OFFSET %2").arg(kBlockRows).arg(qint64(number) * kBlockRows));
+    }
+    if (static_cast<int>(b.rows.size()) < kBlockRows && (!b.rows.empty() || number == 0))
+        total_ = qint64(number) * kBlockRows + static_cast<qint64>(b.rows.size());
+    if (blocks_.size() >= kMaxBlocks) {
+        auto oldest = std::min_element(blocks_.begin(), blocks_.end(), [](const Block& x, const Block& y) { return x.used < y.used; });
+        blocks_.erase(oldest);
+    }
+    blocks_.push_back(std::move(b));
+    const Block& kept = blocks_.back();
+    return offset < static_cast<int>(kept.rows.size()) ? &kept.rows[offset] : nullptr;
+}
+
+bool DataSet::hasRow(int index) const { return rowAt(index) != nullptr; }
+
+int DataSet::totalRows() const {
+    if (!windowActive_) return static_cast<int>(view_.size());
+    if (total_ < 0) total_ = windowCount(QString(), {});
+    return static_cast<int>(total_);
+}
+
+bool DataSet::noRows() const {
+    if (!windowActive_) return view_.empty();
+    if (total_ >= 0) return total_ == 0;
+    for (const Block& b : blocks_)
+        if (!b.rows.empty()) return false;
+    return !queryValue(db(), QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1").arg(quoteIdent(windowTable_), windowWhere(QString())),
+                       windowValues({}))
+                .isValid();
 }
 
 QVariant DataSet::fieldValueFor(const Row& row, const QString& field, bool* known) const {
@@ -165,6 +475,22 @@ QVariant DataSet::fieldValueFor(const Row& row, const QString& field, bool* know
 void DataSet::rebuildView() {
     beginResetModel();
     view_.clear();
+    if (windowActive_) {
+        filterSql_.clear();
+        filterValues_.clear();
+        if (filtered_) {
+            try {
+                filterSql_ = filterExpr_.toSql([this](const QString& f) { return fields_.value(fieldIndex(f)); }, &filterValues_);
+            } catch (...) {
+                filterValues_.clear();
+                endResetModel();
+                throw;
+            }
+        }
+        resetWindow();
+        endResetModel();
+        return;
+    }
     view_.reserve(rows_.size());
     const bool useFilter = filtered_ && !filterExpr_.isEmpty();
     for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
@@ -201,7 +527,7 @@ void DataSet::setFilter(const QString& text) {
     if (isActive() && filtered_) {
         ensureBrowse();
         rebuildView();
-        setCurrent(view_.empty() ? -1 : 0, true);
+        setCurrent(noRows() ? -1 : 0, true);
     }
 }
 
@@ -211,7 +537,7 @@ void DataSet::setFiltered(bool on) {
     if (isActive()) {
         ensureBrowse();
         rebuildView();
-        setCurrent(view_.empty() ? -1 : 0, true);
+        setCurrent(noRows() ? -1 : 0, true);
     }
 }
 
@@ -229,13 +555,15 @@ void DataSet::setSort(const QString& fields) {
     sortFields_ = list;
     if (isActive()) {
         ensureBrowse();
-        const qint64 keep = currentRowId();
-        const bool had = cur_ >= 0;
+        const Row* had = currentRow();
+        const Row keep = had ? *had : Row{};
         rebuildView();
-        int index = view_.empty() ? -1 : 0;
-        if (had) {
+        int index = noRows() ? -1 : 0;
+        if (had && windowActive_) {
+            index = positionOf(keep);
+        } else if (had) {
             for (int i = 0; i < static_cast<int>(view_.size()); ++i)
-                if (rows_[view_[i]].rowid == keep) { index = i; break; }
+                if (rows_[view_[i]].rowid == keep.rowid) { index = i; break; }
         }
         setCurrent(index, true);
     }
@@ -244,30 +572,45 @@ void DataSet::setSort(const QString& fields) {
 void DataSet::setCurrent(int index, bool forceSignal) {
     const int old = cur_;
     cur_ = index;
+    if (old != cur_) curLoaded_ = false;
     if (cur_ < 0) {
         eof_ = bof_ = true;
+    } else if (windowActive_ && cur_ >= known_) {
+        growKnown(total_ >= 0 ? static_cast<int>(total_) : cur_ + 1);
     }
+    if (forceSignal || old != cur_) emit afterScroll();
+}
+
+void DataSet::setCurrentRow(int index, Row row, bool forceSignal) {
+    const int old = cur_;
+    cur_ = index;
+    curRow_ = std::move(row);
+    curLoaded_ = true;
+    if (cur_ >= known_) growKnown(total_ >= 0 ? static_cast<int>(total_) : cur_ + 1);
     if (forceSignal || old != cur_) emit afterScroll();
 }
 
 void DataSet::first() {
     ensureBrowse();
-    setCurrent(view_.empty() ? -1 : 0, true);
+    const bool empty = noRows();
+    setCurrent(empty ? -1 : 0, true);
     bof_ = true;
-    eof_ = view_.empty();
+    eof_ = empty;
 }
 
 void DataSet::last() {
     ensureBrowse();
-    setCurrent(view_.empty() ? -1 : static_cast<int>(view_.size()) - 1, true);
+    const int n = totalRows();
+    growKnown(n);
+    setCurrent(n == 0 ? -1 : n - 1, true);
     eof_ = true;
-    bof_ = view_.empty();
+    bof_ = n == 0;
 }
 
 void DataSet::next() {
     ensureBrowse();
-    if (view_.empty()) { eof_ = bof_ = true; return; }
-    if (cur_ + 1 < static_cast<int>(view_.size())) {
+    if (cur_ < 0 && noRows()) { eof_ = bof_ = true; return; }
+    if (hasRow(cur_ + 1)) {
         bof_ = false;
         eof_ = false;
         setCurrent(cur_ + 1, false);
@@ -278,7 +621,7 @@ void DataSet::next() {
 
 void DataSet::prior() {
     ensureBrowse();
-    if (view_.empty()) { eof_ = bof_ = true; return; }
+    if (cur_ < 0 && noRows()) { eof_ = bof_ = true; return; }
     if (cur_ > 0) {
         bof_ = false;
         eof_ = false;
@@ -290,7 +633,7 @@ void DataSet::prior() {
 
 void DataSet::setRecNo(int index) {
     ensureBrowse();
-    if (index < 0 || index >= static_cast<int>(view_.size())) return;
+    if (!hasRow(index)) return;
     eof_ = bof_ = false;
     setCurrent(index, false);
 }
@@ -301,9 +644,28 @@ qint64 DataSet::currentRowId() const {
 }
 
 const DataSet::Row* DataSet::currentRow() const {
-    if (cur_ < 0 || cur_ >= static_cast<int>(view_.size())) return nullptr;
-    return &rows_[view_[cur_]];
+    if (!windowActive_) {
+        if (cur_ < 0 || cur_ >= static_cast<int>(view_.size())) return nullptr;
+        return &rows_[view_[cur_]];
+    }
+    if (cur_ < 0) return nullptr;
+    if (!curLoaded_) {
+        const Row* r = rowAt(cur_);
+        if (!r) return nullptr;
+        curRow_ = *r;
+        curLoaded_ = true;
+    }
+    return &curRow_;
 }
+
+int DataSet::recordCount() const {
+    const int n = totalRows();
+    // Once counted, the grids are told of every row (they still read only what they show).
+    if (windowActive_ && state_ == State::Browse) const_cast<DataSet*>(this)->growKnown(n);
+    return n;
+}
+
+bool DataSet::isEmpty() const { return noRows(); }
 
 int DataSet::fieldIndex(const QString& field) const {
     for (int i = 0; i < fields_.size(); ++i)
@@ -332,34 +694,16 @@ int DataSet::fieldWidth(const QString& field) const {
 
 bool DataSet::locate(const QString& fields, const QVariantList& values, int options) {
     ensureBrowse();
-    const QStringList names = fields.split(';', Qt::SkipEmptyParts);
-    if (names.size() != values.size())
-        throw DbError(QStringLiteral("Locate needs one value per field: %1").arg(fields));
-    std::vector<int> idx;
-    for (const QString& n : names) {
-        const int k = fieldIndex(n.trimmed());
-        if (k < 0) throw DbError(QStringLiteral("Field '%1' not found.").arg(n.trimmed()));
-        idx.push_back(k);
+    Row found;
+    if (!findFirst(fields, values, options, &found)) return false;
+    eof_ = bof_ = false;
+    if (windowActive_) {
+        const int index = positionOf(found);
+        setCurrentRow(index, std::move(found), false);
+    } else {
+        setCurrent(static_cast<int>(found.rowid), false);
     }
-    const Qt::CaseSensitivity cs = (options & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    const bool partial = options & PartialKey;
-    for (int i = 0; i < static_cast<int>(view_.size()); ++i) {
-        const Row& r = rows_[view_[i]];
-        bool all = true;
-        for (size_t k = 0; k < idx.size() && all; ++k) {
-            const QVariant& have = r.values[idx[k]];
-            const QVariant& want = values[static_cast<int>(k)];
-            const QString h = isNullValue(have) ? QString() : have.toString();
-            const QString w = isNullValue(want) ? QString() : want.toString();
-            all = partial ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
-        }
-        if (all) {
-            eof_ = bof_ = false;
-            setCurrent(i, false);
-            return true;
-        }
-    }
-    return false;
+    return true;
 }
 
 void DataSet::edit() {
@@ -436,7 +780,7 @@ void DataSet::post() {
             text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdent(baseTable_), quoted.join(','), marks.join(','));
         }
         if (!q.prepare(text)) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
-        for (int i = 0; i < vals.size(); ++i) q.bindValue(i, bindable(vals[i]));
+        bindAll(q, vals);
         if (!q.exec()) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
         rowid = q.lastInsertId().toLongLong();
     }
@@ -454,6 +798,30 @@ void DataSet::post() {
             const int k = rec.indexOf(fields_[i]);
             if (k >= 0) stored.values[i] = q.value(k);
         }
+    }
+
+    if (windowActive_) {
+        const bool inserted = state_ == State::Insert;
+        bool moved = inserted;
+        for (const QString& f : windowOrderFields()) moved = moved || changed_[fieldIndex(f)];
+        state_ = State::Browse;
+        buffer_.clear();
+        changed_.clear();
+        forgetBlocks();
+        if (inserted && total_ >= 0) ++total_;
+        const int index = moved ? positionOf(stored) : cur_;
+        if (inserted && index <= known_) {
+            beginInsertRows({}, index, index);
+            ++known_;
+            endInsertRows();
+        } else if (moved) {
+            beginResetModel();
+            endResetModel();
+        }
+        eof_ = bof_ = false;
+        if (!moved) emit dataChanged(this->index(index, 0), this->index(index, columnCount() - 1));
+        setCurrentRow(index, std::move(stored), true);
+        return;
     }
 
     if (state_ == State::Edit) {
@@ -490,6 +858,20 @@ void DataSet::remove() {
     const int n = execSql(db(), QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteIdent(baseTable_)), {r->rowid});
     if (n != 1) throw DbError(QStringLiteral("The record was changed or deleted by another user."));
     const int viewIndex = cur_;
+    if (windowActive_) {
+        forgetBlocks();
+        if (total_ >= 0) --total_;
+        if (viewIndex < known_) {
+            beginRemoveRows({}, viewIndex, viewIndex);
+            --known_;
+            endRemoveRows();
+        }
+        const int next = hasRow(viewIndex) ? viewIndex : viewIndex - 1;
+        eof_ = bof_ = next < 0;
+        cur_ = -2;  // the row under the cursor is another one now
+        setCurrent(next, true);
+        return;
+    }
     const int rowIndex = view_[viewIndex];
     beginRemoveRows({}, viewIndex, viewIndex);
     rows_.erase(rows_.begin() + rowIndex);
@@ -503,7 +885,8 @@ void DataSet::remove() {
 }
 
 int DataSet::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(view_.size());
+    if (parent.isValid()) return 0;
+    return windowActive_ ? known_ : static_cast<int>(view_.size());
 }
 
 int DataSet::columnCount(const QModelIndex& parent) const {
@@ -511,10 +894,16 @@ int DataSet::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant DataSet::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(view_.size()) || index.column() >= fields_.size())
-        return {};
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= fields_.size()) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    const QVariant& v = rows_[view_[index.row()]].values[index.column()];
+    const Row* r = nullptr;
+    try {
+        r = rowAt(index.row());
+    } catch (const DbError&) {
+        return {};  // a grid shows an empty cell; the error reaches whoever moves the cursor
+    }
+    if (!r) return {};
+    const QVariant& v = r->values[index.column()];
     return isNullValue(v) ? QVariant(QString()) : v;
 }
 
@@ -524,6 +913,27 @@ QVariant DataSet::headerData(int section, Qt::Orientation orientation, int role)
         return fields_[section];
     if (orientation == Qt::Vertical) return section + 1;
     return {};
+}
+
+bool DataSet::canFetchMore(const QModelIndex& parent) const {
+    if (parent.isValid() || !windowActive_ || state_ == State::Inactive) return false;
+    return total_ < 0 || known_ < total_;
+}
+
+void DataSet::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    // Reads the block that holds the first row the grids do not know of yet; a short
+    // block tells where the rows end.
+    bool more = false;
+    try {
+        more = hasRow(known_);
+    } catch (const DbError&) {
+        total_ = known_;  // the grid shows what it has
+        return;
+    }
+    if (!more && total_ < 0) total_ = known_;
+    const int blockEnd = (known_ / kBlockRows + 1) * kBlockRows;
+    growKnown(total_ >= 0 ? static_cast<int>(std::min<qint64>(blockEnd, total_)) : blockEnd);
 }
 
 }  // namespace core

@@ -1,8 +1,11 @@
 #pragma once
-// A static cursor over one table or query: opening it runs the query once and keeps
-// the rows in memory with their rowid. It offers record navigation, fields by name,
-// Locate, filters, client-side sort, edit/append/delete written back by rowid, and
+// A cursor over one table or query, with its rows' rowids. It offers record navigation,
+// fields by name, Locate, filters, sort, edit/append/delete written back by rowid, and
 // is the table model that grids bind to.
+// A static data set runs its query once and keeps every row in memory (the small
+// tables). A windowed one (a table that grows without bound, such as the log) keeps
+// only the rows the cursor and the grids need, a few blocks at a time, and answers
+// counts, Locate and navigation with SQL; its grids fetch rows as they are shown.
 #include "core/filter_expression.h"
 
 #include <QAbstractTableModel>
@@ -33,6 +36,14 @@ public:
     QString sql() const { return sql_; }
     QVariantList sqlValues() const { return sqlValues_; }
 
+    // Windowed or static (the default); takes effect at the next open. A windowed data set
+    // over a query needs a plain "select * from <table> [where ...] [order by <fields>]";
+    // any other query is read whole.
+    void setWindowed(bool on);
+    bool windowed() const { return windowed_; }
+    // Rows of the data set held in memory at this moment.
+    int rowsInMemory() const;
+
     void setConnectionName(const QString& name) { connection_ = name; }
     QString connectionName() const { return connection_; }
 
@@ -59,8 +70,9 @@ public:
     void prior();
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
-    int recordCount() const { return static_cast<int>(view_.size()); }
-    bool isEmpty() const { return view_.empty(); }
+    // On a windowed data set the first call counts the rows with SQL.
+    int recordCount() const;
+    bool isEmpty() const;
     int recNo() const { return cur_; }  // 0-based; -1 when empty
     void setRecNo(int index);
     qint64 currentRowId() const;
@@ -93,6 +105,10 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A windowed data set tells its grids the rows it knows of and hands them more as
+    // they scroll; a static one knows every row from the start.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 signals:
     // After every move to another row (and after open, first and last).
@@ -110,10 +126,40 @@ private:
     void load();
     void rebuildView();
     void setCurrent(int index, bool forceSignal);
+    // A windowed data set's move to a row already read.
+    void setCurrentRow(int index, Row row, bool forceSignal);
     const Row* currentRow() const;
     bool editable() const { return !baseTable_.isEmpty(); }
     void checkWidths(const QVector<QVariant>& values) const;
     QVariant fieldValueFor(const Row& row, const QString& field, bool* known) const;
+
+    // Static/windowed primitives over the rows that pass the filter, in order.
+    bool hasRow(int index) const;
+    int totalRows() const;  // runs a count on a windowed data set the first time
+    bool noRows() const;
+    const Row* rowAt(int index) const;
+
+    // Windowed data sets.
+    struct Block {
+        int number = 0;
+        std::vector<Row> rows;
+        quint64 used = 0;
+    };
+    bool parseWindowedQuery(const QString& table, const QString& rest);
+    QString windowWhere(const QString& extra) const;
+    QString windowOrder() const;
+    QStringList windowOrderFields() const;
+    QVariantList windowValues(const QVariantList& extra) const;
+    Row readRow(const class QSqlQuery& q) const;
+    std::vector<Row> windowSelect(const QString& extra, const QVariantList& extraValues, const QString& tail) const;
+    qint64 windowCount(const QString& extra, const QVariantList& extraValues) const;
+    QString keyCondition(const Row& row, bool after, QVariantList* binds) const;
+    int positionOf(const Row& row) const;
+    QString matchCondition(const QStringList& names, const QVariantList& values, int options, QVariantList* binds) const;
+    bool findFirst(const QString& fields, const QVariantList& values, int options, Row* found) const;
+    void forgetBlocks();
+    void growKnown(int rows);
+    void resetWindow();
 
     QString connection_;
     QString table_;
@@ -136,6 +182,20 @@ private:
     bool filtered_ = false;
     QString sortText_;
     QStringList sortFields_;
+
+    bool windowed_ = false;       // asked for
+    bool windowActive_ = false;   // in force for the open query
+    QString windowTable_;
+    QString windowWhere_;         // the query's condition, without WHERE
+    QStringList windowOrder_;     // the query's order fields; rowid breaks ties
+    QString filterSql_;           // the filter in force, as SQL
+    QVariantList filterValues_;
+    mutable qint64 total_ = -1;   // rows of the query; -1 until counted
+    int known_ = 0;               // rows the grids are told of
+    mutable std::vector<Block> blocks_;
+    mutable quint64 useClock_ = 0;
+    mutable Row curRow_;          // the current row of a windowed data set
+    mutable bool curLoaded_ = false;
 };
 
 }  // namespace core

@@ -248,7 +248,64 @@ bool evaluate(const FilterExpression::Node& n, const FilterExpression::FieldLook
     }
 }
 
+QString quoted(const QString& column) {
+    QString c = column;
+    c.replace('"', QLatin1String("\"\""));
+    return '"' + c + '"';
+}
+
+// A LIKE pattern of a filter ('*' or '%' any run, '?' or '_' one character) for SQLite's
+// LIKE with '\\' as its escape character.
+QString sqlLikePattern(const QString& pattern) {
+    QString out;
+    for (const QChar c : pattern) {
+        if (c == '*' || c == '%') out += '%';
+        else if (c == '?' || c == '_') out += '_';
+        else if (c == '\\') out += QLatin1String("\\\\");
+        else out += c;
+    }
+    return out;
+}
+
+// Every condition is true or false, never NULL, so that NOT works as in evaluate().
+QString toSqlNode(const FilterExpression::Node& n, const std::function<QString(const QString&)>& fieldName, QVariantList* binds) {
+    using Node = FilterExpression::Node;
+    if (n.kind == Node::And || n.kind == Node::Or) {
+        // The left side's values are bound first: one statement each, in order.
+        const QString left = toSqlNode(*n.left, fieldName, binds);
+        const QString right = toSqlNode(*n.right, fieldName, binds);
+        return '(' + left + (n.kind == Node::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + right + ')';
+    }
+    if (n.kind == Node::Not) return QStringLiteral("NOT ") + toSqlNode(*n.left, fieldName, binds);
+    const QString name = fieldName(n.field);
+    if (name.isEmpty()) throw DbError(QStringLiteral("Unknown field in filter: %1").arg(n.field));
+    const QString f = quoted(name);
+    switch (n.kind) {
+    case Node::IsNull: return QStringLiteral("(%1 IS %2NULL)").arg(f, n.negate ? QStringLiteral("NOT ") : QString());
+    case Node::Like:
+        if (isNull(n.value)) return QStringLiteral("0");
+        *binds << sqlLikePattern(n.value.toString());
+        return QStringLiteral("(%1 IS NOT NULL AND %2(%1 LIKE ? ESCAPE '\\'))").arg(f, n.negate ? QStringLiteral("NOT ") : QString());
+    case Node::Compare: {
+        if (isNull(n.value)) {
+            if (n.op == "=") return QStringLiteral("(%1 IS NULL)").arg(f);
+            if (n.op == "<>") return QStringLiteral("(%1 IS NOT NULL)").arg(f);
+            return QStringLiteral("0");
+        }
+        *binds << n.value;
+        if (n.value.typeId() == QMetaType::Double)
+            return QStringLiteral("(%1 IS NOT NULL AND CAST(%1 AS REAL) %2 ?)").arg(f, n.op);
+        return QStringLiteral("(%1 IS NOT NULL AND %1 %2 ? COLLATE NOCASE)").arg(f, n.op);
+    }
+    default: return QStringLiteral("0");
+    }
+}
+
 }  // namespace
+
+QString FilterExpression::toSql(const std::function<QString(const QString&)>& fieldName, QVariantList* binds) const {
+    return root_ ? toSqlNode(*root_, fieldName, binds) : QString();
+}
 
 FilterExpression::FilterExpression() = default;
 FilterExpression::~FilterExpression() = default;

@@ -25,6 +25,11 @@ public:
     bool isEmpty() const;
     // Throws DbError when the expression names a field the row does not have.
     bool matches(const FieldLookup& lookup) const;
+    // The same test as an SQL condition over the table's columns, selecting exactly the
+    // rows that matches() accepts (texts without regard to case); its values are added
+    // to binds in order. fieldName gives a field's column name, or an empty text for a
+    // field the table does not have (DbError). Empty for an empty expression.
+    QString toSql(const std::function<QString(const QString& field)>& fieldName, QVariantList* binds) const;
 
     struct Node;
 

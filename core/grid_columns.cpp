@@ -138,4 +138,11 @@ GridColumns* showInGrid(QTableView* grid, DataSet* data, std::vector<GridColumn>
     return showInGrid(grid, new GridColumns(data, std::move(columns), grid));
 }
 
+void clearGrid(QTableView* grid) {
+    QAbstractItemModel* old = grid->model();
+    if (!old) return;
+    grid->setModel(nullptr);
+    if (old->parent() == grid) delete old;
+}
+
 }  // namespace core

@@ -50,5 +50,7 @@ void fitColumnsToContents(QTableView* grid);
 // row on the data set's current row. Returns the view.
 GridColumns* showInGrid(QTableView* grid, GridColumns* view);
 GridColumns* showInGrid(QTableView* grid, DataSet* data, std::vector<GridColumn> columns);
+// Takes the view shown by showInGrid out of the grid, which then shows nothing.
+void clearGrid(QTableView* grid);
 
 }  // namespace core

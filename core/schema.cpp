@@ -8,7 +8,27 @@
 
 namespace core {
 
+namespace {
+QStringList tableStatements();
+}  // namespace
+
+QStringList logIndexStatements() {
+    // A call's QSOs (the call field, the modify panel), a state's county (renames, the
+    // previous QSOs of a county) and the import's duplicate key.
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS log_call ON LOG (call)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS log_call_data_county ON LOG (call, data, county)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS log_sigla_county ON LOG (sigla, county)"),
+    };
+}
+
 QStringList schemaStatements() {
+    return tableStatements() + logIndexStatements();
+}
+
+namespace {
+
+QStringList tableStatements() {
     // Text compares without regard to case, as the stored county names and letters
     // are matched however the user typed them. The columns added to COUNTY and INFO
     // over the program's life carry their names in capitals.
@@ -49,8 +69,6 @@ QStringList schemaStatements() {
             " inv VARCHAR(1) COLLATE NOCASE,"
             " ric VARCHAR(1) COLLATE NOCASE,"
             " adds VARCHAR(1) COLLATE NOCASE)"),
-        QStringLiteral("CREATE INDEX log_call ON LOG (call)"),
-        QStringLiteral("CREATE INDEX log_call_data_county ON LOG (call, data, county)"),
         QStringLiteral(
             "CREATE TABLE WAS ("
             " state VARCHAR(20) COLLATE NOCASE,"
@@ -104,9 +122,12 @@ QStringList schemaStatements() {
     };
 }
 
+}  // namespace
+
 void createSchema(const QSqlDatabase& db) {
     Transaction t(db);
     for (const QString& s : schemaStatements()) execSql(db, s);
+    execSql(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     t.commit();
 }
 

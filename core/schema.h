@@ -8,9 +8,13 @@
 
 namespace core {
 
+// The database's user_version once its log is indexed (and its modes up to date).
+constexpr int kSchemaVersion = 1;
 // The CREATE statements of every table and index, in order.
 QStringList schemaStatements();
-// Creates every table and index on an empty database.
+// The indexes of LOG (created only where missing).
+QStringList logIndexStatements();
+// Creates every table and index on an empty database, at kSchemaVersion.
 void createSchema(const QSqlDatabase& db);
 // Fills a freshly created database with the delivered rows, read from the seed
 // files in dataDir (counties.csv, states.csv, dxc.txt) plus the fixed award levels

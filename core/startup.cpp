@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/db_error.h"
 #include "core/program_folder.h"
+#include "core/schema.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -126,8 +127,19 @@ void upgradeSchema(TDm& dm) {
     };
     if (hasBpsk("county"))
         runStep(dm, dm.cty, {QStringLiteral("UPDATE county SET mode='PSK31' WHERE upper(mode)='BPSK'")});
-    if (hasBpsk("log"))
+    // Nothing writes BPSK into the log any more, so its modes are looked at (a read of the
+    // whole log) only until the log is indexed; a database at kSchemaVersion is done.
+    const bool logIndexed = queryValue(db, QStringLiteral("PRAGMA user_version")).toInt() >= kSchemaVersion;
+    if (!logIndexed && hasBpsk("log"))
         runStep(dm, dm.log, {QStringLiteral("UPDATE log SET mode='PSK31' WHERE upper(mode)='BPSK'")});
+    // The indexes of the log's lookups, where missing, and the version that records them.
+    static const QStringList logIndexes = {QStringLiteral("log_call"), QStringLiteral("log_call_data_county"),
+                                           QStringLiteral("log_sigla_county")};
+    int present = 0;
+    for (const QString& name : logIndexes)
+        present += queryValue(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?"), {name}).toInt();
+    if (!logIndexed || present != logIndexes.size())
+        runStep(dm, dm.log, logIndexStatements() << QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     if (dm.Comm1.history().size() != before) {
         // The shared queries read the tables before they changed.
         dm.Qcty.requery();

@@ -15,7 +15,7 @@ const QStringList& workingFolders();
 // Creates the missing working folders (existing ones and their contents are kept).
 void createWorkingFolders();
 
-// Runs the eight upgrade steps in order; each step that is needed runs in one
+// Runs the nine upgrade steps in order; each step that is needed runs in one
 // transaction, so a failing step leaves the tables as they were. Throws DbError.
 void upgradeSchema(TDm& dm);
 

@@ -1,5 +1,6 @@
 // The logging window's smaller commands: the windows and files they open.
 #include "core/data_module.h"
+#include "core/grid_columns.h"
 #include "logbook/about_window.h"
 #include "logbook/independent_cities_window.h"
 #include "logbook/logging_window.h"
@@ -14,7 +15,10 @@ namespace logbook {
 
 void TForm3::setUpCommands() {
     const auto previousQsos = [this] {
-        if (form9_) form9_->showPreviousQsos(ui->Edicty->text(), Frame51->allStatesActive() ? QString() : Frame51->activeStateCode());
+        if (!form9_) return;
+        form9_->showPreviousQsos(ui->Edicty->text(), Frame51->allStatesActive() ? QString() : Frame51->activeStateCode());
+        // Qlog holds the whole log again: the call's grid lets go of it rather than list it.
+        core::clearGrid(ui->DBGrid1);
     };
     connect(ui->PreviousQSO1, &QAction::triggered, this, previousQsos);
     connect(ui->Speedqso, &QAction::triggered, this, previousQsos);

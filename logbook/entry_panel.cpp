@@ -362,6 +362,7 @@ void TForm3::sceglicontea() {
 
 void TForm3::EdicallEnter() {
     core::DataSet& l = Dm->Qlog;
+    core::clearGrid(ui->DBGrid1);  // no grid lists the whole log
     l.close();
     l.setSql(QStringLiteral("SELECT * from log order by county, call"));
     l.open();
@@ -379,11 +380,16 @@ void TForm3::EdicallChange() {
     const QString call = ui->Edicall->text();
     core::DataSet& l = Dm->Qlog;
     try {
-        if (!call.isEmpty()) EdicallEnter();
-        if (!call.isEmpty() && l.locate(QStringLiteral("call"), {call})) {
+        // Only the typed call's own QSOs are read (an indexed lookup); the call is known
+        // when one of them has exactly the typed text.
+        bool known = false;
+        if (!call.isEmpty()) {
             l.close();
-            l.setSql(QStringLiteral("SELECT * FROM log\nWHERE call LIKE ?\norder by data\n"), {call});
+            l.setSql(QStringLiteral("SELECT * FROM log\nWHERE call = ?\norder by data\n"), {call});
             l.open();
+            known = l.locate(QStringLiteral("call"), {call});
+        }
+        if (known) {
             l.last();
             l.first();
             ui->Panel3->show();
@@ -412,6 +418,8 @@ void TForm3::EdicallChange() {
             ui->Edirsts->setText(field(l, "rsts"));
             ui->edirstr->setText(field(l, "rstr"));
         } else {
+            // The hidden grid lets go of Qlog, which holds the whole log again.
+            core::clearGrid(ui->DBGrid1);
             l.close();
             l.setSql(QStringLiteral("SELECT * FROM log order by county, call"));
             l.open();

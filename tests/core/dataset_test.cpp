@@ -180,3 +180,192 @@ TEST_F(DataSetTest, TwoGridsShowOneDataSetWithTheirOwnTitles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A windowed data set over the log answers exactly as a static one over the same query,
+// while holding only a few blocks of rows.
+class WindowedDataSetTest : public ::testing::Test {
+protected:
+    static constexpr int kRows = 1500;  // more rows than a windowed data set keeps
+
+    void SetUp() override {
+        {
+            testsupport::FixtureDb f(folder.file("county.db"));
+            f.info();
+            core::Transaction t(f.db());
+            for (int i = 0; i < kRows; ++i) {
+                // Rows with the same key are alike in every field, so both data sets agree
+                // on their order; some calls are in lower case, some counties null or empty.
+                const int k = i % 400;
+                const QString call = QStringLiteral("K%1A").arg(k);
+                static const char* names[] = {"ALBANY", "ESSEX", "ST. LAWRENCE", "BRONX", "erie", "KINGS", "QUEENS"};
+                const QVariant county = k % 13 == 0 ? QVariant() : k % 13 == 1 ? QVariant("") : QVariant(names[k % 7]);
+                f.log({{"call", k % 50 == 7 ? call.toLower() : call},
+                       {"county", county},
+                       {"sigla", k % 2 ? "NY" : "TX"},
+                       {"data", QStringLiteral("%1/%2/%3").arg(k % 28 + 1, 2, 10, QLatin1Char('0')).arg(k / 28 % 12 + 1, 2, 10, QLatin1Char('0')).arg(2000 + k / 336)},
+                       {"name", QStringLiteral("OP%1").arg(k)}});
+            }
+            t.commit();
+        }
+        dm = std::make_unique<core::TDm>();
+        dm->connectDatabase();
+        windowed.setWindowed(true);
+    }
+    void openBoth(const QString& sql, const QVariantList& values = {}) {
+        for (DataSet* d : {&whole, &windowed}) {
+            d->close();
+            d->setSql(sql, values);
+            d->open();
+        }
+    }
+    static QStringList rows(DataSet& d) {
+        QStringList out;
+        for (d.first(); !d.eof(); d.next()) out << d.text("county") + '|' + d.text("call") + '|' + d.text("data");
+        return out;
+    }
+    static QString current(DataSet& d) {
+        return QString::number(d.recNo()) + ' ' + d.text("county") + '|' + d.text("call") + '|' + d.text("data");
+    }
+
+    testsupport::TempProgramFolder folder;
+    std::unique_ptr<core::TDm> dm;
+    DataSet whole{core::TDm::kCounty};
+    DataSet windowed{core::TDm::kCounty};
+};
+
+const char* const kOrders[] = {
+    "select * from log order by county, call",
+    "select * from log\nwhere sigla = ?\norder by data",
+    "select * from log",
+};
+
+TEST_F(WindowedDataSetTest, NavigationAndCountsAsAStaticDataSet) {
+    for (const char* sql : kOrders) {
+        SCOPED_TRACE(sql);
+        const QVariantList values = QString(sql).contains('?') ? QVariantList{"NY"} : QVariantList{};
+        openBoth(sql, values);
+        EXPECT_EQ(windowed.rowsInMemory(), 0) << "opening reads no row";
+        EXPECT_EQ(rows(windowed), rows(whole));
+        EXPECT_EQ(windowed.recordCount(), whole.recordCount());
+        EXPECT_LT(windowed.rowsInMemory(), 1100);
+        whole.last();
+        windowed.last();
+        EXPECT_EQ(current(windowed), current(whole));
+        EXPECT_TRUE(windowed.eof());
+        for (int i = 0; i < 130; ++i) {  // back over a block's edge
+            whole.prior();
+            windowed.prior();
+        }
+        EXPECT_EQ(current(windowed), current(whole));
+        whole.setRecNo(257);
+        windowed.setRecNo(257);
+        EXPECT_EQ(current(windowed), current(whole));
+        windowed.setRecNo(100000);
+        EXPECT_EQ(windowed.recNo(), 257) << "a row that does not exist is not chosen";
+    }
+}
+
+TEST_F(WindowedDataSetTest, LocateAsAStaticDataSet) {
+    struct Case {
+        const char* fields;
+        QVariantList values;
+        int options;
+    };
+    const std::vector<Case> cases = {
+        {"call", {"K57A"}, DataSet::NoOptions},
+        {"call", {"k57a"}, DataSet::NoOptions},  // stored in upper case: not found with case
+        {"call", {"K7A"}, DataSet::NoOptions},   // stored in lower case
+        {"call", {"K7A"}, DataSet::CaseInsensitive},
+        {"call", {"K39"}, DataSet::PartialKey},
+        {"call", {"k39"}, DataSet::PartialKey},
+        {"call", {"k39"}, DataSet::PartialKey | DataSet::CaseInsensitive},
+        {"call", {"K_"}, DataSet::PartialKey},  // no wildcard in a partial key
+        {"county;call", {"", "K1A"}, DataSet::NoOptions},   // an empty county
+        {"county;call", {"", "K13A"}, DataSet::NoOptions},  // a null county
+        {"county;sigla", {"st. l", "NY"}, DataSet::PartialKey | DataSet::CaseInsensitive},
+        {"call;county;data", {"K200A", "ESSEX", "05/08/2000"}, DataSet::NoOptions},
+        {"name", {"OP399"}, DataSet::NoOptions},
+    };
+    for (const char* sql : kOrders) {
+        const QVariantList values = QString(sql).contains('?') ? QVariantList{"NY"} : QVariantList{};
+        openBoth(sql, values);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(sql) + " / " + c.fields + " = " + c.values.last().toString().toStdString());
+            whole.first();
+            windowed.first();
+            const bool found = whole.locate(c.fields, c.values, c.options);
+            EXPECT_EQ(windowed.locate(c.fields, c.values, c.options), found);
+            EXPECT_EQ(current(windowed), current(whole));
+        }
+    }
+}
+
+TEST_F(WindowedDataSetTest, FiltersAsAStaticDataSet) {
+    const char* filters[] = {
+        "county='essex'",
+        "county like 'st*' or county = null",
+        "not (sigla = 'NY') and call > 'K2'",
+        "county is null or county = ''",
+        "county <> 'ERIE' and not county like '?SSEX'",
+        "name >= 'OP39'",
+    };
+    openBoth(kOrders[0]);
+    for (DataSet* d : {&whole, &windowed}) d->setFiltered(true);
+    for (const char* filter : filters) {
+        SCOPED_TRACE(filter);
+        whole.setFilter(filter);
+        windowed.setFilter(filter);
+        EXPECT_EQ(rows(windowed), rows(whole));
+        EXPECT_GT(windowed.recordCount(), 0);
+        EXPECT_EQ(windowed.locate("call", {"K200A"}), whole.locate("call", {"K200A"}));
+        EXPECT_EQ(current(windowed), current(whole));
+    }
+    EXPECT_THROW(windowed.setFilter("nosuchfield = 'X'"), core::DbError);
+}
+
+TEST_F(WindowedDataSetTest, GridsReadTheRowsInPieces) {
+    windowed.setTableName("LOG");
+    windowed.open();
+    QTableView grid;
+    grid.setModel(&windowed);
+    EXPECT_LE(windowed.rowCount(), 1) << "no count, no rows read for the grid yet";
+    while (windowed.canFetchMore({})) windowed.fetchMore({});
+    EXPECT_EQ(windowed.rowCount(), kRows);
+    EXPECT_EQ(windowed.data(windowed.index(kRows - 1, windowed.fieldIndex("name"))).toString(), "OP299");
+    EXPECT_EQ(windowed.data(windowed.index(0, windowed.fieldIndex("name"))).toString(), "OP0");
+    EXPECT_LT(windowed.rowsInMemory(), 1100);
+}
+
+TEST_F(WindowedDataSetTest, AnEditedRowMovesToItsPlaceAndADeletedOneMakesRoom) {
+    openBoth(kOrders[0]);
+    ASSERT_TRUE(windowed.locate("call", {"K58A"}));
+    const qint64 id = windowed.currentRowId();
+    windowed.edit();
+    windowed.setValue("county", "AAA FIRST");
+    windowed.post();
+    EXPECT_EQ(windowed.currentRowId(), id);
+    // Its new place: after the rows without a county, which come first.
+    EXPECT_EQ(windowed.recNo(), core::queryValue(dm->database(), "select count(*) from log where county is null or county = ''").toInt());
+    EXPECT_GT(windowed.recNo(), 0);
+    windowed.next();
+    windowed.prior();
+    EXPECT_EQ(windowed.currentRowId(), id);
+
+    windowed.setRecNo(128);  // the first row of the second block
+    const QString after = [&] {
+        windowed.next();
+        const QString t = current(windowed);
+        windowed.prior();
+        return t.mid(t.indexOf(' '));
+    }();
+    windowed.remove();
+    EXPECT_EQ(windowed.recNo(), 128);
+    EXPECT_EQ(current(windowed).mid(current(windowed).indexOf(' ')), after);
+    whole.requery();
+    EXPECT_EQ(rows(windowed), rows(whole));
+    EXPECT_EQ(windowed.recordCount(), kRows - 1);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "core/data_module.h"
 #include "core/database.h"
 #include "core/db_error.h"
+#include "core/schema.h"
 #include "core/startup.h"
 #include "support/fixture_db.h"
 #include "support/temp_program_folder.h"
@@ -87,6 +88,53 @@ TEST(Startup, OldShapeIsUpgradedWithItsDataIntact) {
     core::TDm again;
     core::runStartupWork(again);
     EXPECT_TRUE(again.Comm1.history().isEmpty());
+}
+
+QStringList logIndexes(const QSqlDatabase& db) {
+    return core::queryValue(db, "select group_concat(name, '|') from (select name from sqlite_master"
+                                " where type='index' and tbl_name='LOG' order by name)")
+        .toString()
+        .split('|', Qt::SkipEmptyParts);
+}
+
+TEST(Startup, LogLookupsAreIndexedWhereTheIndexesAreMissing) {
+    const QStringList all = {"log_call", "log_call_data_county", "log_sigla_county"};
+    {
+        testsupport::TempProgramFolder folder;
+        buildOldShape(folder.file("county.db"));
+        core::TDm dm;
+        core::runStartupWork(dm);
+        EXPECT_EQ(logIndexes(dm.database()), all);
+        EXPECT_EQ(core::queryValue(dm.database(), "PRAGMA user_version").toInt(), core::kSchemaVersion);
+        EXPECT_EQ(core::queryValue(dm.database(), "select count(*) from log").toInt(), 2);
+    }
+    {
+        testsupport::TempProgramFolder folder;
+        {
+            testsupport::FixtureDb f(folder.file("county.db"));
+            f.info().exec("DROP INDEX log_sigla_county");
+        }
+        core::TDm dm;
+        core::runStartupWork(dm);
+        EXPECT_EQ(logIndexes(dm.database()), all);
+        EXPECT_EQ(dm.Comm1.history().filter("CREATE INDEX").size(), 3);
+    }
+}
+
+TEST(Startup, AFailingIndexStepLeavesTheLogAsItWas) {
+    testsupport::TempProgramFolder folder;
+    {
+        testsupport::FixtureDb f(folder.file("county.db"));
+        // A name that the last index of the step cannot take: the step fails as a whole,
+        // the indexes made before it included.
+        f.info().exec("DROP INDEX log_call").exec("DROP INDEX log_sigla_county").exec("PRAGMA user_version = 0");
+        f.exec("DROP INDEX log_call_data_county").exec("CREATE VIEW log_sigla_county AS SELECT 1");
+    }
+    core::TDm dm;
+    EXPECT_THROW(core::runStartupWork(dm), core::DbError);
+    EXPECT_TRUE(logIndexes(dm.database()).isEmpty());
+    EXPECT_EQ(core::queryValue(dm.database(), "PRAGMA user_version").toInt(), 0);
+    EXPECT_TRUE(dm.log.isActive());
 }
 
 TEST(Startup, PaperConfirmationsAreProtectedWhateverTheMarksHold) {

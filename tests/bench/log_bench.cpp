@@ -1,0 +1,406 @@
+// What a user waits for on a long log: a keystroke in the call and county fields, Save
+// of a QSO, a modify action, the score update, the data sets' work at the end of an
+// import, and the start-up to the start window (time and memory, in a process of its
+// own). Each runs over generated logs of 10,000, 100,000 and 1,000,000 QSOs, built once
+// per run from the delivered database.
+#include "app/program_windows.h"
+#include "core/data_module.h"
+#include "core/database.h"
+#include "core/grid_columns.h"
+#include "core/program_folder.h"
+#include "core/schema.h"
+#include "core/start_window.h"
+#include "core/startup.h"
+#include "logbook/logging_window.h"
+#include "support/scripted_messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The call logged once, in the middle of the log, in NY ESSEX; that county's row holds it.
+const QString kOnceCall = QStringLiteral("W1ONCE");
+
+// Peak and resident memory of this process, in MB, from /proc.
+std::pair<double, double> memoryMb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    double peak = 0, resident = 0;
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const auto kb = [&line] { return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0; };
+            if (line.startsWith("VmHWM:")) peak = kb();
+            if (line.startsWith("VmRSS:")) resident = kb();
+        }
+    }
+    return {peak, resident};
+}
+
+// A deterministic stream of numbers for the generated QSOs.
+class Numbers {
+public:
+    quint32 next(quint32 below) {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<quint32>(state_ >> 33) % below;
+    }
+
+private:
+    quint64 state_ = 0x2545F4914F6CDD1DULL;
+};
+
+// The delivered database with a log of n QSOs: calls worked about eight times each,
+// counties of every state, dates over 24 years, the usual modes, bands and reports.
+// Built with the log's indexes dropped, then indexed as a whole.
+void generateLog(const QString& path, int n) {
+    QFile::copy(QStringLiteral(VR_DELIVERED_DB), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString connection = QStringLiteral("bench-generate");
+    {
+        QSqlDatabase db = core::openDatabaseFile(path, connection);
+        std::vector<std::pair<QString, QString>> counties;
+        {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT sigla, county FROM county ORDER BY rowid"));
+            while (q.next()) counties.emplace_back(q.value(0).toString(), q.value(1).toString());
+        }
+        static const char* prefixes[] = {"K", "W", "N", "AA", "KB", "WB", "KD", "AC", "KC", "WA"};
+        static const char* modes[] = {"SSB", "CW", "SSB", "PSK31", "RTTY", "SSB", "CW", "JT65"};
+        static const char* bands[] = {"20", "40", "20", "17", "15", "80", "30", "10", "12", "160"};
+        static const char* names[] = {"JOHN", "MARY", "BOB", "JIM", "ED", "SUE", "BILL", "TOM", "ANN", "RAY"};
+        static const char* cities[] = {"SPRINGFIELD", "FRANKLIN", "CLINTON", "GREENVILLE", "SALEM", "MADISON"};
+        const auto callOf = [](quint32 j) {
+            QString letters;
+            for (quint32 v = j / 100 + 26 * 26; v > 0; v /= 26) letters.prepend(QChar('A' + v % 26));
+            return QString::fromLatin1(prefixes[j % 10]) + QString::number(j / 10 % 10) + letters;
+        };
+        Numbers r;
+        const quint32 calls = std::max(1, n / 8);
+        core::Transaction t(db);
+        for (const QString& s : {"log_call", "log_call_data_county", "log_sigla_county"})
+            core::execSql(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(s));
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO LOG (call, data, orai, mode, band, city, name, rstr, rsts, sigla, county,"
+                                      " inv, ric, adds) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'S')"));
+        for (int i = 0; i < n; ++i) {
+            const bool once = i == n / 2;
+            const auto& c = once ? std::pair<QString, QString>(QStringLiteral("NY"), QStringLiteral("ESSEX"))
+                                 : counties[r.next(static_cast<quint32>(counties.size()))];
+            const QString mode = QString::fromLatin1(modes[r.next(8)]);
+            const QString rst = mode.startsWith(QLatin1String("SS")) ? QStringLiteral("59") : QStringLiteral("599");
+            insert.addBindValue(once ? kOnceCall : callOf(r.next(calls)));
+            insert.addBindValue(QStringLiteral("%1/%2/%3")
+                                    .arg(r.next(28) + 1, 2, 10, QLatin1Char('0'))
+                                    .arg(r.next(12) + 1, 2, 10, QLatin1Char('0'))
+                                    .arg(2000 + r.next(24)));
+            insert.addBindValue(QStringLiteral("%1.%2").arg(r.next(24), 2, 10, QLatin1Char('0')).arg(r.next(60), 2, 10, QLatin1Char('0')));
+            insert.addBindValue(mode);
+            insert.addBindValue(QString::fromLatin1(bands[r.next(10)]));
+            insert.addBindValue(QString::fromLatin1(cities[r.next(6)]));
+            insert.addBindValue(once ? QStringLiteral("ONLY") : QString::fromLatin1(names[r.next(10)]));
+            insert.addBindValue(rst);
+            insert.addBindValue(rst);
+            insert.addBindValue(c.first);
+            insert.addBindValue(c.second);
+            insert.addBindValue(r.next(3) ? QStringLiteral("N") : QStringLiteral("S"));
+            insert.addBindValue(r.next(4) ? QStringLiteral("N") : QStringLiteral("S"));
+            if (!insert.exec()) throw std::runtime_error("cannot generate the log");
+        }
+        insert.finish();
+        for (const QString& s : core::logIndexStatements()) core::execSql(db, s);
+        // NY ESSEX is worked with the QSO of the call logged once.
+        core::execSql(db,
+                      QStringLiteral("UPDATE county SET w='W', call=l.call, data=l.data, utc=l.orai, mode=l.mode, band=l.band,"
+                                     " city=l.city, rstr=l.rstr, rsts=l.rsts FROM (SELECT * FROM log WHERE call=?) AS l"
+                                     " WHERE county.sigla='NY' AND county.county='ESSEX'"),
+                      {kOnceCall});
+        t.commit();
+        core::execSql(db, QStringLiteral("ANALYZE"));
+    }
+    core::closeDatabase(connection);
+}
+
+// One generated log per size, in a folder that lives for the run.
+const QString& templateFor(int qsos) {
+    static QTemporaryDir dir;
+    static std::map<int, QString> made;
+    auto it = made.find(qsos);
+    if (it == made.end()) {
+        const QString path = dir.filePath(QStringLiteral("log%1.db").arg(qsos));
+        QElapsedTimer t;
+        t.start();
+        generateLog(path, qsos);
+        std::fprintf(stderr, "generated a log of %d QSOs in %.1f s\n", qsos, t.elapsed() / 1000.0);
+        it = made.emplace(qsos, path).first;
+    }
+    return it->second;
+}
+
+// The program started on a copy of a generated log, its logging window shown and active.
+class Session {
+public:
+    explicit Session(int qsos) : qsos(qsos) {
+        QFile::copy(templateFor(qsos), folder.filePath(QStringLiteral("county.db")));
+        QFile::setPermissions(folder.filePath(QStringLiteral("county.db")), QFile::ReadOwner | QFile::WriteOwner);
+        core::setProgramFolder(folder.path());
+        dm = std::make_unique<core::TDm>();
+        core::runStartupWork(*dm);
+        form = std::make_unique<logbook::TForm3>();
+        form->show();
+        if (!QTest::qWaitForWindowActive(form.get())) throw std::runtime_error("the logging window is not active");
+    }
+    ~Session() {
+        form.reset();
+        dm.reset();
+        core::setProgramFolder(QString());
+    }
+    QLineEdit* edit(const char* name) { return form->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    void chooseState(const char* code) { form->findChild<QToolButton*>(QStringLiteral("tab_") + code)->click(); }
+    // Types into the county field a key at a time until the county completes.
+    void chooseCounty(const QString& text) {
+        QLineEdit* e = edit("Edicty");
+        e->clear();
+        e->setFocus();
+        for (const QChar c : text) {
+            QTest::keyClicks(e, QString(c));
+            if (dm->Qcty.recordCount() == 1) break;
+        }
+    }
+    void settle() { QCoreApplication::processEvents(); }
+
+    const int qsos;
+    QTemporaryDir folder;
+    std::unique_ptr<core::TDm> dm;
+    std::unique_ptr<logbook::TForm3> form;
+};
+
+std::unique_ptr<Session> current;
+
+Session& session(int qsos) {
+    if (!current || current->qsos != qsos) {
+        current.reset();
+        current = std::make_unique<Session>(qsos);
+    }
+    return *current;
+}
+
+void reportLogRows(benchmark::State& state, Session& s) {
+    state.counters["log_rows_held"] = s.dm->log.rowsInMemory() + s.dm->Qlog.rowsInMemory();
+}
+
+// The call field: the last key of a call logged once (the fields are filled from its QSO
+// and the grid lists it), and the key that takes it back out of the log.
+void callKeystroke(benchmark::State& state, bool known) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    s.form->Claimcounty1Click();
+    s.chooseState("NY");
+    s.chooseCounty(QStringLiteral("ESSE"));
+    QLineEdit* call = s.edit("Edicall");
+    call->setFocus();
+    QTest::keyClicks(call, kOnceCall.chopped(1));
+    for (auto _ : state) {
+        if (!known) {
+            state.PauseTiming();
+            QTest::keyClick(call, kOnceCall.back().toLatin1());
+            s.settle();
+            state.ResumeTiming();
+            QTest::keyClick(call, Qt::Key_Backspace);
+            s.settle();
+        } else {
+            QTest::keyClick(call, kOnceCall.back().toLatin1());
+            s.settle();
+            state.PauseTiming();
+            if (s.edit("Ediname")->text() != QLatin1String("ONLY")) state.SkipWithError("the call was not found");
+            QTest::keyClick(call, Qt::Key_Backspace);
+            s.settle();
+            state.ResumeTiming();
+        }
+    }
+    reportLogRows(state, s);
+}
+
+void BM_CallKeystrokeKnownCall(benchmark::State& state) { callKeystroke(state, true); }
+void BM_CallKeystrokeUnknownCall(benchmark::State& state) { callKeystroke(state, false); }
+
+// The county field: a letter that many counties of the state hold.
+void BM_CountyKeystroke(benchmark::State& state) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    s.form->Claimcounty1Click();
+    s.chooseState("NY");
+    QLineEdit* county = s.edit("Edicty");
+    county->setFocus();
+    county->clear();
+    for (auto _ : state) {
+        QTest::keyClick(county, 'A');
+        s.settle();
+        state.PauseTiming();
+        QTest::keyClick(county, Qt::Key_Backspace);
+        s.settle();
+        state.ResumeTiming();
+    }
+    reportLogRows(state, s);
+}
+
+// Save of a new QSO in a worked county: both questions answered Yes.
+void BM_SaveQso(benchmark::State& state) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    s.form->Claimcounty1Click();
+    s.chooseState("NY");
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.chooseCounty(QStringLiteral("ALBA"));
+        QLineEdit* call = s.edit("Edicall");
+        call->setFocus();
+        QTest::keyClicks(call, QStringLiteral("N9S%1").arg(++n));
+        s.edit("EDutc")->setText(QStringLiteral("12.34"));
+        const bool worked = s.dm->Qcty.text(QStringLiteral("w")) != QLatin1String("*");
+        testsupport::ScriptedMessages answers;
+        answers.answer(core::mrYes);
+        if (worked) answers.answer(core::mrYes);
+        s.settle();
+        state.ResumeTiming();
+        s.form->SpeedsaveClick();
+        s.settle();
+        state.PauseTiming();
+        if (answers.pendingAnswers() != 0 || !s.edit("Edicall")->text().isEmpty()) state.SkipWithError("the QSO was not saved");
+        state.ResumeTiming();
+    }
+    reportLogRows(state, s);
+}
+
+// A modify action: Pass to Confirmed and Pass to Worked in turn, on a county whose QSO
+// is in the log.
+void BM_ModifyAction(benchmark::State& state) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    s.form->WorkedtoAccredited1Click();
+    s.chooseState("NY");
+    s.edit("Edicty1")->setText(QStringLiteral("ESSEX"));
+    if (!s.form->LogRowFound) state.SkipWithError("the county's QSO is not in the log");
+    for (auto _ : state) {
+        s.form->SpeedconfClick();
+        s.settle();
+    }
+    reportLogRows(state, s);
+}
+
+// The score update of the scores panel.
+void BM_ScoreUpdate(benchmark::State& state) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        if (!s.form->UpdateScore()) state.SkipWithError("the update failed");
+        s.settle();
+    }
+    reportLogRows(state, s);
+}
+
+// The data sets read again at the end of an import, with the import window's log grid
+// showing the log.
+void BM_EndOfImport(benchmark::State& state) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    QTableView grid;
+    grid.resize(600, 400);
+    core::showInGrid(&grid, &s.dm->log, {{"CALL", "Call", 97}, {"DATA", "Date"}, {"MODE", "Mode"}, {"BAND", "Mhz."}});
+    grid.show();
+    QTest::qWaitForWindowExposed(&grid);
+    core::TDm& dm = *s.dm;
+    for (auto _ : state) {
+        dm.cty.setFilter(QString());
+        dm.log.setFilter(QString());
+        dm.cty.requery();
+        dm.log.requery();
+        if (dm.Qcty.isActive()) dm.Qcty.requery();
+        if (dm.Qlog.isActive()) dm.Qlog.requery();
+        grid.repaint();
+        s.settle();
+    }
+    reportLogRows(state, s);
+    core::clearGrid(&grid);
+}
+
+// Start-up to the start window, in a process of its own: the data module and every window
+// made and wired as the program makes them (the start window's creation does the start-up
+// work), then the start window shown.
+int startupChild(const QString& folder) {
+    core::setProgramFolder(folder);
+    core::TForm1::internetTest() = [] { return false; };
+    app::useProgramStyle();
+    app::ProgramWindows windows;
+    windows.form1.show();
+    if (!QTest::qWaitForWindowExposed(&windows.form1) || !windows.form1.startupError().isEmpty()) return 1;
+    const auto [peak, resident] = memoryMb();
+    std::printf("%.1f %.1f\n", peak, resident);
+    std::fflush(stdout);
+    return 0;
+}
+
+QString selfPath;
+
+void BM_Startup(benchmark::State& state) {
+    const int qsos = static_cast<int>(state.range(0));
+    QTemporaryDir folder;
+    QFile::copy(templateFor(qsos), folder.filePath(QStringLiteral("county.db")));
+    QFile::setPermissions(folder.filePath(QStringLiteral("county.db")), QFile::ReadOwner | QFile::WriteOwner);
+    double peak = 0, resident = 0;
+    for (auto _ : state) {
+        QProcess child;
+        QElapsedTimer t;
+        t.start();
+        child.start(selfPath, {QStringLiteral("--startup-child"), folder.path()});
+        if (!child.waitForReadyRead(60000)) {
+            state.SkipWithError("the start-up did not finish");
+            break;
+        }
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        peak = std::max(peak, figures.value(0).toDouble());
+        resident = std::max(resident, figures.value(1).toDouble());
+        child.waitForFinished(60000);
+        if (child.exitCode() != 0) state.SkipWithError("the start-up failed");
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["resident_MB"] = resident;
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (int n : {10000, 100000, 1000000}) b->Arg(n);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Startup)->Apply(sizes)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_CallKeystrokeKnownCall)->Apply(sizes);
+BENCHMARK(BM_CallKeystrokeUnknownCall)->Apply(sizes);
+BENCHMARK(BM_CountyKeystroke)->Apply(sizes);
+BENCHMARK(BM_SaveQso)->Apply(sizes)->Iterations(20);
+BENCHMARK(BM_ModifyAction)->Apply(sizes)->Iterations(20);
+BENCHMARK(BM_ScoreUpdate)->Apply(sizes)->Iterations(10);
+BENCHMARK(BM_EndOfImport)->Apply(sizes);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale::c());
+    if (argc == 3 && QByteArray(argv[1]) == "--startup-child") return startupChild(QString::fromLocal8Bit(argv[2]));
+    selfPath = QCoreApplication::applicationFilePath();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    current.reset();
+    benchmark::Shutdown();
+    return 0;
+}
