@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <memory>
 
 namespace reports {
@@ -30,6 +32,17 @@ private:
     std::unique_ptr<QPrinter> printer_;
 };
 
+// Opens large enough to show a page's whole width at 100 %, as far as the screen allows.
+void sizeToPage(QDialog& dialog, const QPrinter& printer) {
+    const QWidget* owner = dialog.parentWidget();
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    const qreal pageWidth = printer.pageLayout().fullRectPoints().width() * dialog.logicalDpiX() / 72.0;
+    const int margin = 120;  // the view's frame, its scroll bar and the grey around the page
+    dialog.resize(std::min(qRound(pageWidth) + margin, available.width() * 9 / 10), available.height() * 9 / 10);
+}
+
 }  // namespace
 
 ReportPreviewDialog::ReportPreviewDialog(LaidOutReport report, QWidget* parent)
@@ -38,6 +51,7 @@ ReportPreviewDialog::ReportPreviewDialog(LaidOutReport report, QWidget* parent)
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(report_.title);
     preparePrinter(*printer(), report_);
+    sizeToPage(*this, *printer());
     connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { paintReport(*p, report_); });
 
     auto* zoom = new QAction(tr("100%"), this);

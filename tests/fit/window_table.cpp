@@ -409,6 +409,8 @@ const std::vector<WindowState>& windowStates() {
          [](Program& program) {
              P& p = program.parts();
              p.logging().Claimcounty1Click();
+             p.clickTab(p.form3->Frame51, "TX");
+             p.dm->Qcty.locate(QStringLiteral("county"), {QStringLiteral("HARRIS")});
              logbook::TForm9::queryPreviousQsos(QStringLiteral("HARRIS"), QStringLiteral("TX"));
              return Shown{p.keep(p.form9), {}};
          }},
@@ -417,6 +419,7 @@ const std::vector<WindowState>& windowStates() {
          [](Program& program) {
              P& p = program.parts();
              auto* w = p.make(std::make_unique<logbook::TForm8>(p.form3));
+             skin::UseProgramLook(new skin::ToxForm(w));  // as the menu command shows it
              return Shown{w, {}};
          }},
         {"independent-cities",

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGraphicsView>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QPrintPreviewWidget>
 #include <QTest>
@@ -98,6 +99,12 @@ TEST_F(BackendTest, PreviewOpensAtFullSizeAndTheTimerZoomRestoresIt) {
     QScrollBar* vertical = w->findChild<QGraphicsView*>()->verticalScrollBar();
     ASSERT_GT(vertical->maximum(), vertical->minimum()) << "a page at full size is taller than the window";
     EXPECT_EQ(vertical->value(), vertical->minimum());
+    // As large as the screen allows, up to a page's whole width.
+    const QRect available = dialog.screen()->availableGeometry();
+    EXPECT_LE(dialog.width(), available.width());
+    EXPECT_LE(dialog.height(), available.height());
+    EXPECT_GE(dialog.width(), available.width() * 9 / 10);
+    EXPECT_GE(dialog.height(), available.height() * 9 / 10);
 
     w->fitInView();
     vertical->setValue(vertical->maximum());
