@@ -394,7 +394,9 @@ const std::vector<WindowState>& windowStates() {
              P& p = program.parts();
              p.logging().Claimcounty1Click();
              p.clickTab(p.form3->Frame51, "TX");
+             p.dm->Qcty.locate(QStringLiteral("county"), {QStringLiteral("HARRIS")});
              p.form7->showFromLoggingWindow();
+             p.form7->SpeedButton3Click();  // coloured, with the chosen county's label
              return Shown{p.keep(p.form7), {}};
          }},
         {"state-map-alabama",
