@@ -1,5 +1,6 @@
 #include "adif/extract_window.h"
 
+#include "adif/adif_reader.h"
 #include "adif/hourglass.h"
 #include "adif/import_input.h"
 #include "adif/usa_extract.h"
@@ -7,6 +8,7 @@
 #include "ui_extract_window.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QShowEvent>
 #include <algorithm>
 #include <climits>
@@ -52,17 +54,14 @@ void TForm22::FormShow() {
     ui->pbar->hide();
     ui->Label1->setText(QStringLiteral("USA county QSOs: "));
     setWindowTitle(QStringLiteral(" Extract USA Counties from file ") + fileName_);
-    data_.clear();
+    QString text;
     try {
-        data_ = readAdifFile(path_);
+        text = filePreview(path_, true);
     } catch (const ImportError& e) {
         showDefaultCursor();
         core::MessageDlgCentered(e.message(), core::mtError, {core::mbOK}, core::mbOK, 0, this);
         return;
     }
-    QString text = QString::fromUtf8(data_).toUpper();
-    const qsizetype header = text.indexOf(QLatin1String("<EOH>"));
-    if (header > 0) text.remove(0, header);
     ui->Memo1->setPlainText(text);
     showDefaultCursor();
 }
@@ -73,32 +72,39 @@ void TForm22::Button1Click() {
                                  this);
         return;
     }
-    const qsizetype lines = countLines(data_.constData(), data_.constData() + data_.size());
-    ui->pbar->setRange(0, static_cast<int>(std::min<qsizetype>(lines, INT_MAX)));
-    ui->pbar->setValue(0);
-    ui->pbar->show();
-    ui->Memo2->clear();
-    showHourglass();
-
-    LineCounter counter(data_);
-    const UsaCountyExtract extract = extractUsaCounties(data_, [&](qsizetype offset) {
-        const int line = static_cast<int>(std::min<qsizetype>(counter.linesTo(offset), ui->pbar->maximum()));
-        if (line - ui->pbar->value() >= 100 || line == ui->pbar->maximum()) {
-            ui->pbar->setValue(line);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-    });
     const QString target = extractPathFor(path_);
+    int records = 0;
+    QString extractText;
     try {
-        writeExtract(target, extract.text, path_);
+        qsizetype lines = 0;
+        {
+            AdifFile file(path_);
+            lines = summariseAdif(file.data(), [&file](qsizetype passed) { file.release(passed); }).lines;
+        }
+        ui->pbar->setRange(0, static_cast<int>(std::min<qsizetype>(lines, INT_MAX)));
+        ui->pbar->setValue(0);
+        ui->pbar->show();
+        ui->Memo2->clear();
+        showHourglass();
+        QElapsedTimer sinceShown;
+        sinceShown.start();
+        records = writeUsaCountyExtract(path_, target, [&](qsizetype linesRead, int kept) {
+            if (sinceShown.elapsed() < 100) return;
+            sinceShown.restart();
+            ui->pbar->setValue(static_cast<int>(std::min<qsizetype>(linesRead, ui->pbar->maximum())));
+            if (kept > 0) ui->Label1->setText(QStringLiteral("USA county QSOS: ") + QString::number(kept));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        extractText = filePreview(target, false);
     } catch (const ImportError& e) {
         ui->pbar->hide();
         showDefaultCursor();
         core::MessageDlgCentered(e.message(), core::mtError, {core::mbOK}, core::mbOK, 0, this);
         return;
     }
-    ui->Memo2->setPlainText(QString::fromUtf8(extract.text));
-    if (extract.records > 0) ui->Label1->setText(QStringLiteral("USA county QSOS: ") + QString::number(extract.records));
+    ui->pbar->setValue(ui->pbar->maximum());
+    ui->Memo2->setPlainText(extractText);
+    if (records > 0) ui->Label1->setText(QStringLiteral("USA county QSOS: ") + QString::number(records));
     ui->pbar->hide();
     showDefaultCursor();
 

@@ -1,7 +1,6 @@
 #pragma once
 // The extract window: cuts the chosen ADIF file down to its USA county QSOs and
 // writes them beside it, so that a large log is made small before it is imported.
-#include <QByteArray>
 #include <QDialog>
 #include <QString>
 #include <memory>
@@ -41,7 +40,6 @@ private:
     QWidget* importWindow_ = nullptr;
     QString fileName_;
     QString path_;
-    QByteArray data_;
     bool extracted_ = false;
 };
 

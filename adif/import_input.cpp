@@ -51,16 +51,30 @@ void AdifFile::release(qsizetype offset) {
     released_ = end;
 }
 
-bool containsNoCase(const QByteArray& data, const char* text) {
+qsizetype indexOfNoCase(const QByteArray& data, const char* text, const std::function<void(qsizetype)>& passed) {
+    constexpr qsizetype kPiece = 8 << 20;
     const qsizetype length = qstrlen(text);
     const char* d = data.constData();
     const char* end = d + data.size();
-    for (const char* p = d; end - p >= length; ++p) {
-        p = static_cast<const char*>(std::memchr(p, text[0], static_cast<size_t>(end - p)));
-        if (!p || end - p < length) return false;
-        if (qstrnicmp(p, text, length) == 0) return true;
+    const char lower = static_cast<char>(QChar::toLower(static_cast<char16_t>(text[0])));
+    const char upper = static_cast<char>(QChar::toUpper(static_cast<char16_t>(text[0])));
+    const char* p = d;
+    for (const char* piece = d; piece < end; piece += std::min<qsizetype>(kPiece, end - piece)) {
+        const char* pieceEnd = piece + std::min<qsizetype>(kPiece, end - piece);
+        for (; p < pieceEnd; ++p) {
+            const char* lo = static_cast<const char*>(std::memchr(p, lower, static_cast<size_t>(pieceEnd - p)));
+            const char* up = upper == lower ? nullptr : static_cast<const char*>(std::memchr(p, upper, static_cast<size_t>(pieceEnd - p)));
+            p = !lo ? up : !up ? lo : std::min(lo, up);
+            if (!p) {
+                p = pieceEnd;
+                break;
+            }
+            if (end - p < length) return -1;
+            if (qstrnicmp(p, text, length) == 0) return p - d;
+        }
+        if (passed) passed(pieceEnd - d);
     }
-    return false;
+    return -1;
 }
 
 qsizetype LineCounter::linesTo(qsizetype offset) {

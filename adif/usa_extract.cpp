@@ -2,15 +2,22 @@
 
 #include "adif/adif_mapping.h"
 #include "adif/adif_reader.h"
+#include "adif/import_input.h"
 #include "adif/import_reports.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
+#include <cstring>
 
 namespace adif {
 
 namespace {
+
+// The memory of the source file is given back each time the reading has gone this far.
+constexpr qsizetype kReleaseBytes = 8 << 20;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -29,30 +36,66 @@ bool sameFile(const QString& a, const QString& b) {
     return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
-}  // namespace
-
-UsaCountyExtract extractUsaCounties(const QByteArray& data, const std::function<void(qsizetype offset)>& progress) {
-    QByteArray records;
-    int count = 0;
+// Writes the extract of data to out, a record at a time; returns the records written,
+// or -1 when out refused a write. file, when given, is the mapping of data, whose pages
+// are given back as the reading passes them.
+int writeRecords(const QByteArray& data, QIODevice& out, const ExtractProgress& progress, AdifFile* file) {
     AdifReader reader(data);
     AdifRecord record;
-    while (reader.next(record)) {
+    // The header is read with the first record.
+    bool more = reader.next(record);
+    QByteArray line;
+    if (reader.header().value(AdifTag::ProgramId) == QLatin1String("LOTW")) line = "<PROGRAMID:4>LOTW";
+    line += "<EOH>\n";
+    if (out.write(line) != line.size()) return -1;
+    int count = 0;
+    qsizetype released = 0;
+    LineCounter lines(data);
+    for (; more; more = reader.next(record)) {
         if (isUsaCountyRecord(record)) {
             const char* begin = data.constData() + reader.recordBegin();
             const char* end = data.constData() + reader.offset();
             while (begin < end && isBlank(*begin)) ++begin;
-            appendInCapitals(records, begin, end);
-            records += '\n';
+            line.clear();
+            appendInCapitals(line, begin, end);
+            line += '\n';
+            if (out.write(line) != line.size()) return -1;
             ++count;
         }
-        if (progress) progress(reader.offset());
+        if (progress) progress(lines.linesTo(reader.offset()), count);
+        if (file && reader.offset() - released >= kReleaseBytes) {
+            lines.linesTo(reader.offset());  // past the bytes given back
+            released = reader.offset();
+            file->release(released);
+        }
     }
+    return count;
+}
+
+}  // namespace
+
+UsaCountyExtract extractUsaCounties(const QByteArray& data, const ExtractProgress& progress) {
     UsaCountyExtract extract;
-    if (reader.header().value(AdifTag::ProgramId) == QLatin1String("LOTW")) extract.text = "<PROGRAMID:4>LOTW";
-    extract.text += "<EOH>\n";
-    extract.text += records;
-    extract.records = count;
+    QBuffer buffer(&extract.text);
+    buffer.open(QIODevice::WriteOnly);
+    extract.records = writeRecords(data, buffer, progress, nullptr);
     return extract;
+}
+
+int writeUsaCountyExtract(const QString& sourcePath, const QString& targetPath, const ExtractProgress& progress) {
+    const QString shown = QDir::toNativeSeparators(targetPath);
+    if (sameFile(targetPath, sourcePath))
+        throw ImportError(QStringLiteral("The extract %1 would replace the file it is made from.").arg(shown));
+    AdifFile source(sourcePath);
+    // Written to a new file beside the target, which takes the target's place only
+    // when it is complete; the new file is removed when the writing fails.
+    QSaveFile file(targetPath);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ImportError(QStringLiteral("Cannot create %1: %2").arg(shown, file.errorString()));
+    const int records = writeRecords(source.data(), file, progress, &source);
+    // An extract not committed is removed with its QSaveFile.
+    if (records < 0 || !file.commit()) throw ImportError(QStringLiteral("Cannot write %1: %2").arg(shown, file.errorString()));
+    return records;
 }
 
 QString extractFileName(const QString& fileName) {
@@ -67,15 +110,24 @@ QString extractPathFor(const QString& path) {
     return info.dir().filePath(extractFileName(info.fileName()));
 }
 
-void writeExtract(const QString& path, const QByteArray& text, const QString& sourcePath) {
-    const QString shown = QDir::toNativeSeparators(path);
-    if (sameFile(path, sourcePath))
-        throw ImportError(QStringLiteral("The extract %1 would replace the file it is made from.").arg(shown));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ImportError(QStringLiteral("Cannot create %1: %2").arg(shown, file.errorString()));
-    file.write(text);
-    if (!file.commit()) throw ImportError(QStringLiteral("Cannot write %1: %2").arg(shown, file.errorString()));
+QString filePreview(const QString& path, bool fromHeader) {
+    AdifFile file(path);
+    const QByteArray& data = file.data();
+    qsizetype begin = 0;
+    if (fromHeader) begin = std::max<qsizetype>(0, indexOfNoCase(data, "<EOH>", [&file](qsizetype passed) { file.release(passed); }));
+    qsizetype end = std::min(data.size(), begin + kPreviewBytes);
+    if (end < data.size()) {
+        // The line is ended unless it is very long.
+        const qsizetype limit = std::min(data.size(), end + kPreviewBytes);
+        const char* lineEnd = static_cast<const char*>(std::memchr(data.constData() + end, '\n', static_cast<size_t>(limit - end)));
+        if (lineEnd) end = lineEnd - data.constData() + 1;
+    }
+    QString text = QString::fromUtf8(data.constData() + begin, end - begin).toUpper();
+    if (end < data.size()) {
+        if (!text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
+        text += QStringLiteral("...");
+    }
+    return text;
 }
 
 }  // namespace adif

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -93,19 +95,110 @@ TEST(UsaExtract, WritesWholeOrNotAtAllAndNeverOverItsSource) {
     testsupport::TempProgramFolder folder;
     const QString source = folder.file("log.adi");
     write(source, "<EOH><CALL:4>W1AW<EOR>");
-    EXPECT_THROW(adif::writeExtract(source, "<EOH>\n", source), adif::ImportError);
+    EXPECT_THROW(adif::writeUsaCountyExtract(source, source), adif::ImportError);
     EXPECT_EQ(readAll(source), "<EOH><CALL:4>W1AW<EOR>");
 
     const QString target = folder.file("LOG_USActy.ADI");
     write(target, "an older extract, longer than the new one");
-    adif::writeExtract(target, "<EOH>\n", source);
+    EXPECT_EQ(adif::writeUsaCountyExtract(source, target), 0);
     EXPECT_EQ(readAll(target), "<EOH>\n");
 
     // A target that cannot be written: an error, and no file left behind.
     ASSERT_TRUE(QFile::remove(target));
     ASSERT_TRUE(QDir(folder.path()).mkdir("LOG_USActy.ADI"));
-    EXPECT_THROW(adif::writeExtract(target, "<EOH>\n", source), adif::ImportError);
+    EXPECT_THROW(adif::writeUsaCountyExtract(source, target), adif::ImportError);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"log.adi"}));
+    // A source that cannot be read.
+    EXPECT_THROW(adif::writeUsaCountyExtract(folder.file("none.adi"), folder.file("NONE_USActy.ADI")), adif::ImportError);
+}
+
+// A generated log of USA county QSOs and others, larger than the pieces whose
+// memory the extract gives back as it goes.
+QByteArray generatedLog(int records) {
+    QByteArray log = "Generated\n<programid:5>bench<eoh>\n";
+    for (int i = 0; i < records; ++i) {
+        const QByteArray call = "k" + QByteArray::number(i) + "ab";
+        if (i % 3 == 2)
+            log += "<CALL:" + QByteArray::number(call.size()) + ">" + call + "<CNTY:5>X,ABC<DXCC:3>230<EOR>\n";
+        else
+            log += "<call:" + QByteArray::number(call.size()) + ">" + call +
+                   " <qso_date:8>20240105 <time_on:4>1432\n<cnty:12>ma,middlesex <dxcc:3>291 <name:4>John<eor>\n";
+    }
+    return log;
+}
+
+TEST(UsaExtract, TheExtractWrittenFromTheFileIsTheExtractOfItsText) {
+    testsupport::TempProgramFolder folder;
+    const QString source = folder.file("big.adi");
+    const QByteArray log = generatedLog(150000);
+    ASSERT_GT(log.size(), 8 << 20);
+    write(source, log);
+    const QString target = folder.file("BIG_USActy.ADI");
+    qsizetype lastLines = 0;
+    int lastRecords = 0;
+    EXPECT_EQ(adif::writeUsaCountyExtract(source, target,
+                                          [&](qsizetype lines, int records) {
+                                              lastLines = lines;
+                                              lastRecords = records;
+                                          }),
+              100000);
+    const adif::UsaCountyExtract expected = adif::extractUsaCounties(log);
+    EXPECT_EQ(expected.records, 100000);
+    EXPECT_TRUE(readAll(target) == expected.text);
+    EXPECT_EQ(lastLines, 250002);
+    EXPECT_EQ(lastRecords, 100000);
+    EXPECT_TRUE(expected.text.startsWith("<EOH>\n<CALL:4>K0AB <QSO_DATE:8>20240105 <TIME_ON:4>1432\n<CNTY:12>MA,MIDDLESEX "
+                                         "<DXCC:3>291 <NAME:4>JOHN<EOR>\n<CALL:4>K1AB "));
+}
+
+TEST(UsaExtract, AWriteThatFailsHalfwayLeavesTheOlderExtract) {
+    testsupport::TempProgramFolder folder;
+    const QString source = folder.file("big.adi");
+    write(source, generatedLog(30000));
+    const QString target = folder.file("BIG_USActy.ADI");
+    write(target, "the older extract");
+
+    // Files of this process may not grow beyond 256 KiB: the extract's writing fails
+    // after its first pieces are on disk.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 256 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    try {
+        adif::writeUsaCountyExtract(source, target);
+    } catch (const adif::ImportError& e) {
+        error = e.message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(error.startsWith("Cannot write " + QDir::toNativeSeparators(target) + ": ")) << error.toStdString();
+    EXPECT_EQ(readAll(target), "the older extract");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase), QStringList({"big.adi", "BIG_USActy.ADI"}));
+}
+
+TEST(UsaExtract, ThePreviewShowsTheBeginningFromTheHeader) {
+    testsupport::TempProgramFolder folder;
+    const QString small = folder.file("small.adi");
+    write(small, "Exported by me\n<eoh>\n<call:4>w1aw<eor>\n");
+    EXPECT_EQ(adif::filePreview(small, true), "<EOH>\n<CALL:4>W1AW<EOR>\n");
+    EXPECT_EQ(adif::filePreview(small, false), "EXPORTED BY ME\n<EOH>\n<CALL:4>W1AW<EOR>\n");
+    write(small, "<call:4>w1aw<eor>");
+    EXPECT_EQ(adif::filePreview(small, true), "<CALL:4>W1AW<EOR>");  // no header: all of it
+
+    const QString big = folder.file("big.adi");
+    const QByteArray log = generatedLog(10000);
+    ASSERT_GT(log.size(), 2 * adif::kPreviewBytes);
+    write(big, log);
+    const QString preview = adif::filePreview(big, true);
+    ASSERT_TRUE(preview.endsWith("<EOR>\n...")) << preview.right(40).toStdString();
+    EXPECT_TRUE(preview.startsWith("<EOH>\n<CALL:4>K0AB "));
+    EXPECT_GE(preview.size(), adif::kPreviewBytes);
+    EXPECT_LT(preview.size(), adif::kPreviewBytes + 200);
+    EXPECT_TRUE(log.toUpper().contains(preview.chopped(3).toUtf8()));
 }
 
 class ExtractWindowTest : public ::testing::Test {

@@ -4,11 +4,13 @@
 // lengths are damaged) are generated once per run. Each import is measured beside
 // its baseline: the same rows inserted into the same log by plain prepared
 // statements in one transaction. peak_MB is the process's peak resident memory
-// while the import ran, start_MB its resident memory when the import began.
+// while the import ran, start_MB its resident memory when the import began; the same
+// for the extract of the USA county QSOs of the larger file.
 #include "adif/adif_mapping.h"
 #include "adif/adif_reader.h"
 #include "adif/automatic_import.h"
 #include "adif/import_input.h"
+#include "adif/usa_extract.h"
 #include "core/data_module.h"
 #include "core/database.h"
 #include "core/startup.h"
@@ -17,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -285,6 +288,35 @@ void BM_ScanForEor(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 BENCHMARK(BM_ScanForEor)->Unit(benchmark::kMillisecond);
+
+// The extract of the USA county QSOs of a file of a million records, written beside
+// it. peak_MB shows that its memory does not grow with the file.
+void BM_UsaCountyExtract(benchmark::State& state) {
+    World& w = world();
+    const QString source = w.adif(kLarge);
+    const QString target = adif::extractPathFor(source);
+    double peak = 0;
+    double before = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(target);
+        resetPeakMemory();
+        before = residentMb();
+        state.ResumeTiming();
+
+        const int records = adif::writeUsaCountyExtract(source, target);
+
+        state.PauseTiming();
+        peak = std::max(peak, peakMemoryMb());
+        if (records != kLarge) state.SkipWithError("records lost");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kLarge);
+    state.SetBytesProcessed(state.iterations() * QFileInfo(source).size());
+    state.counters["peak_MB"] = peak;
+    state.counters["start_MB"] = before;
+}
+BENCHMARK(BM_UsaCountyExtract)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // Arguments: records of the file, QSOs already in the log.
 void BM_AutomaticImport(benchmark::State& state) {
