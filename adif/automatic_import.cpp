@@ -115,32 +115,8 @@ void AutomaticImport::reportCutValues(const AdifQso& q, const LogRow& logRow, co
     log_.addOverWidth(logRow, columns);
     if (countyQso) counties_.addOverWidth(*countyQso, columns);
     if (columns.empty()) return;
-    static const QHash<QString, QString> adifNames{
-        {"call", "CALL"}, {"city", "QTH"},   {"name", "NAME"},      {"rstr", "RST_RCVD"}, {"rsts", "RST_SENT"},
-        {"band", "BAND"}, {"mode", "MODE"},  {"data", "QSO_DATE"},  {"orai", "TIME_ON"},  {"utc", "TIME_ON"},
-        {"sigla", "CNTY"}, {"county", "CNTY"},
-    };
-    std::vector<std::pair<QString, int>> fields;
-    for (const auto& [column, width] : columns) {
-        const QString field = adifNames.value(column, column.toUpper());
-        if (std::none_of(fields.begin(), fields.end(), [&field](const auto& f) { return f.first == field; }))
-            fields.emplace_back(field, width);
-    }
-    reportError(shortenedValuesLine(q, fields));
+    reportError(shortenedValuesLine(q, adifFieldsOf(columns)));
     ++counters_.shortened;
-}
-
-// The report lines of a batch are on disk before the batch commits; a batch whose
-// lines cannot be written is rolled back, and lines of a batch that fails to commit
-// are taken back.
-void commitBatch(core::Transaction& transaction, ImportReportFiles& reports) {
-    reports.flush();
-    try {
-        transaction.commit();
-    } catch (...) {
-        reports.takeBackLastFlush();
-        throw;
-    }
 }
 
 }  // namespace
@@ -184,7 +160,7 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
                 import->importRecord(record);
                 ++inBatch;
                 if (inBatch >= setup.batching.records || (inBatch % 64 == 0 && batchTime.elapsed() >= setup.batching.milliseconds)) {
-                    commitBatch(*transaction, reports);
+                    commitWithReports(*transaction, reports);
                     transaction.emplace(setup.db);
                     lines.linesTo(reader.offset());  // past the bytes given back
                     file.release(reader.offset());
@@ -200,7 +176,7 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
                 sinceProgress.restart();
             }
         }
-        commitBatch(*transaction, reports);
+        commitWithReports(*transaction, reports);
     } catch (...) {
         transaction.reset();
         refreshDataSets(setup.dataModule);

@@ -1,5 +1,6 @@
 #include "adif/import_reports.h"
 
+#include "core/database.h"
 #include "core/program_folder.h"
 
 #include <QDir>
@@ -160,6 +161,16 @@ void ImportReportFiles::takeBackLastFlush() {
     }
     if (qslSizeBefore_ >= 0) QFile::resize(qslToFindPath(), qslSizeBefore_);
     errorsSizeBefore_ = qslSizeBefore_ = -1;
+}
+
+void commitWithReports(core::Transaction& transaction, ImportReportFiles& reports) {
+    reports.flush();
+    try {
+        transaction.commit();
+    } catch (...) {
+        reports.takeBackLastFlush();
+        throw;
+    }
 }
 
 }  // namespace adif

@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+namespace core {
+class Transaction;
+}
+
 namespace adif {
 
 // An import that cannot go on: a file that cannot be read or written.
@@ -97,5 +101,11 @@ private:
     qint64 errorsSizeBefore_ = -1;  // the files' sizes before the last flush
     qint64 qslSizeBefore_ = -1;
 };
+
+// Commits a batch of an import with its report lines: the lines are on disk before
+// the batch commits; a batch whose lines cannot be written is rolled back, and the
+// lines of a batch that fails to commit are taken back. Throws ImportError or
+// core::DbError.
+void commitWithReports(core::Transaction& transaction, ImportReportFiles& reports);
 
 }  // namespace adif

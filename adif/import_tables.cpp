@@ -243,4 +243,23 @@ void PassTableWriter::append(const PassRow& row) {
     insert_->exec();
 }
 
+void PassTableWriter::addOverWidth(const PassRow& row, std::vector<std::pair<QString, int>>& cut) const {
+    columns_.addOverWidth(row, cut);
+}
+
+std::vector<std::pair<QString, int>> adifFieldsOf(const std::vector<std::pair<QString, int>>& columns) {
+    static const QHash<QString, QString> adifNames{
+        {"call", "CALL"}, {"city", "QTH"},   {"name", "NAME"},      {"rstr", "RST_RCVD"}, {"rsts", "RST_SENT"},
+        {"band", "BAND"}, {"mode", "MODE"},  {"data", "QSO_DATE"},  {"orai", "TIME_ON"},  {"utc", "TIME_ON"},
+        {"sigla", "CNTY"}, {"county", "CNTY"},
+    };
+    std::vector<std::pair<QString, int>> fields;
+    for (const auto& [column, width] : columns) {
+        const QString field = adifNames.value(column, column.toUpper());
+        if (std::none_of(fields.begin(), fields.end(), [&field](const auto& f) { return f.first == field; }))
+            fields.emplace_back(field, width);
+    }
+    return fields;
+}
+
 }  // namespace adif

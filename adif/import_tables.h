@@ -115,6 +115,11 @@ private:
     std::unique_ptr<SqliteStatement> updateRest_;  // the fields outside the key, when the key is stored as written
 };
 
+// The fields of the ADIF file whose values filled the columns listed by addOverWidth
+// (QTH for city, TIME_ON for orai and utc, ...), each with the width of the first
+// column it filled.
+std::vector<std::pair<QString, int>> adifFieldsOf(const std::vector<std::pair<QString, int>>& columns);
+
 // SQLite's page cache of the connection, made large enough for an import that
 // writes rows under random keys into large indexes, and set back afterwards.
 class ImportPageCache {
@@ -140,6 +145,8 @@ public:
     // The table must exist.
     explicit PassTableWriter(const QSqlDatabase& db);
     void append(const PassRow& row);
+    // The columns whose width the row's values exceed, added to cut.
+    void addOverWidth(const PassRow& row, std::vector<std::pair<QString, int>>& cut) const;
 
 private:
     TextColumns<PassRow> columns_;

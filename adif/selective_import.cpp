@@ -84,6 +84,7 @@ void dropPassTable(const QSqlDatabase& db) { core::execSql(db, QStringLiteral("D
 
 int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup) {
     const QSqlDatabase& db = setup.db;
+    ImportReportFiles reports;  // the error report starts afresh
     const ImportPageCache cache(db);
     std::optional<core::Transaction> transaction;
     transaction.emplace(db);
@@ -118,11 +119,18 @@ int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup) {
         // A county spelled the way other programs write it is taken under its stored name.
         const CountyRow* row = counties.findNormalised(q->sigla, q->county);
         if (setup.onlyNeeded && (!row || !countyStillNeedsQsl(*row))) continue;
-        pass.append(passRowOf(*q));
-        log.write(logRowOf(*q));
+        const PassRow passRow = passRowOf(*q);
+        const LogRow logRow = logRowOf(*q);
+        // A value wider than its column is stored cut; the error report says which.
+        std::vector<std::pair<QString, int>> cut;
+        log.addOverWidth(logRow, cut);
+        pass.addOverWidth(passRow, cut);
+        if (!cut.empty()) reports.addError(shortenedValuesLine(*q, adifFieldsOf(cut)));
+        pass.append(passRow);
+        log.write(logRow);
         ++written;
         if (++inBatch >= setup.batching.records || batchTime.elapsed() >= setup.batching.milliseconds) {
-            transaction->commit();
+            commitWithReports(*transaction, reports);
             transaction.emplace(db);
             lines.linesTo(reader.offset());  // past the bytes given back
             if (setup.file) setup.file->release(reader.offset());
@@ -130,7 +138,7 @@ int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup) {
             batchTime.restart();
         }
     }
-    transaction->commit();
+    commitWithReports(*transaction, reports);
     progress.linesExamined = progress.totalLines;
     if (setup.progress) setup.progress(progress);
     return written;

@@ -35,8 +35,10 @@ struct SelectiveReadSetup {
 };
 
 // Creates MY_PASS afresh and reads the USA county records of the ADIF text into it,
-// writing each QSO to LOG as well, in transactions of setup.batching. Returns the rows
-// written. Throws core::DbError; then the batches committed before stay.
+// writing each QSO to LOG as well, in transactions of setup.batching. The error report
+// is started afresh and lists each QSO stored with a value cut to its column; its
+// lines are on disk before their batch commits. Returns the rows written. Throws
+// core::DbError or ImportError; then the batches committed before stay.
 int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup);
 
 struct PassCounty {

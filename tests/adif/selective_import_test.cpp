@@ -326,6 +326,43 @@ TEST_F(SelectiveImportTest, AFailedReadingWritesNothingAndDropsMyPass) {
     EXPECT_FALSE(window->importRunning());
 }
 
+TEST_F(SelectiveImportTest, AValueCutToItsColumnIsListedInTheErrorReport) {
+    {
+        QFile older(f.file("ADIF_IMPORT/Error_Import.txt"));
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("a line of an earlier import\n");
+    }
+    select(QString(kHeader) + qso({{"CALL", "W7AAC/MOBILE/PORTABLE/QRP"}, {"QSL_RCVD", "Y"}, {"EQSL_QSL_RCVD", "N"}}) +
+           qso({{"CALL", "K1BBB"}}));
+    // Read all the same, with the call cut; the report, started afresh, names the call,
+    // the date and the field.
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(f.errorLines(), QStringList({"W7AAC/MOBILE/PORTABLE/QRP20   SSB     05/01/2024 14.32 - CALL cut to 20 characters, "}));
+    EXPECT_EQ(gridCalls(), QStringList({"W7AAC/MOBILE/PORTABL", "K1BBB"}));
+    ASSERT_EQ(f.logRows().size(), 2u);
+    EXPECT_EQ(f.logRows()[0]["call"], "W7AAC/MOBILE/PORTABL");
+
+    selectCall("W7AAC/MOBILE/PORTABL");
+    messages.answer(core::mrOk);
+    click("Button5");
+    EXPECT_EQ(f.county("MA", "MIDDLESEX")["call"], "W7AAC/MOBILE/PORTABL");
+    EXPECT_EQ(f.errorLines().size(), 1);
+}
+
+TEST_F(SelectiveImportTest, AnErrorReportThatCannotBeWrittenStopsTheReading) {
+    ASSERT_TRUE(QDir(f.file("ADIF_IMPORT")).mkdir("Error_Import.txt"));
+    openWindow();
+    takeFile(file());
+    click("SelectImp");
+    messages.answer(core::mrOk);
+    click("Button3");
+    EXPECT_EQ(messages.last().type, core::mtError);
+    EXPECT_TRUE(messages.last().text.contains("Error_Import.txt")) << messages.last().text.toStdString();
+    EXPECT_FALSE(passTableExists());
+    EXPECT_TRUE(f.logRows().empty());
+    EXPECT_EQ(frontPanel(), child("Panstep"));
+}
+
 TEST(SelectiveReading, AFailureKeepsTheBatchesCommittedBefore) {
     ImportFixture f;
     f.db().county("MA", "MIDDLESEX");
