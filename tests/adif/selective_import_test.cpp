@@ -128,6 +128,19 @@ protected:
         grid()->setCurrentIndex(grid()->model()->index(row, callColumn()));
     }
     bool passTableExists() { return core::TableExists(f.dm.database(), "MY_PASS"); }
+    // Runs Select on file(), which fails with an error naming what: nothing is read.
+    void selectFails(const char* what) {
+        openWindow();
+        takeFile(file());
+        click("SelectImp");
+        messages.answer(core::mrOk);
+        click("Button3");
+        EXPECT_EQ(messages.last().type, core::mtError);
+        EXPECT_TRUE(messages.last().text.contains(what)) << messages.last().text.toStdString();
+        EXPECT_FALSE(passTableExists());
+        EXPECT_TRUE(f.logRows().empty());
+        EXPECT_EQ(frontPanel(), child("Panstep"));
+    }
 };
 
 TEST_F(SelectiveImportTest, ReadsTheFileIntoMyPassAndTheLog) {
@@ -312,16 +325,7 @@ TEST_F(SelectiveImportTest, AMyPassLeftFromAnEarlierRunIsReplaced) {
 
 TEST_F(SelectiveImportTest, AFailedReadingWritesNothingAndDropsMyPass) {
     f.db().exec("CREATE TRIGGER refuse BEFORE INSERT ON LOG BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
-    openWindow();
-    takeFile(file());
-    click("SelectImp");
-    messages.answer(core::mrOk);
-    click("Button3");
-    EXPECT_EQ(messages.last().type, core::mtError);
-    EXPECT_TRUE(messages.last().text.contains("the disk is full"));
-    EXPECT_FALSE(passTableExists());
-    EXPECT_TRUE(f.logRows().empty());
-    EXPECT_EQ(frontPanel(), child("Panstep"));
+    selectFails("the disk is full");
     EXPECT_TRUE(enabled("button4"));
     EXPECT_FALSE(window->importRunning());
 }
@@ -351,16 +355,7 @@ TEST_F(SelectiveImportTest, AValueCutToItsColumnIsListedInTheErrorReport) {
 
 TEST_F(SelectiveImportTest, AnErrorReportThatCannotBeWrittenStopsTheReading) {
     ASSERT_TRUE(QDir(f.file("ADIF_IMPORT")).mkdir("Error_Import.txt"));
-    openWindow();
-    takeFile(file());
-    click("SelectImp");
-    messages.answer(core::mrOk);
-    click("Button3");
-    EXPECT_EQ(messages.last().type, core::mtError);
-    EXPECT_TRUE(messages.last().text.contains("Error_Import.txt")) << messages.last().text.toStdString();
-    EXPECT_FALSE(passTableExists());
-    EXPECT_TRUE(f.logRows().empty());
-    EXPECT_EQ(frontPanel(), child("Panstep"));
+    selectFails("Error_Import.txt");
 }
 
 TEST(SelectiveReading, AFailureKeepsTheBatchesCommittedBefore) {
