@@ -42,7 +42,6 @@ private:
 // compared without regard to case; -1 when it does not. passed, when given, hears how
 // far the search has got, so that memory holding the bytes before can be given back.
 qsizetype indexOfNoCase(const QByteArray& data, const char* text, const std::function<void(qsizetype)>& passed = {});
-inline bool containsNoCase(const QByteArray& data, const char* text) { return indexOfNoCase(data, text) >= 0; }
 
 // Lines of the file up to an offset, counted as the offset moves forward.
 class LineCounter {

@@ -190,8 +190,9 @@ void TForm17::Button1Click() {
     if (path.isEmpty()) return;
     bool tagsThere = false;
     try {
-        const AdifFile file(path);
-        tagsThere = containsNoCase(file.data(), "<CNTY:") && containsNoCase(file.data(), "<DXCC:");
+        AdifFile file(path);
+        const auto passed = [&file](qsizetype offset) { file.release(offset); };
+        tagsThere = indexOfNoCase(file.data(), "<CNTY:", passed) >= 0 && indexOfNoCase(file.data(), "<DXCC:", passed) >= 0;
     } catch (const ImportError& e) {
         showError(e.message());
         return;

@@ -3,6 +3,7 @@
 #include "adif/adif_mapping.h"
 #include "adif/adif_reader.h"
 #include "adif/extract_window.h"
+#include "adif/import_input.h"
 #include "adif/import_reports.h"
 #include "adif/usa_extract.h"
 #include "support/scripted_messages.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <tuple>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -178,6 +181,25 @@ TEST(UsaExtract, AWriteThatFailsHalfwayLeavesTheOlderExtract) {
     EXPECT_TRUE(error.startsWith("Cannot write " + QDir::toNativeSeparators(target) + ": ")) << error.toStdString();
     EXPECT_EQ(readAll(target), "the older extract");
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase), QStringList({"big.adi", "BIG_USActy.ADI"}));
+}
+
+TEST(UsaExtract, FindsTextWithoutRegardToCase) {
+    const std::tuple<QByteArray, const char*, qsizetype> cases[] = {
+        {"ab <cnty:3>x", "<CNTY:", 3}, {"<EoH>", "<EOH>", 0}, {"<CNTY", "<CNTY:", -1}, {"", "<EOH>", -1},
+        {"xx eOh EOH", "EOH", 3},       {"abc", "C", 2},       {"<cnty <cnty:", "<CNTY:", 6},
+    };
+    for (const auto& [data, text, at] : cases) EXPECT_EQ(adif::indexOfNoCase(data, text), at) << data.constData();
+    // Across the pieces the search gives back as it passes them.
+    QByteArray big(8 << 20, ' ');
+    big.replace(big.size() - 2, 2, "<e");
+    big += "oh>";
+    std::vector<qsizetype> passed;
+    const auto heard = [&passed](qsizetype at) { passed.push_back(at); };
+    EXPECT_EQ(adif::indexOfNoCase(big, "<EOH>", heard), (8 << 20) - 2);
+    EXPECT_TRUE(passed.empty());
+    big.replace(big.size() - 5, 2, "  ");
+    EXPECT_EQ(adif::indexOfNoCase(big, "<EOH>", heard), -1);
+    EXPECT_EQ(passed, std::vector<qsizetype>({8 << 20, (8 << 20) + 3}));
 }
 
 TEST(UsaExtract, ThePreviewShowsTheBeginningFromTheHeader) {
