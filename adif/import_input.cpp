@@ -9,16 +9,6 @@
 
 namespace adif {
 
-QByteArray readAdifFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    return data;
-}
-
 AdifFile::AdifFile(const QString& path) : file_(path) {
     if (!file_.open(QIODevice::ReadOnly))
         throw ImportError(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file_.errorString()));

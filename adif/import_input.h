@@ -11,9 +11,6 @@
 
 namespace adif {
 
-// The whole file; throws ImportError naming it when it cannot be read.
-QByteArray readAdifFile(const QString& path);
-
 // The bytes of an ADIF file, mapped into memory rather than read into it. The pages
 // the reading has passed can be given back, so an import's memory does not grow with
 // the file's size.
