@@ -151,21 +151,17 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
         LineCounter lines(data);
         QElapsedTimer sinceProgress;
         sinceProgress.start();
-        int inBatch = 0;
         unsigned sinceCheck = 0;
-        QElapsedTimer batchTime;
-        batchTime.start();
+        BatchClock batch(setup.batching);
         while (reader.next(record)) {
             if (isUsaRecord(record)) {
                 import->importRecord(record);
-                ++inBatch;
-                if (inBatch >= setup.batching.records || (inBatch % 64 == 0 && batchTime.elapsed() >= setup.batching.milliseconds)) {
+                if (batch.recordAdded()) {
                     commitWithReports(*transaction, reports);
                     transaction.emplace(setup.db);
                     lines.linesTo(reader.offset());  // past the bytes given back
                     file.release(reader.offset());
-                    inBatch = 0;
-                    batchTime.restart();
+                    batch.restart();
                 }
             }
             if (++sinceCheck % 64 == 0 && sinceProgress.elapsed() >= kProgressIntervalMs) {

@@ -4,6 +4,7 @@
 // and the score update at the end.
 #include "adif/import_reports.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -45,6 +46,28 @@ public:
 struct ImportBatching {
     int records = 50000;
     qint64 milliseconds = 2000;
+};
+
+// Counts the records of the open transaction and tells when it is due for its commit.
+class BatchClock {
+public:
+    explicit BatchClock(const ImportBatching& limits) : limits_(limits) { time_.start(); }
+    // One more record; true when the batch is full or old enough (the clock is read
+    // every 64 records, not for each).
+    bool recordAdded() {
+        ++records_;
+        return records_ >= limits_.records || (records_ % 64 == 0 && time_.elapsed() >= limits_.milliseconds);
+    }
+    // A new batch begins.
+    void restart() {
+        records_ = 0;
+        time_.restart();
+    }
+
+private:
+    ImportBatching limits_;
+    int records_ = 0;
+    QElapsedTimer time_;
 };
 
 struct AutomaticImportSetup {

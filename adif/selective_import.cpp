@@ -102,9 +102,7 @@ int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup) {
     sinceProgress.start();
 
     int written = 0;
-    int inBatch = 0;
-    QElapsedTimer batchTime;
-    batchTime.start();
+    BatchClock batch(setup.batching);
     AdifReader reader(data);
     AdifRecord record;
     while (reader.next(record)) {
@@ -129,13 +127,12 @@ int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup) {
         pass.append(passRow);
         log.write(logRow);
         ++written;
-        if (++inBatch >= setup.batching.records || batchTime.elapsed() >= setup.batching.milliseconds) {
+        if (batch.recordAdded()) {
             commitWithReports(*transaction, reports);
             transaction.emplace(db);
             lines.linesTo(reader.offset());  // past the bytes given back
             if (setup.file) setup.file->release(reader.offset());
-            inBatch = 0;
-            batchTime.restart();
+            batch.restart();
         }
     }
     commitWithReports(*transaction, reports);

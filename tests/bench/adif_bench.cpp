@@ -318,6 +318,12 @@ void BM_UsaCountyExtract(benchmark::State& state) {
 }
 BENCHMARK(BM_UsaCountyExtract)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// The imports and their baseline: records into a log, as (records, log size).
+void importSizes(benchmark::internal::Benchmark* b) {
+    b->Args({kSmall, kSmall})->Args({kSmall, kLarge})->Args({kLarge, kSmall});
+    b->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+}
+
 // Arguments: records of the file, QSOs already in the log.
 void BM_AutomaticImport(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
@@ -350,13 +356,7 @@ void BM_AutomaticImport(benchmark::State& state) {
     state.counters["peak_MB"] = peak;
     state.counters["start_MB"] = before;
 }
-BENCHMARK(BM_AutomaticImport)
-    ->Args({kSmall, kSmall})
-    ->Args({kSmall, kLarge})
-    ->Args({kLarge, kSmall})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->UseRealTime();
+BENCHMARK(BM_AutomaticImport)->Apply(importSizes);
 
 // The baseline of BM_AutomaticImport with the same arguments.
 void BM_BulkInsertBaseline(benchmark::State& state) {
@@ -371,13 +371,7 @@ void BM_BulkInsertBaseline(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * records);
 }
-BENCHMARK(BM_BulkInsertBaseline)
-    ->Args({kSmall, kSmall})
-    ->Args({kSmall, kLarge})
-    ->Args({kLarge, kSmall})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->UseRealTime();
+BENCHMARK(BM_BulkInsertBaseline)->Apply(importSizes);
 
 }  // namespace
 
