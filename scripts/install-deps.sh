@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-liberation2 fonts-dejavu-core fonts-comic-neue
   poppler-utils desktop-file-utils
+  python3
 )
 
 missing=()

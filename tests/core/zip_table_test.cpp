@@ -30,13 +30,76 @@ protected:
     core::TDm dm;
 };
 
-TEST_F(ZipTableTest, EveryCountyOfTheAwardIsReachedByAZipCode) {
-    // Counties no ZIP code leads to, with the reason: none today.
+TEST_F(ZipTableTest, EveryCountyOfTheAwardIsTheFirstCountyOfAZipCode) {
+    // Counties no ZIP code gives first, with the reason: none today.
     const QStringList unreached = {};
     EXPECT_EQ(column("SELECT c.sigla || ' ' || c.county FROM county c WHERE NOT EXISTS"
-                     " (SELECT 1 FROM zt.ZIPCODE z WHERE z.sigla = c.sigla AND z.county = c.county)"
+                     " (SELECT 1 FROM zt.ZIPCODE z WHERE z.sigla = c.sigla AND z.county = c.county"
+                     "  AND z.rowid = (SELECT min(rowid) FROM zt.ZIPCODE f WHERE f.zip = z.zip))"
                      " ORDER BY 1"),
               unreached);
+}
+
+struct ZipRowsCase {
+    const char* zip;
+    const char* sigla;
+    const char* place;
+    QStringList counties;  // the code's rows in order: its county first, then the others it reaches
+};
+
+TEST_F(ZipTableTest, ZipCodesGiveTheCountiesTheyLieIn) {
+    const ZipRowsCase cases[] = {
+        // Post-office-box codes that had a county they do not touch.
+        {"93619", "CA", "CLOVIS", {"FRESNO"}},
+        {"28271", "NC", "CHARLOTTE", {"MECKLENBURG"}},
+        {"33112", "FL", "MIAMI", {"MIAMI-DADE"}},
+        {"72260", "AR", "LITTLE ROCK", {"PULASKI"}},
+        {"72643", "AR", "LEAD HILL", {"BOONE"}},  // was put in Missouri
+        {"30164", "GA", "ROME", {"FLOYD"}},
+        {"79942", "TX", "EL PASO", {"EL PASO"}},
+        {"96049", "CA", "REDDING", {"SHASTA"}},
+        {"53702", "WI", "MADISON", {"DANE"}},
+        {"79105", "TX", "AMARILLO", {"POTTER"}},
+        {"94972", "CA", "VALLEY FORD", {"SONOMA"}},
+        // A county holding a minority of the code: replaced, or followed by the others.
+        {"30317", "GA", "ATLANTA", {"FULTON", "DEKALB"}},
+        {"57108", "SD", "SIOUX FALLS", {"MINNEHAHA", "LINCOLN"}},
+        {"34714", "FL", "CLERMONT", {"POLK", "LAKE", "OSCEOLA"}},
+        {"75036", "TX", "FRISCO", {"DENTON"}},
+        {"45435", "OH", "DAYTON", {"GREENE"}},
+        {"20109", "VA", "MANASSAS", {"PRINCE WILLIAM"}},
+        // Further counties by how many of the place's codes name them.
+        {"22302", "VA", "ALEXANDRIA", {"ALEXANDRIA CITY", "FAIRFAX", "ARLINGTON"}},
+        // The only codes whose place lies in these counties.
+        {"39837", "GA", "COLQUITT", {"MILLER", "EARLY", "SEMINOLE", "BAKER", "DECATUR"}},
+        {"39854", "GA", "GEORGETOWN", {"QUITMAN", "STEWART", "CLAY"}},
+        // A county newer than the crosswalk's county list stays first.
+        {"80023", "CO", "BROOMFIELD", {"BROOMFIELD", "ADAMS"}},
+        // A Washington code of an office in Virginia: its county, without Washington as its place.
+        {"20301", "VA", "", {"ARLINGTON"}},
+        // As before.
+        {"90210", "CA", "BEVERLY HILLS", {"LOS ANGELES"}},
+        {"06103", "CT", "HARTFORD", {"HARTFORD"}},
+        {"99501", "AK", "ANCHORAGE", {"THIRD SOUTHCENTRAL"}},
+        {"63101", "MO", "SAINT LOUIS", {"ST. LOUIS CITY"}},
+        {"21201", "MD", "BALTIMORE", {"BALTIMORE CITY"}},
+        {"22301", "VA", "ALEXANDRIA", {"ALEXANDRIA CITY"}},
+        {"89701", "NV", "CARSON CITY", {"CARSON CITY", "DOUGLAS"}},
+        {"20001", "DC", "WASHINGTON", {""}},
+        {"59601", "MT", "HELENA", {"LEWIS AND CLARK", "JEFFERSON"}},
+    };
+    const core::ZipTable table;
+    ASSERT_TRUE(table.isOpen());
+    for (const ZipRowsCase& c : cases) {
+        SCOPED_TRACE(c.zip);
+        QStringList counties;
+        for (const core::ZipPlace& p : table.placesOfZip(c.zip)) {
+            EXPECT_EQ(p.sigla, c.sigla);
+            EXPECT_EQ(p.place, c.place);
+            counties << p.county;
+        }
+        EXPECT_EQ(counties, c.counties);
+    }
 }
 
 TEST_F(ZipTableTest, EveryRowNamesACountyOfItsStateOrAnIndependentCity) {
@@ -61,7 +124,7 @@ TEST_F(ZipTableTest, LooksCodesAndPlacesUp) {
     EXPECT_EQ(beverly[0].sigla, "CA");
     EXPECT_EQ(beverly[0].county, "LOS ANGELES");
     EXPECT_TRUE(table.placesOfZip("00000").empty());
-    EXPECT_EQ(table.countiesOfPlace("MA", "boston"), (QStringList{"SUFFOLK", "MIDDLESEX"}));
+    EXPECT_EQ(table.countiesOfPlace("MA", "boston"), (QStringList{"SUFFOLK", "MIDDLESEX", "NORFOLK"}));
     EXPECT_TRUE(table.countiesOfPlace("CA", "BOSTON").isEmpty());
     // Short forms as typed: the table's spelling first, the few places written short as they are.
     EXPECT_EQ(table.countiesOfTypedPlace("MN", "st paul").value(0), "RAMSEY");

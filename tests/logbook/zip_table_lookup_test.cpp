@@ -119,7 +119,8 @@ TEST_F(ZipTableLookupTest, ZipCodesFillTheirCounty) {
         {"46204", "INO", "MARION", {"MARION"}, false},
         {"97401", "ORE", "LANE", {"LANE"}, false},
         {"22314", "VA", "ALEXANDRIA CITY", {}, true},  // an independent city
-        {"39837", "GA", "BAKER", {"BAKER", "MILLER"}, false},  // a code reaching two counties
+        // A code reaching five counties: its own filled in, all listed.
+        {"39837", "GA", "MILLER", {"BAKER", "DECATUR", "EARLY", "MILLER", "SEMINOLE"}, false},
     };
     for (const ZipCase& c : cases) {
         SCOPED_TRACE(c.zip);
@@ -172,9 +173,9 @@ TEST_F(ZipTableLookupTest, CitiesFillTheirCounty) {
         {"CT", "WESTPORT", "FAIRFIELD", {"FAIRFIELD"}, false},
         {"AK", "JUNEAU", "FIRST SOUTHEASTERN", {"FIRST SOUTHEASTERN"}, false},
         {"VA", "NORFOLK", "NORFOLK CITY", {}, true},
-        // Found in two counties of the state: the first of the table filled, both listed.
-        {"MA", "BOSTON", "SUFFOLK", {"MIDDLESEX", "SUFFOLK"}, false},
-        {"MN", "ST PAUL", "RAMSEY", {"DAKOTA", "HENNEPIN", "RAMSEY", "WASHINGTON"}, false},
+        // Found in several counties of the state: the first of the table filled, all listed.
+        {"MA", "BOSTON", "SUFFOLK", {"MIDDLESEX", "NORFOLK", "SUFFOLK"}, false},
+        {"MN", "ST PAUL", "RAMSEY", {"ANOKA", "DAKOTA", "HENNEPIN", "RAMSEY", "WASHINGTON"}, false},
     };
     for (const CityCase& c : cases) {
         SCOPED_TRACE(c.city);
