@@ -8,9 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -425,6 +430,46 @@ TEST(AutomaticImport, FilesThatCannotBeUsedChangeNothing) {
     }
     EXPECT_TRUE(f.logRows().empty());
     EXPECT_EQ(f.county("MA", "MIDDLESEX")["w"].toString(), "*");
+}
+
+TEST(ImportReports, AFullDiskIsReportedWithTheSystemsReasonAndTheFile) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX");
+    f.open();
+    const QString errorReport = f.file("ADIF_IMPORT/Error_Import.txt");
+    const QString cannotWrite = "Cannot write " + QDir::toNativeSeparators(errorReport) + ": ";
+
+    // A disk with no room at all: the device that is always full.
+    ASSERT_TRUE(QFile::link("/dev/full", errorReport));
+    try {
+        f.import(kHeader + qso({{"CNTY", "MA,NOWHERE"}}));
+        ADD_FAILURE() << "no error";
+    } catch (const adif::ImportError& e) {
+        EXPECT_EQ(e.message(), cannotWrite + "No space left on device");
+    }
+    EXPECT_TRUE(f.logRows().empty());
+    ASSERT_TRUE(QFile::remove(errorReport));
+
+    // A disk that fills up in the middle of a write: the system takes part of it, then
+    // refuses the rest (here the process's file size limit stands for the full disk).
+    adif::ImportReportFiles reports;
+    for (int i = 0; i < 3; ++i) reports.addError(QString(3000, QLatin1Char('x')));
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limit = before;
+    limit.rlim_cur = 4096;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QString message;
+    try {
+        reports.flush();
+    } catch (const adif::ImportError& e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message, cannotWrite + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(QFileInfo(errorReport).size(), 0) << "the part written is taken back";
 }
 
 TEST(ImportReports, SummaryTexts) {
