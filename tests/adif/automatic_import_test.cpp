@@ -361,6 +361,47 @@ TEST(AutomaticImport, AFailureMidwayKeepsWhatWasCommittedAndNothingElse) {
     EXPECT_EQ(f.errorLines().size(), batch + 50);
 }
 
+TEST(AutomaticImport, ADatabaseLockedBetweenBatchesIsTheErrorShownAndTheDataSetsStayOpen) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX").county("MA", "ESSEX");
+    f.open();
+    core::execSql(f.dm.database(), "PRAGMA busy_timeout = 100");  // the program waits 5 s
+    f.dm.Qcty.setSql("select * from county where sigla = ?", {"MA"});
+    f.dm.Qcty.open();
+    f.batching.records = 1;
+    // Another program takes the database for itself once the first batch is in.
+    {
+        QSqlDatabase other = core::openDatabaseFile(f.file("county.db"), "other program");
+        bool locked = false;
+        f.batchCommitted = [&] {
+            if (!locked) core::execSql(other, "BEGIN EXCLUSIVE");
+            locked = true;
+        };
+        try {
+            f.import(kHeader + qso() + qso({{"CNTY", "MA,ESSEX"}}));
+            ADD_FAILURE() << "no error";
+        } catch (const core::DbError& e) {
+            EXPECT_TRUE(e.message().contains("database is locked")) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains("SELECT rowid")) << "the error of reading the data sets again: "
+                                                               << e.message().toStdString();
+        }
+        // The data sets could not be read again: they hold what they held.
+        for (core::DataSet* d : {&f.dm.cty, &f.dm.log, &f.dm.Qcty, &f.dm.Qlog}) EXPECT_TRUE(d->isActive());
+        EXPECT_EQ(f.dm.cty.recordCount(), 2);
+        EXPECT_EQ(f.dm.Qcty.recordCount(), 2);
+        core::execSql(other, "ROLLBACK");
+    }
+    core::closeDatabase("other program");
+
+    // Once the lock is gone they read the first batch, and only it.
+    for (core::DataSet* d : {&f.dm.cty, &f.dm.log, &f.dm.Qcty}) d->requery();
+    ASSERT_TRUE(f.dm.cty.locate("sigla;county", {"MA", "MIDDLESEX"}));
+    EXPECT_EQ(f.dm.cty.text("call"), "K1ABC");
+    ASSERT_TRUE(f.dm.cty.locate("sigla;county", {"MA", "ESSEX"}));
+    EXPECT_EQ(f.dm.cty.text("w"), "*");
+    EXPECT_EQ(f.dm.log.recordCount(), 1);
+}
+
 TEST(AutomaticImport, ReportLinesAreWrittenBeforeTheirBatchCommits) {
     ImportFixture f;
     f.db().county("MA", "MIDDLESEX").county("MA", "ESSEX");
