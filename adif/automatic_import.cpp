@@ -28,6 +28,16 @@ void refreshDataSets(core::TDm* dm) {
     if (dm->Qlog.isActive()) dm->Qlog.requery();
 }
 
+// The same after a failure, which it must not hide: when the database cannot be read
+// (still locked by another program), the data sets keep the rows they hold, to be read
+// again by the next import or window that needs them.
+void refreshDataSetsAfterFailure(core::TDm* dm) noexcept {
+    try {
+        refreshDataSets(dm);
+    } catch (...) {
+    }
+}
+
 class AutomaticImport {
 public:
     AutomaticImport(const QSqlDatabase& db, ImportReportFiles& reports, const ReadOptions& options)
@@ -158,6 +168,7 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
                 import->importRecord(record);
                 if (batch.recordAdded()) {
                     commitWithReports(*transaction, reports);
+                    if (setup.batchCommitted) setup.batchCommitted();
                     transaction.emplace(setup.db);
                     lines.linesTo(reader.offset());  // past the bytes given back
                     file.release(reader.offset());
@@ -175,7 +186,7 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
         commitWithReports(*transaction, reports);
     } catch (...) {
         transaction.reset();
-        refreshDataSets(setup.dataModule);
+        refreshDataSetsAfterFailure(setup.dataModule);
         throw;
     }
     refreshDataSets(setup.dataModule);

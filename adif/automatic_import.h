@@ -75,11 +75,14 @@ struct AutomaticImportSetup {
     core::TDm* dataModule = nullptr;    // cty, log, Qcty and Qlog are read again at the end
     std::function<void()> updateScore;  // the main window's score update over all states
     ImportBatching batching;
+    std::function<void()> batchCommitted;  // after each batch but the last is committed (tests)
 };
 
 // Imports the ADIF file at path. Throws ImportError when a file cannot be read or
 // written and core::DbError when the database refuses a write; the records committed
-// until then stay, and the data module's data sets are read again in either case.
+// until then stay, and the data module's data sets are read again in either case (after
+// a failure, as far as the database lets them be read: the others keep their rows, and
+// the error thrown is always the first one).
 ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host, const AutomaticImportSetup& setup);
 
 }  // namespace adif

@@ -28,26 +28,41 @@ QString countyMark(const QString& sigla, const QString& county) {
     return QStringLiteral("  ") + sigla + QStringLiteral(" - ") + left(county, 21) + QStringLiteral("---> ");
 }
 
-void replaceQslToFind(const QStringList& lines) {
-    QByteArray bytes;
-    for (const QString& line : lines) bytes += line.toUtf8() + '\n';
-    QSaveFile file(qslToFindPath());
-    const QString shown = QDir::toNativeSeparators(file.fileName());
-    if (!file.open(QIODevice::WriteOnly)) throw ImportError(QStringLiteral("Cannot create %1: %2").arg(shown, file.errorString()));
-    file.write(bytes);
-    if (!file.commit()) throw ImportError(QStringLiteral("Cannot write %1: %2").arg(shown, file.errorString()));
+[[noreturn]] void cannotWrite(const QFileDevice& file, const QString& why) {
+    throw ImportError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file.fileName()), why));
 }
 
-[[noreturn]] void cannotWrite(const QFile& file, const QString& why) {
-    throw ImportError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file.fileName()), why));
+// Writes every byte to a file opened unbuffered. A write the system cuts short (the
+// disk filling up) is followed by one for the rest, which fails with the system's
+// reason, such as "No space left on device".
+void writeAll(QFileDevice& file, const QByteArray& bytes) {
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n < 0) cannotWrite(file, file.errorString());
+        if (n == 0) cannotWrite(file, QString::fromLocal8Bit(std::strerror(EIO)));
+        done += n;
+    }
+}
+
+QByteArray linesText(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines) bytes += line.toUtf8() + '\n';
+    return bytes;
+}
+
+void replaceQslToFind(const QStringList& lines) {
+    QSaveFile file(qslToFindPath());
+    const QString shown = QDir::toNativeSeparators(file.fileName());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw ImportError(QStringLiteral("Cannot create %1: %2").arg(shown, file.errorString()));
+    writeAll(file, linesText(lines));
+    if (!file.commit()) throw ImportError(QStringLiteral("Cannot write %1: %2").arg(shown, file.errorString()));
 }
 
 // Appends the lines and writes them through to the disk.
 void appendLines(QFile& file, const QStringList& lines) {
     if (lines.isEmpty()) return;
-    QByteArray bytes;
-    for (const QString& line : lines) bytes += line.toUtf8() + '\n';
-    if (file.write(bytes) != bytes.size() || !file.flush()) cannotWrite(file, file.errorString());
+    writeAll(file, linesText(lines));
     if (::fsync(file.handle()) != 0) cannotWrite(file, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
@@ -131,7 +146,7 @@ ImportReportFiles::ImportReportFiles() : errors_(errorReportPath()) {
     const QString folder = QFileInfo(errors_.fileName()).absolutePath();
     if (!QFileInfo(folder).isDir())
         throw ImportError(QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)));
-    if (!errors_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!errors_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw ImportError(QStringLiteral("Cannot create %1: %2").arg(QDir::toNativeSeparators(errors_.fileName()), errors_.errorString()));
 }
 
@@ -142,7 +157,7 @@ void ImportReportFiles::flush() {
         appendLines(errors_, errorLines_);
         if (!qslLines_.isEmpty()) {
             QFile qsl(qslToFindPath());
-            if (!qsl.open(QIODevice::WriteOnly | QIODevice::Append)) cannotWrite(qsl, qsl.errorString());
+            if (!qsl.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) cannotWrite(qsl, qsl.errorString());
             qslSizeBefore_ = qsl.size();
             appendLines(qsl, qslLines_);
         }

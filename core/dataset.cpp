@@ -132,8 +132,50 @@ void DataSet::close() {
 }
 
 void DataSet::requery() {
-    close();
-    open();
+    if (!isActive()) {
+        open();
+        return;
+    }
+    // The rows held are set aside, and taken back when the query fails (another
+    // program holding the database locked, say): the data set stays open as it was.
+    DataSet held(connection_);
+    swapOpenState(held);
+    try {
+        open();
+    } catch (...) {
+        close();
+        swapOpenState(held);
+        throw;
+    }
+}
+
+// Exchanges everything an open data set holds (not its query, filter or sort).
+void DataSet::swapOpenState(DataSet& other) {
+    beginResetModel();
+    std::swap(baseTable_, other.baseTable_);
+    std::swap(fields_, other.fields_);
+    std::swap(widths_, other.widths_);
+    std::swap(rows_, other.rows_);
+    std::swap(view_, other.view_);
+    std::swap(cur_, other.cur_);
+    std::swap(eof_, other.eof_);
+    std::swap(bof_, other.bof_);
+    std::swap(state_, other.state_);
+    std::swap(buffer_, other.buffer_);
+    std::swap(changed_, other.changed_);
+    std::swap(windowActive_, other.windowActive_);
+    std::swap(windowTable_, other.windowTable_);
+    std::swap(windowWhere_, other.windowWhere_);
+    std::swap(windowOrder_, other.windowOrder_);
+    std::swap(filterSql_, other.filterSql_);
+    std::swap(filterValues_, other.filterValues_);
+    std::swap(total_, other.total_);
+    std::swap(known_, other.known_);
+    std::swap(blocks_, other.blocks_);
+    std::swap(useClock_, other.useClock_);
+    std::swap(curRow_, other.curRow_);
+    std::swap(curLoaded_, other.curLoaded_);
+    endResetModel();
 }
 
 void DataSet::load() {
@@ -175,6 +217,7 @@ void DataSet::load() {
     bindAll(q, values);
     if (!q.exec()) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
 
+    const std::vector<ColumnInfo> columns = baseTable_.isEmpty() ? std::vector<ColumnInfo>() : tableColumns(db(), baseTable_);
     beginResetModel();
     const QSqlRecord rec = q.record();
     const int first = baseTable_.isEmpty() ? 0 : 1;
@@ -182,7 +225,7 @@ void DataSet::load() {
     for (int i = first; i < rec.count(); ++i) fields_ << rec.fieldName(i);
     widths_.assign(fields_.size(), 0);
     if (!baseTable_.isEmpty()) {
-        for (const ColumnInfo& c : tableColumns(db(), baseTable_)) {
+        for (const ColumnInfo& c : columns) {
             const int idx = fieldIndex(c.name);
             if (idx >= 0) widths_[idx] = c.width;
         }

@@ -51,7 +51,8 @@ public:
     void close();
     bool isActive() const { return state_ != State::Inactive; }
     State state() const { return state_; }
-    // Runs the query again and stands on the first row.
+    // Runs the query again and stands on the first row. When the query fails (DbError),
+    // an open data set keeps the rows and the row it had.
     void requery();
 
     // Filter text; applied while filtering is on. Changing either moves to the first row.
@@ -124,6 +125,7 @@ private:
     void ensureActive() const;
     void ensureBrowse() const;
     void load();
+    void swapOpenState(DataSet& other);
     void rebuildView();
     void setCurrent(int index, bool forceSignal);
     // A windowed data set's move to a row already read.

@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/database.h"
 #include "core/db_error.h"
+#include "core/folder_swap.h"
 #include "core/program_folder.h"
 #include "core/schema.h"
 
@@ -216,6 +217,8 @@ void runStartupWork(TDm& dm) {
     migrateCountyNames(dm);
     dm.cty.first();
     createWorkingFolders();
+    // A backup of the program's folder that was cut short is finished (or undone).
+    FinishFolderSwaps(programPath(QStringLiteral("OLDVERSION")));
 }
 
 }  // namespace core

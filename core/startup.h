@@ -33,7 +33,8 @@ void RenameCounty(TDm& dm, const QString& sigla, const QString& oldName, const Q
 void migrateCountyNames(TDm& dm);
 
 // The whole start-up sequence: connect, open every data set, upgrade, migrate, first
-// row of cty, working folders. Throws DbError naming the file when the database
+// row of cty, working folders, and the end of a backup replacement in OLDVERSION that
+// was cut short. Throws DbError naming the file when the database
 // cannot be opened, or the failing step's error.
 void runStartupWork(TDm& dm);
 

@@ -4,6 +4,7 @@
 
 #include "core/data_module.h"
 #include "core/database.h"
+#include "core/folder_swap.h"
 #include "core/functions.h"
 #include "core/message_dialog.h"
 #include "core/platform.h"
@@ -44,12 +45,6 @@ QString BackupFolderOf(const QString& versionText) {
     return core::resolvePath(core::programPath(QStringLiteral("OLDVERSION")), QStringLiteral("VERS_") + versionText);
 }
 
-void EmptyOfFiles(const QString& folder) {
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& e : entries)
-        if (!e.isDir()) QFile::remove(e.absoluteFilePath());
-}
-
 namespace {
 
 // The files SQLite keeps beside a live database while it works on it.
@@ -64,12 +59,12 @@ bool isDatabaseCompanion(const QString& name, const QString& database) {
 BackupResult BackUpFolder(const QString& folder, const QString& backupFolder, const std::function<void(int, int)>& step,
                           const QString& databaseName) {
     BackupResult r;
-    // The copies are made beside the old backup, which they replace only once every one
-    // of them is complete: a failed or interrupted backup leaves the old one as it was.
-    const QString staging = QDir::cleanPath(backupFolder) + QStringLiteral(".part");
-    QDir(staging).removeRecursively();
+    // The copies are made beside the old backup, which they replace whole once every one
+    // of them is complete: whenever the work stops, one whole backup is left.
+    if (!core::FinishFolderSwap(backupFolder, &r.error)) return r;
+    const QString staging = core::partFolderOf(backupFolder);
     if (!QDir().mkpath(staging)) {
-        r.failed << QDir(staging).dirName();
+        r.error = QDir::toNativeSeparators(staging) + QStringLiteral(" cannot be created");
         return r;
     }
     const QFileInfoList entries =
@@ -80,18 +75,13 @@ BackupResult BackUpFolder(const QString& folder, const QString& backupFolder, co
         if (!e.isFile()) continue;  // folders, and links that lead nowhere
         const bool database = !databaseName.isEmpty() && e.fileName().compare(databaseName, Qt::CaseInsensitive) == 0;
         if (!databaseName.isEmpty() && isDatabaseCompanion(e.fileName(), databaseName)) continue;
+        if (const auto& hook = core::folderSwapStepHook()) hook(QStringLiteral("copy ") + e.fileName());
         const QString target = QDir(staging).filePath(e.fileName());
         const bool copied = database ? core::copyDatabaseFile(e.absoluteFilePath(), target)
                                      : QFile::copy(e.absoluteFilePath(), target);
         (copied ? r.copied : r.failed) << e.fileName();
     }
-    if (r.failed.isEmpty()) {
-        QDir().mkpath(backupFolder);
-        EmptyOfFiles(backupFolder);
-        for (const QString& name : std::as_const(r.copied))
-            if (!QFile::rename(QDir(staging).filePath(name), QDir(backupFolder).filePath(name))) r.failed << name;
-    }
-    QDir(staging).removeRecursively();
+    if (!r.failed.isEmpty() || !core::ReplaceWithPart(backupFolder, &r.error)) core::FinishFolderSwap(backupFolder);
     return r;
 }
 
@@ -224,6 +214,11 @@ void TForm24::work() {
             ui->Pbar1->setValue(index);
         },
         database);
+    if (!copies.error.isEmpty() && copies.failed.isEmpty()) {
+        fail(QStringLiteral("The backup of the program's folder could not be put in place: ") + copies.error + '\r' +
+             QStringLiteral("The update has not been downloaded."));
+        return;
+    }
     if (!copies.failed.isEmpty()) {
         fail(QStringLiteral("The backup of the program's folder is not complete: ") + copies.failed.join(QStringLiteral(", ")) +
              QStringLiteral(" could not be copied into ") + QDir(core::programFolder()).relativeFilePath(backup) + '\r' +

@@ -35,17 +35,17 @@ QString BackupFolderOf(const QString& versionText);
 struct BackupResult {
     QStringList copied;  // names of the files copied
     QStringList failed;  // names of the files that could not be copied
+    QString error;       // why the new backup could not take the old one's place
 };
 
-// Deletes every file directly inside folder; its sub-folders are kept.
-void EmptyOfFiles(const QString& folder);
 // Copies every file directly inside folder into backupFolder under its own name;
 // folders are not copied. The database file (databaseName, without regard to case) is
 // copied through SQLite's online backup and the files SQLite keeps beside it are left
-// out. The copies replace the files of backupFolder (its sub-folders stay) only when
-// every one of them is complete; else backupFolder is left as it was. step(index,
-// count) runs before each entry of the folder (index from 1; count entries, folders
-// included).
+// out. The copies are made in backupFolder.part and, once every one is complete, that
+// folder replaces backupFolder whole (core/folder_swap.h), keeping backupFolder's
+// sub-folders; else backupFolder is left as it was. A replacement an earlier backup
+// left unfinished is finished first. step(index, count) runs before each entry of the
+// folder (index from 1; count entries, folders included).
 BackupResult BackUpFolder(const QString& folder, const QString& backupFolder,
                           const std::function<void(int index, int count)>& step = {},
                           const QString& databaseName = {});

@@ -123,8 +123,9 @@ bool ToxAnimatedIcon::Parse(const QByteArray& data, Parsed& p, QString* error) {
     Reader r(data);
     r.skip(12);
     bool header = false;
+    uint32_t framesRead = 0;
     QByteArray rates;
-    auto readFrames = [&p](Reader& r, qint64 end) -> bool {
+    auto readFrames = [&p, &framesRead](Reader& r, qint64 end) -> bool {
         p.frameList = true;
         p.offsets.fill(0);
         p.sizes.fill(0);
@@ -150,8 +151,7 @@ bool ToxAnimatedIcon::Parse(const QByteArray& data, Parsed& p, QString* error) {
             ++read;
             r.seek(std::min(start + padded(length), end));
         }
-        // The count is what could be read, whatever the header says.
-        p.header.frameCount = read;
+        framesRead = read;
         return true;
     };
     // Walks the chunks of [pos, end) by their lengths, their padding byte included; a
@@ -196,6 +196,8 @@ bool ToxAnimatedIcon::Parse(const QByteArray& data, Parsed& p, QString* error) {
     if (!walk(riffEnd, 0)) return false;
     if (!header) return fail(kNoHeader);
     if (!p.frameList) return fail(kNoFrames);
+    // The count is what could be read, whatever the header says and wherever it stands.
+    p.header.frameCount = framesRead;
     p.rates.fill(p.header.displayRate);
     for (qsizetype i = 0; i < rates.size(); ++i) {
         const int shift = int(i % 4) * 8;

@@ -8,9 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -356,6 +361,47 @@ TEST(AutomaticImport, AFailureMidwayKeepsWhatWasCommittedAndNothingElse) {
     EXPECT_EQ(f.errorLines().size(), batch + 50);
 }
 
+TEST(AutomaticImport, ADatabaseLockedBetweenBatchesIsTheErrorShownAndTheDataSetsStayOpen) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX").county("MA", "ESSEX");
+    f.open();
+    core::execSql(f.dm.database(), "PRAGMA busy_timeout = 100");  // the program waits 5 s
+    f.dm.Qcty.setSql("select * from county where sigla = ?", {"MA"});
+    f.dm.Qcty.open();
+    f.batching.records = 1;
+    // Another program takes the database for itself once the first batch is in.
+    {
+        QSqlDatabase other = core::openDatabaseFile(f.file("county.db"), "other program");
+        bool locked = false;
+        f.batchCommitted = [&] {
+            if (!locked) core::execSql(other, "BEGIN EXCLUSIVE");
+            locked = true;
+        };
+        try {
+            f.import(kHeader + qso() + qso({{"CNTY", "MA,ESSEX"}}));
+            ADD_FAILURE() << "no error";
+        } catch (const core::DbError& e) {
+            EXPECT_TRUE(e.message().contains("database is locked")) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains("SELECT rowid")) << "the error of reading the data sets again: "
+                                                               << e.message().toStdString();
+        }
+        // The data sets could not be read again: they hold what they held.
+        for (core::DataSet* d : {&f.dm.cty, &f.dm.log, &f.dm.Qcty, &f.dm.Qlog}) EXPECT_TRUE(d->isActive());
+        EXPECT_EQ(f.dm.cty.recordCount(), 2);
+        EXPECT_EQ(f.dm.Qcty.recordCount(), 2);
+        core::execSql(other, "ROLLBACK");
+    }
+    core::closeDatabase("other program");
+
+    // Once the lock is gone they read the first batch, and only it.
+    for (core::DataSet* d : {&f.dm.cty, &f.dm.log, &f.dm.Qcty}) d->requery();
+    ASSERT_TRUE(f.dm.cty.locate("sigla;county", {"MA", "MIDDLESEX"}));
+    EXPECT_EQ(f.dm.cty.text("call"), "K1ABC");
+    ASSERT_TRUE(f.dm.cty.locate("sigla;county", {"MA", "ESSEX"}));
+    EXPECT_EQ(f.dm.cty.text("w"), "*");
+    EXPECT_EQ(f.dm.log.recordCount(), 1);
+}
+
 TEST(AutomaticImport, ReportLinesAreWrittenBeforeTheirBatchCommits) {
     ImportFixture f;
     f.db().county("MA", "MIDDLESEX").county("MA", "ESSEX");
@@ -425,6 +471,46 @@ TEST(AutomaticImport, FilesThatCannotBeUsedChangeNothing) {
     }
     EXPECT_TRUE(f.logRows().empty());
     EXPECT_EQ(f.county("MA", "MIDDLESEX")["w"].toString(), "*");
+}
+
+TEST(ImportReports, AFullDiskIsReportedWithTheSystemsReasonAndTheFile) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX");
+    f.open();
+    const QString errorReport = f.file("ADIF_IMPORT/Error_Import.txt");
+    const QString cannotWrite = "Cannot write " + QDir::toNativeSeparators(errorReport) + ": ";
+
+    // A disk with no room at all: the device that is always full.
+    ASSERT_TRUE(QFile::link("/dev/full", errorReport));
+    try {
+        f.import(kHeader + qso({{"CNTY", "MA,NOWHERE"}}));
+        ADD_FAILURE() << "no error";
+    } catch (const adif::ImportError& e) {
+        EXPECT_EQ(e.message(), cannotWrite + "No space left on device");
+    }
+    EXPECT_TRUE(f.logRows().empty());
+    ASSERT_TRUE(QFile::remove(errorReport));
+
+    // A disk that fills up in the middle of a write: the system takes part of it, then
+    // refuses the rest (here the process's file size limit stands for the full disk).
+    adif::ImportReportFiles reports;
+    for (int i = 0; i < 3; ++i) reports.addError(QString(3000, QLatin1Char('x')));
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limit = before;
+    limit.rlim_cur = 4096;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QString message;
+    try {
+        reports.flush();
+    } catch (const adif::ImportError& e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message, cannotWrite + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(QFileInfo(errorReport).size(), 0) << "the part written is taken back";
 }
 
 TEST(ImportReports, SummaryTexts) {

@@ -67,6 +67,7 @@ adif::ImportCounters ImportFixture::import(const QString& adifText, const QStrin
     setup.db = dm.database();
     setup.dataModule = &dm;
     setup.batching = batching;
+    setup.batchCommitted = batchCommitted;
     setup.updateScore = [this] {
         ++scoreUpdates;
         host.events << QStringLiteral("score");

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -62,6 +63,7 @@ public:
 
     RecordingHost host;
     adif::ImportBatching batching;
+    std::function<void()> batchCommitted;
     int scoreUpdates = 0;
     core::TDm dm;
 

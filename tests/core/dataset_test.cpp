@@ -185,6 +185,36 @@ namespace {
 
 // A windowed data set over the log answers exactly as a static one over the same query,
 // while holding only a few blocks of rows.
+TEST_F(DataSetTest, ARequeryTheDatabaseRefusesKeepsTheRowsAndTheRowShown) {
+    core::execSql(dm->database(), "PRAGMA busy_timeout = 50");
+    dm->cty.setFilter("sigla='NY'");
+    dm->cty.setFiltered(true);
+    dm->cty.last();
+    QTableView grid;
+    grid.setModel(&dm->cty);
+    const int logRows = dm->log.recordCount();
+    {
+        // Another program holds the database for itself.
+        QSqlDatabase other = core::openDatabaseFile(folder.file("county.db"), "other program");
+        core::execSql(other, "BEGIN EXCLUSIVE");
+        core::execSql(other, "UPDATE county SET call = 'N0NE'");
+        for (DataSet* d : {&dm->cty, &dm->log}) {
+            EXPECT_THROW(d->requery(), core::DbError);
+            EXPECT_TRUE(d->isActive());
+        }
+        EXPECT_EQ(dm->cty.recordCount(), 2);
+        EXPECT_EQ(dm->cty.text("county"), "ALLEGANY");
+        EXPECT_EQ(grid.model()->rowCount(), 2);
+        core::execSql(other, "ROLLBACK");
+    }
+    core::closeDatabase("other program");
+    EXPECT_EQ(dm->log.recordCount(), logRows);  // a windowed data set reads again as it goes
+    core::execSql(dm->database(), "UPDATE county SET call = 'K9ZZ' WHERE county = 'ALBANY'");
+    dm->cty.requery();
+    EXPECT_EQ(dm->cty.text("call"), "K9ZZ");
+    EXPECT_EQ(dm->cty.recordCount(), 2);
+}
+
 class WindowedDataSetTest : public ::testing::Test {
 protected:
     static constexpr int kRows = 1500;  // more rows than a windowed data set keeps

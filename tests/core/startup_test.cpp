@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -205,6 +206,28 @@ TEST(Startup, ExistingWorkingFoldersKeepTheirContents) {
     core::runStartupWork(dm);
     EXPECT_TRUE(QFile::exists(folder.file("MAPS/NY.bmp")));
     EXPECT_TRUE(QDir(folder.file("OLDVERSION")).exists());
+}
+
+TEST(Startup, FinishesABackupOfTheProgramFolderThatWasCutShort) {
+    testsupport::TempProgramFolder folder;
+    folder.installDeliveredDatabase();
+    // Stopped after the old backup was moved aside, before the new one took its place.
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(folder.file(name)).path());
+        QFile f(folder.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("OLDVERSION/VERS_3.5.old/Calls.dat", "old");
+    write("OLDVERSION/VERS_3.5.old/keep/inner.txt", "kept");
+    write("OLDVERSION/VERS_3.5.part/Calls.dat", "new");
+    core::TDm dm;
+    core::runStartupWork(dm);
+    EXPECT_EQ(QDir(folder.file("OLDVERSION")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"VERS_3.5"}));
+    QFile calls(folder.file("OLDVERSION/VERS_3.5/Calls.dat"));
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    EXPECT_EQ(calls.readAll(), "new");
+    EXPECT_TRUE(QFile::exists(folder.file("OLDVERSION/VERS_3.5/keep/inner.txt")));
 }
 
 TEST(Backup, CopyHoldsTheLiveDataAndDataSetsAreOpenAgain) {

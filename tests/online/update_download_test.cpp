@@ -290,6 +290,22 @@ TEST_F(UpdateDownloadTest, AFailedBackupLeavesTheOldBackupAsItWas) {
     EXPECT_TRUE(server.requestsFor(kArchivePath).empty());
 }
 
+TEST_F(UpdateDownloadTest, ABackupThatCannotTakeTheOldOnesPlaceStopsTheUpdate) {
+    writeBytes(folder.file("OLDVERSION/VERS_3.5.old"), "a file in the way");
+    const auto oldBackup = snapshot(folder.file("OLDVERSION"));
+    messages.answer(core::mrOk);
+
+    run();
+
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.last().text, "The backup of the program's folder could not be put in place: " +
+                                        QDir::toNativeSeparators(folder.file("OLDVERSION/VERS_3.5")) +
+                                        " cannot be renamed VERS_3.5.old\rThe update has not been downloaded.");
+    EXPECT_EQ(snapshot(folder.file("OLDVERSION")), oldBackup);
+    EXPECT_TRUE(server.requestsFor(kArchivePath).empty());
+}
+
 TEST_F(UpdateDownloadTest, StartsTheRealUpdaterDetachedInTheProgramsFolder) {
     writeBytes(folder.file("Loadwen"), "#!/bin/sh\necho started > \"$PWD/updater-ran\"\n");
     TForm24::startUpdater() = realStarter;

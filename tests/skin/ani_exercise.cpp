@@ -24,9 +24,12 @@ QString exerciseAni(const QByteArray& data) {
     }
     if (icon.GetFrameCount() < 0 || icon.GetFrameCount() > skin::ToxAnimatedIcon::MaxFrames)
         return QStringLiteral("frame count %1").arg(icon.GetFrameCount());
-    for (int i = 0; i < skin::ToxAnimatedIcon::MaxFrames; ++i)
+    for (int i = 0; i < skin::ToxAnimatedIcon::MaxFrames; ++i) {
         if (qint64(icon.FrameOffset(i)) + icon.FrameSize(i) > icon.Data().size())
             return QStringLiteral("frame %1 lies outside the data").arg(i);
+        if (i >= icon.GetFrameCount() && icon.FrameSize(i) != 0)
+            return QStringLiteral("frame %1 beyond the frame count %2").arg(i).arg(icon.GetFrameCount());
+    }
 
     QImage canvas(40, 40, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::white);

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QFile>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -318,6 +319,34 @@ TEST(AnimatedIcon, WalksChunksByLengthSkippingWhatItDoesNotUse) {
     one.frames << iconFile16(Qt::red);
     ASSERT_TRUE(icon.LoadFromData(aniFile(one)));
     EXPECT_EQ(icon.GetFrameCount(), 1);
+}
+
+TEST(AnimatedIcon, TheFrameCountIsTheFramesReadWhereverTheHeaderStands) {
+    // A header after the frame list, promising 2,147,483,647 frames for one (842 bytes).
+    QFile file(QStringLiteral(SKIN_TEST_DATA "/ani_corpus/anih-after-frames.ani"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Three frames, then a header that says one.
+    QByteArray frames = "fram";
+    for (int i = 0; i < 3; ++i) frames += chunk("icon", iconFile16(kColours[i]));
+    const QByteArray threeThenHeader =
+        chunk("RIFF", "ACON" + chunk("LIST", frames) +
+                          chunk("anih", le32(36) + le32(1) + le32(1) + QByteArray(16, '\0') + le32(10) + le32(1)));
+    const struct {
+        const char* name;
+        QByteArray data;
+        int frames;
+    } cases[] = {{"842-byte file", file.readAll(), 1}, {"three frames, header says one", threeThenHeader, 3}};
+    for (const auto& c : cases) {
+        ToxAnimatedIcon icon;
+        QString error;
+        ASSERT_TRUE(icon.LoadFromData(c.data, &error)) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(icon.GetFrameCount(), c.frames) << c.name;
+        EXPECT_EQ(int(icon.Header().frameCount), c.frames) << c.name;
+        EXPECT_EQ(icon.Rate(0), 10u) << c.name;
+        icon.SetCurrentFrame(c.frames - 1);
+        EXPECT_EQ(icon.GetCurrentFrame(), c.frames - 1) << c.name;
+        EXPECT_EQ(icon.FrameSize(c.frames), 0u) << c.name;
+    }
 }
 
 TEST(AnimatedIcon, ImagesLargerThanFourKilobytesAreShown) {

@@ -1,0 +1,144 @@
+// The backup of the program's folder stopped at each change it makes on disk, as a
+// kill would stop it, then stopped again in the next backup: one whole backup is left
+// at every such moment, and the next backup or the start-up ends with exactly one.
+#include "folder_snapshot.h"
+
+#include "core/folder_swap.h"
+#include "online/update_download_window.h"
+#include "support/qt_print.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace online;
+using namespace onlinetest;
+
+namespace {
+
+using Files = QMap<QString, QByteArray>;
+
+// Thrown by the step hook: the work ends there and nothing after it runs.
+struct Killed {};
+
+// The files directly inside a folder, without its sub-folders.
+Files filesIn(const QString& folder) {
+    Files out;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        out[f.fileName()] = readBytes(f.filePath());
+    return out;
+}
+
+class BackupSwapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        writeBytes(program + "/county.db", "the new database");
+        writeBytes(program + "/Calls.dat", "-----\r\nK1NEW\r\n");
+        writeBytes(program + "/.settings", "new");
+        writeBytes(program + "/MAPS/AL.bmp", "not copied");
+        writeBytes(backup + "/county.db", "the old database");
+        writeBytes(backup + "/Calls.dat", "-----\r\nK1OLD\r\n");
+        writeBytes(backup + "/gone.txt", "only in the old backup");
+        writeBytes(backup + "/keep/inner.txt", "a folder of the backup");
+        oldFiles = filesIn(backup);
+        newFiles = filesIn(program);
+        ASSERT_EQ(newFiles.size(), 3);
+    }
+    void TearDown() override { core::folderSwapStepHook() = {}; }
+
+    // Runs a backup that is killed before its nth change on disk (0: never); returns the
+    // name of the step it was killed at, empty when it ran to its end.
+    QString backUpKilledAt(int n) {
+        int count = 0;
+        QString killedAt;
+        core::folderSwapStepHook() = [&](const QString& step) {
+            if (++count == n) {
+                killedAt = step;
+                throw Killed{};
+            }
+        };
+        try {
+            const BackupResult r = BackUpFolder(program, backup);
+            EXPECT_TRUE(r.failed.isEmpty() && r.error.isEmpty()) << r.error.toStdString();
+        } catch (const Killed&) {
+        }
+        core::folderSwapStepHook() = {};
+        return killedAt;
+    }
+
+    bool whole(const QString& folder) const {
+        const Files files = filesIn(folder);
+        return QFileInfo(folder).isDir() && (files == oldFiles || files == newFiles);
+    }
+    // One whole backup lies where the program or the next start finds it: in place, or
+    // moved aside for a moment.
+    bool oneWholeBackup() const { return whole(backup) || whole(core::oldFolderOf(backup)); }
+    // Exactly one backup, in place, with the old one's folder.
+    void expectSettled(const Files& expected) const {
+        EXPECT_EQ(filesIn(backup), expected);
+        EXPECT_EQ(readBytes(backup + "/keep/inner.txt"), "a folder of the backup");
+        EXPECT_EQ(QDir(dir.filePath("OLDVERSION")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList({"VERS_3.5"}));
+    }
+
+    // Puts OLDVERSION back as a snapshot of it was.
+    void restore(const Files& oldVersion) {
+        QDir(dir.filePath("OLDVERSION")).removeRecursively();
+        QDir().mkpath(dir.filePath("OLDVERSION"));
+        for (auto it = oldVersion.cbegin(); it != oldVersion.cend(); ++it) {
+            const QString path = dir.filePath("OLDVERSION/" + it.key());
+            if (it.value() == "<folder>") QDir().mkpath(path);
+            else writeBytes(path, it.value());
+        }
+    }
+
+    QTemporaryDir dir;
+    QString program = dir.filePath("program");
+    QString backup = dir.filePath("OLDVERSION/VERS_3.5");
+    Files oldFiles;
+    Files newFiles;
+};
+
+TEST_F(BackupSwapTest, AnUninterruptedBackupReplacesTheOldOneWhole) {
+    EXPECT_EQ(backUpKilledAt(0), "");
+    expectSettled(newFiles);
+}
+
+TEST_F(BackupSwapTest, KilledAtAnyStepThenStartedAgainOrBackedUpAgainLeavesOneWholeBackup) {
+    const Files initial = snapshot(dir.filePath("OLDVERSION"));
+    QStringList steps;
+    for (int first = 1;; ++first) {
+        restore(initial);
+        const QString at = backUpKilledAt(first);
+        if (at.isEmpty()) break;
+        steps << at;
+        SCOPED_TRACE("killed before " + at.toStdString());
+        ASSERT_TRUE(oneWholeBackup());
+        const Files afterKill = snapshot(dir.filePath("OLDVERSION"));
+
+        // The next start puts a whole backup in place: the new one once the old one was
+        // moved aside for it, else the old one.
+        core::FinishFolderSwaps(dir.filePath("OLDVERSION"));
+        expectSettled(at.startsWith("copy ") || at == "move aside" ? oldFiles : newFiles);
+
+        // The next backup, itself killed at each of its steps, then the next start.
+        for (int second = 1;; ++second) {
+            restore(afterKill);
+            const QString againAt = backUpKilledAt(second);
+            if (againAt.isEmpty()) {
+                expectSettled(newFiles);
+                break;
+            }
+            SCOPED_TRACE("then before " + againAt.toStdString());
+            ASSERT_TRUE(oneWholeBackup());
+            core::FinishFolderSwaps(dir.filePath("OLDVERSION"));
+            ASSERT_TRUE(whole(backup));
+            expectSettled(filesIn(backup));
+        }
+    }
+    // Every kind of step was among those stopped at.
+    for (const char* step : {"copy county.db", "move aside", "put in place", "move keep", "remove old"})
+        EXPECT_TRUE(steps.contains(step)) << step << " in " << steps.join(", ").toStdString();
+}
+
+}  // namespace
