@@ -5,6 +5,7 @@
 #include "adif/hourglass.h"
 #include "adif/import_input.h"
 #include "adif/selective_import.h"
+#include "core/contrast.h"
 #include "core/data_module.h"
 #include "core/db_error.h"
 #include "core/functions.h"
@@ -113,9 +114,8 @@ QString TForm17::failureOf(const std::function<void()>& work) {
 
 void TForm17::setPanelOpen(QWidget* panel, bool open, const QColor& openColour) {
     panel->setEnabled(open);
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Window, open ? openColour : kLocked);
-    panel->setPalette(p);
+    // A locked step's texts stay readable on its grey.
+    core::setBackgroundKeepingTextReadable(panel, open ? openColour : kLocked);
     panel->setAutoFillBackground(true);
 }
 
