@@ -70,23 +70,40 @@ int titleWidth(const QHeaderView* header, int section) {
            2 * margin + 1;
 }
 
+namespace {
+
+// The width a cell needs for its text in the grid's fonts; 0 for an empty cell.
+int cellWidth(const QTableView* grid, const QModelIndex& index) {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty()) return 0;
+    const int textMargin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const int grid1 = grid->showGrid() ? 1 : 0;
+    const QVariant font = index.data(Qt::FontRole);
+    const QFont shown = font.isValid() ? font.value<QFont>().resolve(grid->font()) : grid->font();
+    return QFontMetrics(shown).horizontalAdvance(text) + 2 * textMargin + 2 + grid1;
+}
+
+// Widens the shown columns that are narrower than the text of the rows from first to
+// last; only rows the data set holds in memory are measured.
+void fitColumnsToRows(QTableView* grid, const DataSet* data, int first, int last) {
+    const QAbstractItemModel* m = grid->model();
+    last = std::min({last, first + kMeasuredRows - 1, first + data->rowsInMemory() - 1});
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (grid->isColumnHidden(c)) continue;
+        int wanted = 0;
+        for (int r = first; r <= last; ++r) wanted = std::max(wanted, cellWidth(grid, m->index(r, c)));
+        if (wanted > grid->columnWidth(c)) grid->setColumnWidth(c, wanted);
+    }
+}
+
+}  // namespace
+
 int contentsWidth(const QTableView* grid, int column) {
     const QAbstractItemModel* m = grid->model();
     int width = 0;
     if (!grid->horizontalHeader()->isHidden()) width = titleWidth(grid->horizontalHeader(), column);
-    const int textMargin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
-    const int grid1 = grid->showGrid() ? 1 : 0;
-    const QFontMetrics viewMetrics(grid->font());
     const int rows = std::min(m->rowCount(), kMeasuredRows);
-    for (int r = 0; r < rows; ++r) {
-        const QModelIndex index = m->index(r, column);
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (text.isEmpty()) continue;
-        const QVariant font = index.data(Qt::FontRole);
-        const int advance = font.isValid() ? QFontMetrics(font.value<QFont>().resolve(grid->font())).horizontalAdvance(text)
-                                           : viewMetrics.horizontalAdvance(text);
-        width = std::max(width, advance + 2 * textMargin + 2 + grid1);
-    }
+    for (int r = 0; r < rows; ++r) width = std::max(width, cellWidth(grid, m->index(r, column)));
     return width;
 }
 
@@ -122,6 +139,10 @@ GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
     view->arrange(grid);
     QObject::connect(view, &QAbstractItemModel::modelReset, grid, [view, grid] { view->arrange(grid); });
     QObject::connect(view, &QAbstractItemModel::rowsInserted, grid, [grid] { fitColumnsToContents(grid); });
+    // A row written in place (a county worked from the entry panel) may need more room.
+    QObject::connect(view, &QAbstractItemModel::dataChanged, grid, [grid, view](const QModelIndex& from, const QModelIndex& to) {
+        if (grid->model() == view) fitColumnsToRows(grid, view->dataSet(), from.row(), to.row());
+    });
     // Fonts and style sheets take effect when the grid is first shown.
     if (!grid->property("fitsOnShow").toBool()) {
         grid->setProperty("fitsOnShow", true);
