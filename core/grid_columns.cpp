@@ -73,25 +73,37 @@ int titleWidth(const QHeaderView* header, int section) {
 namespace {
 
 // The width a cell needs for its text in the grid's fonts; 0 for an empty cell.
-int cellWidth(const QTableView* grid, const QModelIndex& index) {
-    const QString text = index.data(Qt::DisplayRole).toString();
-    if (text.isEmpty()) return 0;
-    const int textMargin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
-    const int grid1 = grid->showGrid() ? 1 : 0;
-    const QVariant font = index.data(Qt::FontRole);
-    const QFont shown = font.isValid() ? font.value<QFont>().resolve(grid->font()) : grid->font();
-    return QFontMetrics(shown).horizontalAdvance(text) + 2 * textMargin + 2 + grid1;
-}
+class CellWidth {
+public:
+    explicit CellWidth(const QTableView* grid)
+        : grid_(grid),
+          room_(2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 2 + (grid->showGrid() ? 1 : 0)),
+          viewMetrics_(grid->font()) {}
+    int operator()(const QModelIndex& index) const {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty()) return 0;
+        const QVariant font = index.data(Qt::FontRole);
+        const int advance = font.isValid() ? QFontMetrics(font.value<QFont>().resolve(grid_->font())).horizontalAdvance(text)
+                                           : viewMetrics_.horizontalAdvance(text);
+        return advance + room_;
+    }
+
+private:
+    const QTableView* grid_;
+    int room_;
+    QFontMetrics viewMetrics_;
+};
 
 // Widens the shown columns that are narrower than the text of the rows from first to
 // last; only rows the data set holds in memory are measured.
 void fitColumnsToRows(QTableView* grid, const DataSet* data, int first, int last) {
     const QAbstractItemModel* m = grid->model();
     last = std::min({last, first + kMeasuredRows - 1, first + data->rowsInMemory() - 1});
+    const CellWidth cellWidth(grid);
     for (int c = 0; c < m->columnCount(); ++c) {
         if (grid->isColumnHidden(c)) continue;
         int wanted = 0;
-        for (int r = first; r <= last; ++r) wanted = std::max(wanted, cellWidth(grid, m->index(r, c)));
+        for (int r = first; r <= last; ++r) wanted = std::max(wanted, cellWidth(m->index(r, c)));
         if (wanted > grid->columnWidth(c)) grid->setColumnWidth(c, wanted);
     }
 }
@@ -103,7 +115,8 @@ int contentsWidth(const QTableView* grid, int column) {
     int width = 0;
     if (!grid->horizontalHeader()->isHidden()) width = titleWidth(grid->horizontalHeader(), column);
     const int rows = std::min(m->rowCount(), kMeasuredRows);
-    for (int r = 0; r < rows; ++r) width = std::max(width, cellWidth(grid, m->index(r, column)));
+    const CellWidth cellWidth(grid);
+    for (int r = 0; r < rows; ++r) width = std::max(width, cellWidth(m->index(r, column)));
     return width;
 }
 
