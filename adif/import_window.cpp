@@ -5,6 +5,7 @@
 #include "adif/hourglass.h"
 #include "adif/import_input.h"
 #include "adif/selective_import.h"
+#include "core/contrast.h"
 #include "core/data_module.h"
 #include "core/db_error.h"
 #include "core/functions.h"
@@ -17,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <algorithm>
@@ -53,13 +55,12 @@ TForm17::TForm17(LoggingWindowAccess loggingWindow, QWidget* parent)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
     StatusBar1->setGeometry(0, 425, 604, 20);
-    const int widths[4] = {180, 145, 175, 58};
     for (int i = 0; i < 4; ++i) {
         statusPanels_[i] = new QLabel(StatusBar1);
         statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        statusPanels_[i]->setFixedWidth(widths[i]);
         StatusBar1->addWidget(statusPanels_[i]);
     }
+    fitStatusPanels();
 
     connect(ui->Button1, &QPushButton::clicked, this, &TForm17::Button1Click);
     // The choices act when they are clicked, with the mouse or the keyboard alike.
@@ -88,7 +89,41 @@ QString TForm17::statusText(int panel) const {
     return panel >= 0 && panel < 4 ? statusPanels_[panel]->text() : QString();
 }
 
-void TForm17::setStatus(int panel, const QString& text) { statusPanels_[panel]->setText(text); }
+void TForm17::setStatus(int panel, const QString& text) {
+    statusPanels_[panel]->setText(text);
+    fitStatusPanels();
+}
+
+bool TForm17::panelsFitBar() const {
+    StatusBar1->layout()->activate();
+    int right = 0;
+    for (const QLabel* panel : statusPanels_) {
+        if (panel->x() < right) return false;
+        right = panel->geometry().right() + 1;
+    }
+    return right <= StatusBar1->width();
+}
+
+void TForm17::fitStatusPanels() {
+    // Each panel is as wide as its text, and at least as wide as the texts of a file of a
+    // few thousand lines, so that the panels stand still while the counts grow. When the
+    // texts of a large file need more than the bar, the bar's font gets smaller, half a
+    // point at a time.
+    static const char* const kDesigned[4] = {" 8888 rows examined / 8888", " 8888 records modified", " 8888 modified to confirmed",
+                                             " 88888 Rows"};
+    QFont font = StatusBar1->font();
+    for (;;) {
+        const QFontMetrics fm(font);
+        for (int i = 0; i < 4; ++i) {
+            QLabel* panel = statusPanels_[i];
+            panel->setFont(font);
+            const int room = 2 * panel->margin() + panel->frameWidth() * 2 + fm.averageCharWidth();
+            panel->setFixedWidth(std::max(fm.horizontalAdvance(QString::fromLatin1(kDesigned[i])), fm.horizontalAdvance(panel->text())) + room);
+        }
+        if (panelsFitBar() || font.pointSizeF() <= 5) return;
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+}
 
 void TForm17::showError(const QString& message) {
     core::MessageDlgCentered(message, core::mtError, {core::mbOK}, core::mbOK, 0, this);
@@ -113,9 +148,8 @@ QString TForm17::failureOf(const std::function<void()>& work) {
 
 void TForm17::setPanelOpen(QWidget* panel, bool open, const QColor& openColour) {
     panel->setEnabled(open);
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Window, open ? openColour : kLocked);
-    panel->setPalette(p);
+    // A locked step's texts stay readable on its grey.
+    core::setBackgroundKeepingTextReadable(panel, open ? openColour : kLocked);
     panel->setAutoFillBackground(true);
 }
 

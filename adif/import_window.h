@@ -54,6 +54,8 @@ public:
 
     // Text of a status-bar panel (0 to 3).
     QString statusText(int panel) const;
+    // Shows how far an import has come: the progress bar and the status-bar panels.
+    void showProgress(const ImportProgress& progress);
     // True while an import runs (the window cannot be left then).
     bool importRunning() const { return running_; }
 
@@ -98,8 +100,10 @@ private:
     void setPanelOpen(QWidget* panel, bool open, const QColor& openColour);
     void uncheckChoices(std::initializer_list<const char*> names);
     void startProgress(qsizetype lines);
-    void showProgress(const ImportProgress& progress);
     void setStatus(int panel, const QString& text);
+    // Sizes the status-bar panels to their texts within the bar.
+    void fitStatusPanels();
+    bool panelsFitBar() const;
     void scoreUpdate();
     void showScores();
     void showError(const QString& message);

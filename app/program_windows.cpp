@@ -1,5 +1,6 @@
 #include "app/program_windows.h"
 
+#include "core/contrast.h"
 #include "core/data_module.h"
 #include "core/functions.h"
 #include "core/pictures.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPalette>
 #include <QProxyStyle>
 #include <optional>
 
@@ -38,7 +40,13 @@ public:
 
 }  // namespace
 
-void useProgramStyle() { QApplication::setStyle(new ProgramStyle); }
+void useProgramStyle() {
+    QApplication::setStyle(new ProgramStyle);
+    // Disabled controls keep texts that read on the platform's backgrounds.
+    QPalette palette = QApplication::palette();
+    core::keepDisabledTextReadable(palette);
+    QApplication::setPalette(palette);
+}
 
 ProgramWindows::ProgramWindows()
     : form7({

@@ -24,7 +24,7 @@
 namespace app {
 
 // The program's look, set before any window is made: the platform's style, with
-// drop-down lists that open below their box.
+// drop-down lists that open below their box and disabled texts that can be read.
 void useProgramStyle();
 
 class ProgramWindows {

@@ -70,23 +70,53 @@ int titleWidth(const QHeaderView* header, int section) {
            2 * margin + 1;
 }
 
+namespace {
+
+// The width a cell needs for its text in the grid's fonts; 0 for an empty cell.
+class CellWidth {
+public:
+    explicit CellWidth(const QTableView* grid)
+        : grid_(grid),
+          room_(2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 2 + (grid->showGrid() ? 1 : 0)),
+          viewMetrics_(grid->font()) {}
+    int operator()(const QModelIndex& index) const {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty()) return 0;
+        const QVariant font = index.data(Qt::FontRole);
+        const int advance = font.isValid() ? QFontMetrics(font.value<QFont>().resolve(grid_->font())).horizontalAdvance(text)
+                                           : viewMetrics_.horizontalAdvance(text);
+        return advance + room_;
+    }
+
+private:
+    const QTableView* grid_;
+    int room_;
+    QFontMetrics viewMetrics_;
+};
+
+// Widens the shown columns that are narrower than the text of the rows from first to
+// last; only rows the data set holds in memory are measured.
+void fitColumnsToRows(QTableView* grid, const DataSet* data, int first, int last) {
+    const QAbstractItemModel* m = grid->model();
+    last = std::min({last, first + kMeasuredRows - 1, first + data->rowsInMemory() - 1});
+    const CellWidth cellWidth(grid);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (grid->isColumnHidden(c)) continue;
+        int wanted = 0;
+        for (int r = first; r <= last; ++r) wanted = std::max(wanted, cellWidth(m->index(r, c)));
+        if (wanted > grid->columnWidth(c)) grid->setColumnWidth(c, wanted);
+    }
+}
+
+}  // namespace
+
 int contentsWidth(const QTableView* grid, int column) {
     const QAbstractItemModel* m = grid->model();
     int width = 0;
     if (!grid->horizontalHeader()->isHidden()) width = titleWidth(grid->horizontalHeader(), column);
-    const int textMargin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
-    const int grid1 = grid->showGrid() ? 1 : 0;
-    const QFontMetrics viewMetrics(grid->font());
     const int rows = std::min(m->rowCount(), kMeasuredRows);
-    for (int r = 0; r < rows; ++r) {
-        const QModelIndex index = m->index(r, column);
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (text.isEmpty()) continue;
-        const QVariant font = index.data(Qt::FontRole);
-        const int advance = font.isValid() ? QFontMetrics(font.value<QFont>().resolve(grid->font())).horizontalAdvance(text)
-                                           : viewMetrics.horizontalAdvance(text);
-        width = std::max(width, advance + 2 * textMargin + 2 + grid1);
-    }
+    const CellWidth cellWidth(grid);
+    for (int r = 0; r < rows; ++r) width = std::max(width, cellWidth(m->index(r, column)));
     return width;
 }
 
@@ -122,6 +152,10 @@ GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
     view->arrange(grid);
     QObject::connect(view, &QAbstractItemModel::modelReset, grid, [view, grid] { view->arrange(grid); });
     QObject::connect(view, &QAbstractItemModel::rowsInserted, grid, [grid] { fitColumnsToContents(grid); });
+    // A row written in place (a county worked from the entry panel) may need more room.
+    QObject::connect(view, &QAbstractItemModel::dataChanged, grid, [grid, view](const QModelIndex& from, const QModelIndex& to) {
+        if (grid->model() == view) fitColumnsToRows(grid, view->dataSet(), from.row(), to.row());
+    });
     // Fonts and style sheets take effect when the grid is first shown.
     if (!grid->property("fitsOnShow").toBool()) {
         grid->setProperty("fitsOnShow", true);

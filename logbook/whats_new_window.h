@@ -1,6 +1,7 @@
 #pragma once
 // The What's new window: the release notes of the program, newest version first.
 #include <QDialog>
+#include <QString>
 #include <memory>
 
 namespace Ui {
@@ -8,6 +9,10 @@ class TForm8;
 }
 
 namespace logbook {
+
+// The release notes, newest version first. They tell of the web lookups and of the
+// update check only when this build has a county lookup site or an update server.
+QString releaseNotes(bool countyLookupOnline, bool updateCheck);
 
 class TForm8 : public QDialog {
     Q_OBJECT

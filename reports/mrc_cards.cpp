@@ -157,22 +157,26 @@ QImage drawMrcCard(const MrcCard& card) {
     const QString fromTo = from + QStringLiteral("  TO ARS _____________________");
     textOut(p, 22, 16, QStringLiteral("Confirming 2way QSO"));
     textOut(p, 22, 38, fromTo);
-    // Where the underscores under each call end, and their line's foot.
+    // Where the underscores under each call begin and end, and their line's foot.
     const QFontMetrics small(p.font());
+    const QString to = from + QStringLiteral("  TO ARS ");
+    const int fromStart = 22 + small.horizontalAdvance(QStringLiteral("FROM ARS "));
     const int fromEnd = 22 + small.horizontalAdvance(from);
+    const int toStart = 22 + small.horizontalAdvance(to);
     const int toEnd = 22 + small.horizontalAdvance(fromTo);
     const int underscoresFoot = 38 + small.height();
 
-    // Each call stands on a strip as wide as 26 blanks that covers the underscores under
-    // it; the strip stops where those underscores end, so that "TO ARS" stays readable
-    // whatever the font. (Written after the blanks, the user's call would run off the
-    // card's right edge.)
+    // Each call stands on a white strip that covers the whole line of underscores under
+    // it, whatever the font, and stops where they end, so that "TO ARS" stays readable.
+    // (Written after the blanks, the user's call would run off the card's right edge.)
     setFont(p, 12, true);
     const QFontMetrics fm(p.font());
-    const int strip = fm.horizontalAdvance(QString(26, QLatin1Char(' ')));
-    for (const auto& [x, end, call] : {std::tuple{100, fromEnd, card.cardCall}, std::tuple{325, toEnd, card.stationCall}}) {
-        p.fillRect(QRect(x, 32, std::max(0, std::min(strip, end - x)), std::max(fm.height(), underscoresFoot - 32)),
-                   Qt::white);
+    for (const auto& [x, start, end, call] :
+         {std::tuple{100, fromStart, fromEnd, card.cardCall}, std::tuple{325, toStart, toEnd, card.stationCall}}) {
+        // A pixel more on either side for the underscores' own edges (the blanks beside
+        // them are wider).
+        const int left = std::min(x, start - 1);
+        p.fillRect(QRect(left, 32, std::max(0, end + 1 - left), std::max(fm.height(), underscoresFoot - 32)), Qt::white);
         textOut(p, x, 32, call);
     }
 

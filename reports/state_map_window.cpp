@@ -1,5 +1,6 @@
 #include "reports/state_map_window.h"
 
+#include "core/contrast.h"
 #include "core/database.h"
 #include "core/db_error.h"
 #include "core/message_dialog.h"
@@ -67,6 +68,7 @@ TForm7::TForm7(StateMapLink link, QString connection, QWidget* parent)
 
     QPalette teal = palette();
     teal.setColor(QPalette::Window, QColor(0x00, 0x80, 0x80));
+    core::keepDisabledTextReadable(teal);
     setPalette(teal);
     setAutoFillBackground(true);
     ui->ScrollBox1->viewport()->setAutoFillBackground(false);

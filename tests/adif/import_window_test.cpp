@@ -5,13 +5,19 @@
 
 #include "adif/extract_window.h"
 #include "adif/import_reports.h"
+#include "core/contrast.h"
 #include "core/platform.h"
 #include "core/program_folder.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QPalette>
 #include <QProgressBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 
 namespace {
@@ -52,6 +58,35 @@ TEST_F(ImportWindowTest, OpensAtTheFirstStepWithTheListOfCardsToFindStartedAfres
     EXPECT_EQ(readLines(f.file("QSLToFind.txt")), kQslToFindHeader);
     EXPECT_FALSE(enabled("GroupBox2"));
     EXPECT_TRUE(child<QLineEdit>("EdSelect")->text().isEmpty());
+}
+
+// The contrast between a check box's or radio button's text, as drawn, and the colour
+// around it: the ink farthest from the commonest colour of its text area.
+double drawnTextContrast(QWidget* window, QAbstractButton* b) {
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    const bool check = qobject_cast<QCheckBox*>(b) != nullptr;
+    const QRect text = b->style()->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &opt, b);
+    const QImage shot = window->grab(QRect(b->mapTo(window, text.topLeft()), text.size())).toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y)];
+    QRgb ground = 0;
+    for (auto i = counts.cbegin(); i != counts.cend(); ++i)
+        if (i.value() > counts.value(ground)) ground = i.key();
+    double best = 1;
+    for (auto i = counts.cbegin(); i != counts.cend(); ++i) best = std::max(best, core::contrastRatio(QColor(i.key()), QColor(ground)));
+    return best;
+}
+
+TEST_F(ImportWindowTest, TheTextsOfLockedStepsAndChoicesCanBeRead) {
+    openWindow();
+    for (const char* name : {"eqsl1", "FilterYet", "AutoImp"}) {
+        auto* b = child<QAbstractButton>(name);
+        ASSERT_FALSE(b->isEnabled()) << name;
+        EXPECT_GE(drawnTextContrast(window.get(), b), 3.0) << name;
+    }
 }
 
 TEST_F(ImportWindowTest, OffersLotwOnlyWhileLotwConfirmationsCount) {

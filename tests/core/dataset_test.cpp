@@ -179,6 +179,21 @@ TEST_F(DataSetTest, TwoGridsShowOneDataSetWithTheirOwnTitles) {
     EXPECT_EQ(first.selectionModel()->selectedRows().value(0).row(), 1) << "the grid follows the current row";
 }
 
+TEST_F(DataSetTest, AGridWidensItsColumnsToARowWrittenInPlace) {
+    // A state without QSOs: the columns start at their given widths, then a QSO fills a row.
+    QTableView grid;
+    core::showInGrid(&grid, &dm->Qcty, {{"county", "COUNTY", 97}, {"data", "DATE", 20}, {"city", "CITY", 20}});
+    const int data = dm->Qcty.fieldIndex("data"), city = dm->Qcty.fieldIndex("city");
+    ASSERT_LT(grid.columnWidth(city), grid.fontMetrics().horizontalAdvance("BEVERLY HILLS"));
+    ASSERT_TRUE(dm->Qcty.locate("county", {"ATLANTIC"}));
+    dm->Qcty.edit();
+    dm->Qcty.setValue("data", "12/12/2026");
+    dm->Qcty.setValue("city", "BEVERLY HILLS");
+    dm->Qcty.post();
+    for (int c : {data, city}) EXPECT_GE(grid.columnWidth(c), core::contentsWidth(&grid, c)) << c;
+    EXPECT_GT(grid.columnWidth(city), grid.fontMetrics().horizontalAdvance("BEVERLY HILLS"));
+}
+
 }  // namespace
 
 namespace {

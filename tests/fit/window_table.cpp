@@ -33,7 +33,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -41,7 +40,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStackedWidget>
-#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <stdexcept>
@@ -445,10 +443,8 @@ const std::vector<WindowState>& windowStates() {
              click(&w, "Button1");
              click(&w, "FilterYet");
              click(&w, "AutoImp");
-             const auto labels = w.findChild<QStatusBar*>()->findChildren<QLabel*>();
-             const char* texts[] = {" 1582 rows examined / 1582", " 1614 records modified", " 1614 modified to confirmed", ""};
-             for (int i = 0; i < labels.size() && i < 4; ++i)
-                 if (texts[i][0]) labels[i]->setText(QString::fromLatin1(texts[i]));
+             // Every status panel as an import of 2,006 records leaves it.
+             w.showProgress({2010, 2010, 1614, 1614});
              return Shown{&w, {}};
          }},
         {"import-selective",

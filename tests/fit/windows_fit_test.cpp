@@ -3,12 +3,18 @@
 #include "fit/fit_check.h"
 #include "fit/window_table.h"
 
+#include "adif/import_window.h"
+
+#include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QStatusTipEvent>
 #include <QTableView>
 #include <algorithm>
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -45,6 +51,45 @@ TEST(WindowsFit, FindsAGridColumnNarrowedBack) {
     const QStringList found = fit::misfits(shown.window);
     ASSERT_EQ(found.size(), 1) << found.join('\n').toStdString();
     EXPECT_TRUE(found[0].contains("column \"DATE\"")) << found[0].toStdString();
+}
+
+const fit::WindowState& stateNamed(const QString& name) {
+    const auto& states = fit::windowStates();
+    const auto found = std::find_if(states.begin(), states.end(), [&name](const fit::WindowState& s) { return s.name == name; });
+    if (found == states.end()) throw std::runtime_error("no window state " + name.toStdString());
+    return *found;
+}
+
+// The faults the check finds in a window's status bar, one a line.
+std::string statusBarMisfits(QWidget* window) {
+    return fit::misfits(window).filter(QStringLiteral("StatusBar1/")).join(QLatin1Char('\n')).toStdString();
+}
+
+// Status-bar panels hold every text they are given: the import window's counts from a
+// small file to one of a hundred million lines, the logging window's long hints.
+TEST(WindowsFit, StatusBarPanelsHoldEveryTextTheyShow) {
+    fit::Program program;
+    auto* import = qobject_cast<adif::TForm17*>(program.show(stateNamed(QStringLiteral("import-automatic"))).window);
+    ASSERT_NE(import, nullptr);
+    const adif::ImportProgress imports[] = {{7, 7, 1, 0}, {2010, 2010, 1614, 1614}, {99999, 99999, 88888, 88888},
+                                            {1000000, 1000000, 999999, 999999}, {100000000, 100000000, 2000000, 2000000}};
+    for (const adif::ImportProgress& p : imports) {
+        import->showProgress(p);
+        EXPECT_EQ(statusBarMisfits(import), "") << p.totalLines;
+    }
+
+    QWidget* logging = program.show(stateNamed(QStringLiteral("logging-start-panel"))).window;
+    QStringList tips;
+    for (const QAction* a : logging->findChildren<QAction*>())
+        if (!a->statusTip().isEmpty()) tips << a->statusTip();
+    for (const QWidget* w : logging->findChildren<QWidget*>())
+        if (!w->statusTip().isEmpty()) tips << w->statusTip();
+    ASSERT_FALSE(tips.isEmpty());
+    for (const QString& tip : tips) {
+        QStatusTipEvent shown(tip);
+        QCoreApplication::sendEvent(logging, &shown);
+        EXPECT_EQ(statusBarMisfits(logging), "") << tip.toStdString();
+    }
 }
 
 // Overlapping siblings, a button and a status text too short for their captions, and a

@@ -10,6 +10,7 @@
 #include "logbook/independent_cities_window.h"
 #include "logbook/menu_commands.h"
 #include "logbook/whats_new_window.h"
+#include "online/online_config.h"
 #include "support/fixture_db.h"
 #include "support/scripted_messages.h"
 #include "support/temp_program_folder.h"
@@ -294,6 +295,28 @@ TEST_F(MenuCommandsTest, WhatsNewShowsTheReleaseNotesWithUpdateVersionOff) {
                    EXPECT_NE(w->findChild<QPushButton*>("Button1"), nullptr);
                });
     EXPECT_TRUE(logging.enabled("Updateversion1"));
+}
+
+TEST_F(MenuCommandsTest, WhatsNewTellsOfTheLookupsAndTheUpdateCheckAsTheBuildHasThem) {
+    const online::OnlineConfig kept = online::onlineConfig();
+    const struct {
+        const char* lookupSite;
+        const char* updateServer;
+    } cases[] = {{"", ""}, {"https://lookup.example", ""}, {"", "https://update.example"},
+                 {"https://lookup.example", "https://update.example"}};
+    for (const auto& c : cases) {
+        online::OnlineConfig config = kept;
+        config.countyLookupSite = QString::fromLatin1(c.lookupSite);
+        config.updateServer = QString::fromLatin1(c.updateServer);
+        online::setOnlineConfig(config);
+        logbook::TForm8 window;
+        const QString notes = window.findChild<QTextEdit*>("RichEdit1")->toPlainText();
+        const std::string which = std::string(c.lookupSite) + " / " + c.updateServer;
+        EXPECT_EQ(notes.contains("on the internet"), *c.lookupSite != 0) << which;
+        EXPECT_EQ(notes.contains("ZIP code table"), *c.lookupSite == 0) << which;
+        EXPECT_EQ(notes.contains("checks for a new version"), *c.updateServer != 0) << which;
+    }
+    online::setOnlineConfig(kept);
 }
 
 TEST_F(MenuCommandsTest, AboutShowsTheVersionsAndItsLinks) {

@@ -6,6 +6,7 @@
 #include "reports/report_commands.h"
 #include "support/scripted_messages.h"
 
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,6 +90,21 @@ TEST(MrcDrawnCard, BothCallsStandOnTheirBlanksInsideTheCard) {
     EXPECT_FALSE(inked(drawn, {482, 0, kMrcCardWidth - 482, kMrcCardHeight}));
     // No QSO lines on a card without QSOs.
     EXPECT_FALSE(inked(drawn, {24, mrcCardLineTop(0), 70, 14}));
+}
+
+TEST(MrcDrawnCard, NoUnderscoreIsLeftUnderTheCalls) {
+    // The line "FROM ARS ___  TO ARS ___" is written in 9 pt Verdana at y 38: its letters
+    // stand on the baseline, so any ink below it is an underscore the blanks left.
+    QFont f(QStringLiteral("Verdana"));
+    f.setPointSizeF(9);
+    const QFontMetrics fm(f);
+    const int below = 38 + fm.ascent() + 1;
+    const QRect underscores(22, below, 480 - 22, 38 + fm.height() - below);
+    for (const char* call : {"K4ABC", "W1AW", ""}) {
+        const QImage drawn = drawMrcCard(MrcCard{"K4ABC", call, "1234", {}});
+        for (int x = underscores.left(); x <= underscores.right(); ++x)
+            ASSERT_FALSE(inked(drawn, {x, underscores.top(), 1, underscores.height()})) << "ink at x " << x << " under " << call;
+    }
 }
 
 using MrcSelectionTest = MrcFixture;
