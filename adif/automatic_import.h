@@ -2,6 +2,7 @@
 // The automatic import: every USA record of an ADIF file decided by fixed rules,
 // written into COUNTY and LOG, with the error report and the list of cards to find,
 // and the score update at the end.
+#include "adif/import_input.h"
 #include "adif/import_reports.h"
 
 #include <QElapsedTimer>
@@ -75,11 +76,14 @@ struct AutomaticImportSetup {
     core::TDm* dataModule = nullptr;    // cty, log, Qcty and Qlog are read again at the end
     std::function<void()> updateScore;  // the main window's score update over all states
     ImportBatching batching;
+    FileReading reading;
 };
 
 // Imports the ADIF file at path. Throws ImportError when a file cannot be read or
 // written and core::DbError when the database refuses a write; the records committed
 // until then stay, and the data module's data sets are read again in either case.
+// When the file changes while it is read, the import ends with the records read
+// before and the counters say so.
 ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host, const AutomaticImportSetup& setup);
 
 }  // namespace adif
