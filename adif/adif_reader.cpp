@@ -193,20 +193,82 @@ qsizetype AdifReader::nextLt(qsizetype from, qsizetype end) {
     return end;
 }
 
-bool AdifReader::parseSpecifier(qsizetype at, Specifier* out) {
-    if (at == parsedAt_) {
-        *out = parsed_;
-        return parsedOk_;
+namespace {
+
+// What a name is: a known tag, the end of a record or of the header, or another field.
+template <typename Specifier, typename Mark>
+void classify(const char* name, qsizetype length, Specifier& s) {
+    s.tag = tagIndexOf(name, length);
+    s.mark = Mark::Field;
+    if (length == 3 && sameNoCase(name, "EOR", 3)) s.mark = Mark::Eor;
+    else if (length == 3 && sameNoCase(name, "EOH", 3)) s.mark = Mark::Eoh;
+}
+
+// The longest specifier read from one view: a name, a length of a few digits and a
+// type. Longer ones are read a byte at a time.
+constexpr qsizetype kSpecifierView = 96;
+
+}  // namespace
+
+bool AdifReader::parseSpecifier(qsizetype at) {
+    if (at == parsedAt_) return parsedOk_;
+    const QByteArrayView v = text_.view(at, kSpecifierView);
+    const char* d = v.data();
+    const qsizetype size = v.size();
+    Specifier s;
+    bool ok = false;
+    qsizetype p = 1;
+    while (p < size && isNameChar(d[p]) && p - 1 <= kMaxNameLength) ++p;
+    const qsizetype nameLength = p - 1;
+    if (p >= size) return parseSpecifierByBytes(at);  // runs on past the view
+    if (nameLength > 0 && nameLength <= kMaxNameLength) {
+        if (d[p] == '>') {
+            s.length = -1;
+            s.end = at + p + 1;
+            ok = true;
+        } else if (d[p] == ':') {
+            ++p;
+            const qsizetype digitsBegin = p;
+            qsizetype length = 0;
+            for (; p < size && d[p] >= '0' && d[p] <= '9'; ++p)
+                length = length >= kEndlessLength ? kEndlessLength : length * 10 + (d[p] - '0');
+            if (p < size && p > digitsBegin && d[p] == ':') {  // data type indicator
+                ++p;
+                const qsizetype typeBegin = p;
+                while (p < size && isLetter(d[p]) && p - typeBegin < 8) ++p;
+            }
+            if (p >= size) return parseSpecifierByBytes(at);
+            if (p > digitsBegin && d[p] == '>') {
+                s.length = length;
+                s.end = at + p + 1;
+                ok = true;
+            }
+        }
+        if (ok) classify<Specifier, Mark>(d + 1, nameLength, s);
     }
+    examined_ += p + 1;
+    parsedAt_ = at;
+    parsedOk_ = ok;
+    parsed_.length = s.length;
+    parsed_.end = s.end;
+    parsed_.tag = s.tag;
+    parsed_.mark = s.mark;
+    return ok;
+}
+
+// The same for a specifier that runs on past one view: a long length, or the end of
+// the text.
+bool AdifReader::parseSpecifierByBytes(qsizetype at) {
     Specifier s;
     bool ok = false;
     qsizetype p = at + 1;
     const qsizetype nameBegin = p;
+    char name[kMaxNameLength + 1];
     int c = text_.byte(p);
-    while (isNameByte(c) && p - nameBegin <= kMaxNameLength) c = text_.byte(++p);
-    if (p > nameBegin && c >= 0 && p - nameBegin <= kMaxNameLength) {
-        s.nameBegin = nameBegin;
-        s.nameLength = p - nameBegin;
+    for (; isNameByte(c) && p - nameBegin <= kMaxNameLength; c = text_.byte(++p))
+        if (p - nameBegin < kMaxNameLength) name[p - nameBegin] = static_cast<char>(c);
+    const qsizetype nameLength = p - nameBegin;
+    if (nameLength > 0 && c >= 0 && nameLength <= kMaxNameLength) {
         if (c == '>') {
             s.length = -1;
             s.end = p + 1;
@@ -229,21 +291,16 @@ bool AdifReader::parseSpecifier(qsizetype at, Specifier* out) {
                 ok = true;
             }
         }
+        if (ok) classify<Specifier, Mark>(name, nameLength, s);
     }
     examined_ += p - at + 1;
     parsedAt_ = at;
     parsedOk_ = ok;
-    parsed_ = s;
-    *out = s;
+    parsed_.length = s.length;
+    parsed_.end = s.end;
+    parsed_.tag = s.tag;
+    parsed_.mark = s.mark;
     return ok;
-}
-
-// Whether the specifier's name is name (in capitals), without regard to case.
-bool AdifReader::nameIs(const Specifier& s, const char* name) {
-    const qsizetype length = static_cast<qsizetype>(std::strlen(name));
-    if (s.nameLength != length) return false;
-    const QByteArrayView v = text_.view(s.nameBegin, length);
-    return v.size() == length && sameNoCase(v.data(), name, length);
 }
 
 // True when only blanks lie between at and the next data specifier (or the end).
@@ -254,10 +311,8 @@ bool AdifReader::atBoundary(qsizetype at) {
     examined_ += at - from + 1;
     if (c < 0) return true;
     if (c != '<') return false;
-    Specifier s;
-    if (!parseSpecifier(at, &s)) return false;
-    if (s.length >= 0) return true;
-    return nameIs(s, "EOR") || nameIs(s, "EOH");
+    if (!parseSpecifier(at)) return false;
+    return parsed_.length >= 0 || parsed_.mark != Mark::Field;
 }
 
 // True when a comment follows at: blanks, then "//".
@@ -344,33 +399,34 @@ bool AdifReader::next(AdifRecord& record) {
     while (!text_.changed()) {
         const qsizetype lt = nextLt(pos_, text_.size());
         if (lt >= text_.size()) break;
-        Specifier s;
-        if (!parseSpecifier(lt, &s)) {
+        if (!parseSpecifier(lt)) {
             pos_ = lt + 1;
             continue;
         }
-        if (nameIs(s, "EOR")) {
-            pos_ = s.end;
+        if (parsed_.mark == Mark::Eor) {
+            pos_ = parsed_.end;
             if (text_.changed()) break;
             return true;
         }
-        if (nameIs(s, "EOH")) {
+        if (parsed_.mark == Mark::Eoh) {
             // What came before is the header; the records follow.
             header_ = record;
             lotwReport_ = header_.value(AdifTag::ProgramId) == QLatin1String("LOTW");
             record.clear();
             record.lotwReport_ = lotwReport_;
-            pos_ = s.end;
+            pos_ = parsed_.end;
             recordBegin_ = pos_;
             text_.keepFrom(recordBegin_);
             continue;
         }
-        const QByteArrayView name = text_.view(s.nameBegin, s.nameLength);
-        const int tag = name.size() == s.nameLength ? tagIndexOf(name.data(), s.nameLength) : -1;
+        // The specifier is parsed again in finding the value's end: its fields are kept.
+        const int tag = parsed_.tag;
+        const qsizetype valueBegin = parsed_.end;
+        const qsizetype length = parsed_.length;
         // Written without a length, the value runs to the next "<".
-        const qsizetype end = s.length < 0 ? nextLt(s.end, text_.size()) : valueEnd(s.end, s.length);
-        if (tag >= 0 && record.spans_[tag].begin < 0) record.spans_[tag] = {s.end, end - s.end};
-        pos_ = std::max(end, s.end);
+        const qsizetype end = length < 0 ? nextLt(valueBegin, text_.size()) : valueEnd(valueBegin, length);
+        if (tag >= 0 && record.spans_[tag].begin < 0) record.spans_[tag] = {valueBegin, end - valueBegin};
+        pos_ = std::max(end, valueBegin);
     }
     pos_ = std::max(pos_, text_.size());
     return false;

@@ -116,14 +116,16 @@ public:
     const AdifRecord& header() const { return header_; }
 
 private:
+    enum class Mark : std::uint8_t { Field, Eor, Eoh };
     struct Specifier {
-        qsizetype nameBegin = 0;
-        qsizetype nameLength = 0;
         qsizetype length = -1;  // -1: written without a length
         qsizetype end = 0;      // just after '>'
+        int tag = -1;           // the known tag of the name, or -1
+        Mark mark = Mark::Field;
     };
-    bool parseSpecifier(qsizetype at, Specifier* out);
-    bool nameIs(const Specifier& s, const char* name);
+    // Parses the specifier at at into parsed_; false when there is none.
+    bool parseSpecifier(qsizetype at);
+    bool parseSpecifierByBytes(qsizetype at);
     bool atBoundary(qsizetype at);
     bool commentAt(qsizetype at);
     qsizetype nextBoundary(qsizetype from);

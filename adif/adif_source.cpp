@@ -14,14 +14,22 @@ void AdifSource::readInPieces(qint64 size, qsizetype piece, qsizetype window) {
     size_ = static_cast<qsizetype>(size);
     piece_ = std::max<qsizetype>(piece, 1);
     window_ = std::max(window, piece_);
-    buffer_.clear();
-    buffer_.reserve(static_cast<size_t>(std::min<qsizetype>(size_, window_ + piece_)));
+    buffer_.reset();
+    capacity_ = 0;
     setHeld(0);
 }
 
+// The held bytes keep their place; the buffer grows when it must (a view larger than
+// the window), and its new bytes are filled by the caller.
 void AdifSource::setHeld(qsizetype size) {
-    buffer_.resize(static_cast<size_t>(size));
-    held_ = buffer_.data();
+    if (size > capacity_) {
+        const qsizetype capacity = std::max(size, std::min<qsizetype>(size_, window_ + piece_));
+        std::unique_ptr<char[]> bigger(new char[static_cast<size_t>(capacity)]);
+        if (heldSize_ > 0) std::memcpy(bigger.get(), buffer_.get(), static_cast<size_t>(std::min(heldSize_, size)));
+        buffer_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+    held_ = buffer_.get();
     heldSize_ = size;
 }
 
@@ -67,7 +75,7 @@ void AdifSource::hold(qsizetype at, qsizetype count) {
         if (readTo - from > window_) from = std::min(at, readTo - window_);
         if (from > base_) {
             const qsizetype dropped = std::min(from - base_, heldSize_);
-            std::memmove(buffer_.data(), buffer_.data() + dropped, static_cast<size_t>(heldSize_ - dropped));
+            std::memmove(buffer_.get(), buffer_.get() + dropped, static_cast<size_t>(heldSize_ - dropped));
             setHeld(heldSize_ - dropped);
             base_ = from;
             end = std::max(end, from);  // the bytes before from that were never read are not needed
@@ -75,7 +83,7 @@ void AdifSource::hold(qsizetype at, qsizetype count) {
     }
     const qsizetype before = heldSize_;
     setHeld(readTo - base_);
-    const qint64 got = readAt(end, buffer_.data() + before, readTo - end);
+    const qint64 got = readAt(end, buffer_.get() + before, readTo - end);
     if (got != readTo - end) {
         // The file is shorter than it was, or it was written to: its text ends
         // where the reading had got before.

@@ -5,7 +5,7 @@
 // like any other text instead of taking the program down.
 #include <QByteArray>
 #include <QByteArrayView>
-#include <vector>
+#include <memory>
 
 namespace adif {
 
@@ -44,7 +44,7 @@ public:
         return slowView(at, piece_ ? piece_ : size_ - at);
     }
     // The bytes held in memory for the text.
-    qsizetype heldBytes() const { return piece_ ? static_cast<qsizetype>(buffer_.capacity()) : heldSize_; }
+    qsizetype heldBytes() const { return piece_ ? capacity_ : heldSize_; }
     // The bytes before at are no longer needed often: their memory can be reused. A
     // byte before it can still be asked for; it is read again then.
     void keepFrom(qsizetype at) { keep_ = at; }
@@ -71,7 +71,8 @@ private:
     void setHeld(qsizetype size);
 
     QByteArray bytes_;            // the text held in memory whole
-    std::vector<char> buffer_;    // the window over a file
+    std::unique_ptr<char[]> buffer_;  // the window over a file, capacity_ bytes
+    qsizetype capacity_ = 0;
     const char* held_ = nullptr;  // the bytes from base_ on, heldSize_ of them
     qsizetype heldSize_ = 0;
     qsizetype base_ = 0;

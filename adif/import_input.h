@@ -15,8 +15,8 @@ namespace adif {
 // How a file is read: the size of a piece, the most held at a time, and for tests a
 // call after each piece read (with the offset the piece ends at).
 struct FileReading {
-    qsizetype piece = 1 << 20;
-    qsizetype window = 8 << 20;
+    qsizetype piece = 256 << 10;
+    qsizetype window = 2 << 20;
     std::function<void(qint64 end)> pieceRead;
 };
 
