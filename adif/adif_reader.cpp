@@ -210,6 +210,17 @@ constexpr qsizetype kSpecifierView = 96;
 
 }  // namespace
 
+// Keeps the specifier parsed at at, field by field (the reading meets it again).
+bool AdifReader::keepParsed(qsizetype at, const Specifier& s, bool ok) {
+    parsedAt_ = at;
+    parsedOk_ = ok;
+    parsed_.length = s.length;
+    parsed_.end = s.end;
+    parsed_.tag = s.tag;
+    parsed_.mark = s.mark;
+    return ok;
+}
+
 bool AdifReader::parseSpecifier(qsizetype at) {
     if (at == parsedAt_) return parsedOk_;
     const QByteArrayView v = text_.view(at, kSpecifierView);
@@ -247,13 +258,7 @@ bool AdifReader::parseSpecifier(qsizetype at) {
         if (ok) classify<Specifier, Mark>(d + 1, nameLength, s);
     }
     examined_ += p + 1;
-    parsedAt_ = at;
-    parsedOk_ = ok;
-    parsed_.length = s.length;
-    parsed_.end = s.end;
-    parsed_.tag = s.tag;
-    parsed_.mark = s.mark;
-    return ok;
+    return keepParsed(at, s, ok);
 }
 
 // The same for a specifier that runs on past one view: a long length, or the end of
@@ -294,13 +299,7 @@ bool AdifReader::parseSpecifierByBytes(qsizetype at) {
         if (ok) classify<Specifier, Mark>(name, nameLength, s);
     }
     examined_ += p - at + 1;
-    parsedAt_ = at;
-    parsedOk_ = ok;
-    parsed_.length = s.length;
-    parsed_.end = s.end;
-    parsed_.tag = s.tag;
-    parsed_.mark = s.mark;
-    return ok;
+    return keepParsed(at, s, ok);
 }
 
 // True when only blanks lie between at and the next data specifier (or the end).

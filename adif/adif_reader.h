@@ -126,6 +126,7 @@ private:
     // Parses the specifier at at into parsed_; false when there is none.
     bool parseSpecifier(qsizetype at);
     bool parseSpecifierByBytes(qsizetype at);
+    bool keepParsed(qsizetype at, const Specifier& s, bool ok);
     bool atBoundary(qsizetype at);
     bool commentAt(qsizetype at);
     qsizetype nextBoundary(qsizetype from);
