@@ -138,6 +138,7 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
 
     std::optional<AutomaticImport> import;
     std::optional<core::Transaction> transaction;
+    qsizetype linesRead = 0;
     try {
         if (setup.dataModule) {
             setup.dataModule->cty.setFilter(QString());
@@ -163,7 +164,7 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
                 }
             }
             // The lines are counted while the record's bytes are still at hand.
-            const qsizetype linesRead = lines.linesTo(reader.offset());
+            linesRead = lines.linesTo(reader.offset());
             if (++sinceCheck % 64 == 0 && sinceProgress.elapsed() >= kProgressIntervalMs) {
                 progress.linesExamined = std::min(linesRead, summary.lines);
                 progress.modified = import->counters().modified;
@@ -185,7 +186,7 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
         counters.fileChanged = fileChangedText(path, QStringLiteral("The import ended with the records read before the "
                                                                     "change: import the file again when the program that "
                                                                     "writes it has finished."));
-    progress.linesExamined = summary.lines;
+    progress.linesExamined = file.changed() ? std::min(linesRead, summary.lines) : summary.lines;
     progress.modified = counters.modified;
     progress.confirmed = counters.confirmed;
     host.progress(progress);

@@ -460,6 +460,9 @@ TEST(AutomaticImport, AFileShortenedWhileItIsReadEndsTheImportWithWhatWasRead) {
                   " changed while it was being read (another program shortened or rewrote it). The import ended with the "
                   "records read before the change: import the file again when the program that writes it has finished.");
     EXPECT_EQ(f.host.events, QStringList({"records"}));
+    // The progress ends where the reading ended.
+    ASSERT_FALSE(f.host.progressCalls.empty());
+    EXPECT_LT(f.host.progressCalls.back().linesExamined, f.host.progressCalls.back().totalLines);
 
     // A file rewritten while its lines are counted: nothing is imported.
     f.writeAdif(text);
