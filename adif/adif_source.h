@@ -67,13 +67,12 @@ private:
     // Holds the bytes from at to at + count (or to the end of the text).
     void hold(qsizetype at, qsizetype count);
     void endAt(qsizetype at);
-
     void setHeld(qsizetype size);
 
-    QByteArray bytes_;            // the text held in memory whole
+    QByteArray bytes_;                // the text held in memory whole
     std::unique_ptr<char[]> buffer_;  // the window over a file, capacity_ bytes
     qsizetype capacity_ = 0;
-    const char* held_ = nullptr;  // the bytes from base_ on, heldSize_ of them
+    const char* held_ = nullptr;      // the bytes from base_ on, heldSize_ of them
     qsizetype heldSize_ = 0;
     qsizetype base_ = 0;
     qsizetype size_ = 0;
