@@ -15,7 +15,8 @@ constexpr std::array<const char*, kAdifTagCount> kTagNames = {
 };
 
 constexpr qsizetype kMaxNameLength = 64;
-constexpr qsizetype kMaxLengthDigits = 9;
+// A length at least this long runs past the end of any file; longer counts stay at it.
+constexpr qsizetype kEndlessLength = qsizetype(1) << 56;
 
 // The characters of a field name: letters, digits and "_", by a table of all bytes.
 constexpr std::array<bool, 256> kNameChars = [] {
@@ -26,10 +27,13 @@ constexpr std::array<bool, 256> kNameChars = [] {
 }();
 
 bool isNameChar(char c) { return kNameChars[static_cast<unsigned char>(c)]; }
+// The same for a byte of the text, -1 at its end.
+bool isNameByte(int c) { return c >= 0 && kNameChars[c]; }
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isBlankByte(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -40,11 +44,6 @@ bool sameNoCase(const char* name, const char* expected, qsizetype length) {
     for (qsizetype i = 0; i < length; ++i)
         if ((name[i] & ~0x20) != expected[i]) return false;
     return true;
-}
-
-template <qsizetype N>
-bool nameIs(const char* name, qsizetype length, const char (&expected)[N]) {
-    return length == N - 1 && sameNoCase(name, expected, length);
 }
 
 // Where a field name is looked for among the known tags: its length and its first
@@ -122,6 +121,16 @@ void AdifRecord::clear() {
     spans_.fill(Span{});
 }
 
+QByteArrayView AdifRecord::bytes(const Span& s) const {
+    if (s.begin < 0 || !source_) return {};
+    if (s.length <= kMaxValueBytes) return source_->view(s.begin, s.length);
+    // A value cut where it is read ends before a character, not inside one.
+    const QByteArrayView v = source_->view(s.begin, kMaxValueBytes + 1);
+    qsizetype n = std::min(v.size(), kMaxValueBytes);
+    for (int back = 0; back < 3 && n > 0 && n < v.size() && (static_cast<unsigned char>(v[n]) & 0xC0) == 0x80; ++back) --n;
+    return v.first(n);
+}
+
 QString AdifRecord::value(AdifTag tag) const {
     QString text;
     valueInto(tag, text);
@@ -129,26 +138,21 @@ QString AdifRecord::value(AdifTag tag) const {
 }
 
 void AdifRecord::valueInto(AdifTag tag, QString& out) const {
-    const Span& s = spans_[index(tag)];
-    if (s.begin < 0 || !data_) {
-        out.resize(0);
-        return;
-    }
-    valueText(data_->constData() + s.begin, s.length, out);
+    const QByteArrayView v = bytes(spans_[index(tag)]);
+    valueText(v.data(), v.size(), out);
 }
 
 bool AdifRecord::valueEmpty(AdifTag tag) const {
-    const Span& s = spans_[index(tag)];
-    if (s.begin < 0 || !data_) return true;
-    const char* p = data_->constData() + s.begin;
-    return std::all_of(p, p + s.length, [](char c) { return isBlank(c) || isDroppedControl(c); });
+    const QByteArrayView v = bytes(spans_[index(tag)]);
+    return std::all_of(v.begin(), v.end(), [](char c) { return isBlank(c) || isDroppedControl(c); });
 }
 
 bool AdifRecord::valueIs(AdifTag tag, QLatin1StringView text) const {
     const Span& s = spans_[index(tag)];
-    if (s.begin < 0 || !data_) return text.isEmpty();
-    const char* p = data_->constData() + s.begin;
-    qsizetype length = s.length;
+    if (s.begin < 0 || !source_) return text.isEmpty();
+    const QByteArrayView v = bytes(s);
+    const char* p = v.data();
+    qsizetype length = v.size();
     while (length > 0 && isBlank(*p)) {
         ++p;
         --length;
@@ -161,86 +165,174 @@ bool AdifRecord::valueIs(AdifTag tag, QLatin1StringView text) const {
     return true;
 }
 
-AdifReader::AdifReader(const QByteArray& data) : data_(data) {
+AdifReader::AdifReader(AdifSource& text) : text_(text) {
     // A byte-order mark is not part of the text.
-    if (data_.startsWith("\xEF\xBB\xBF")) pos_ = 3;
+    if (text_.byte(0) == 0xEF && text_.byte(1) == 0xBB && text_.byte(2) == 0xBF) pos_ = 3;
+    recordBegin_ = pos_;
+}
+
+AdifReader::AdifReader(const QByteArray& data) : own_(std::make_unique<AdifSource>(data)), text_(*own_) {
+    if (data.startsWith("\xEF\xBB\xBF")) pos_ = 3;
+    recordBegin_ = pos_;
 }
 
 qsizetype AdifReader::nextLt(qsizetype from, qsizetype end) {
-    const char* d = data_.constData();
-    const void* lt = from < end ? std::memchr(d + from, '<', static_cast<size_t>(end - from)) : nullptr;
-    const qsizetype at = lt ? static_cast<const char*>(lt) - d : end;
-    examined_ += (lt ? at + 1 : at) - from;
-    return at;
+    const qsizetype start = from;
+    while (from < end) {
+        QByteArrayView piece = text_.viewAhead(from);
+        if (piece.isEmpty()) break;
+        if (piece.size() > end - from) piece = piece.first(end - from);
+        if (const void* lt = std::memchr(piece.data(), '<', static_cast<size_t>(piece.size()))) {
+            const qsizetype at = from + (static_cast<const char*>(lt) - piece.data());
+            examined_ += at + 1 - start;
+            return at;
+        }
+        from += piece.size();
+    }
+    examined_ += from - start;
+    return end;
 }
 
-bool AdifReader::parseSpecifier(qsizetype at, Specifier* out) {
-    if (at == parsedAt_) {
-        *out = parsed_;
-        return parsedOk_;
-    }
-    const char* d = data_.constData();
-    const qsizetype size = data_.size();
+namespace {
+
+// What a name is: a known tag, the end of a record or of the header, or another field.
+template <typename Specifier, typename Mark>
+void classify(const char* name, qsizetype length, Specifier& s) {
+    s.tag = tagIndexOf(name, length);
+    s.mark = Mark::Field;
+    if (length == 3 && sameNoCase(name, "EOR", 3)) s.mark = Mark::Eor;
+    else if (length == 3 && sameNoCase(name, "EOH", 3)) s.mark = Mark::Eoh;
+}
+
+// The longest specifier read from one view: a name, a length of a few digits and a
+// type. Longer ones are read a byte at a time.
+constexpr qsizetype kSpecifierView = 96;
+
+}  // namespace
+
+// Keeps the specifier parsed at at, field by field (the reading meets it again).
+bool AdifReader::keepParsed(qsizetype at, const Specifier& s, bool ok) {
+    parsedAt_ = at;
+    parsedOk_ = ok;
+    parsed_.length = s.length;
+    parsed_.end = s.end;
+    parsed_.tag = s.tag;
+    parsed_.mark = s.mark;
+    return ok;
+}
+
+bool AdifReader::parseSpecifier(qsizetype at) {
+    if (at == parsedAt_) return parsedOk_;
+    const QByteArrayView v = text_.view(at, kSpecifierView);
+    const char* d = v.data();
+    const qsizetype size = v.size();
     Specifier s;
     bool ok = false;
-    qsizetype p = at + 1;
-    const qsizetype nameBegin = p;
-    while (p < size && isNameChar(d[p]) && p - nameBegin <= kMaxNameLength) ++p;
-    if (p > nameBegin && p < size && p - nameBegin <= kMaxNameLength) {
-        s.nameBegin = nameBegin;
-        s.nameLength = p - nameBegin;
+    qsizetype p = 1;
+    while (p < size && isNameChar(d[p]) && p - 1 <= kMaxNameLength) ++p;
+    const qsizetype nameLength = p - 1;
+    if (p >= size) return parseSpecifierByBytes(at);  // runs on past the view
+    if (nameLength > 0 && nameLength <= kMaxNameLength) {
         if (d[p] == '>') {
             s.length = -1;
-            s.end = p + 1;
+            s.end = at + p + 1;
             ok = true;
         } else if (d[p] == ':') {
             ++p;
             const qsizetype digitsBegin = p;
             qsizetype length = 0;
-            while (p < size && d[p] >= '0' && d[p] <= '9' && p - digitsBegin < kMaxLengthDigits) {
-                length = length * 10 + (d[p] - '0');
-                ++p;
-            }
-            if (p > digitsBegin && p < size && d[p] == ':') {  // data type indicator
+            for (; p < size && d[p] >= '0' && d[p] <= '9'; ++p)
+                length = length >= kEndlessLength ? kEndlessLength : length * 10 + (d[p] - '0');
+            if (p < size && p > digitsBegin && d[p] == ':') {  // data type indicator
                 ++p;
                 const qsizetype typeBegin = p;
                 while (p < size && isLetter(d[p]) && p - typeBegin < 8) ++p;
             }
-            if (p > digitsBegin && p < size && d[p] == '>') {
+            if (p >= size) return parseSpecifierByBytes(at);
+            if (p > digitsBegin && d[p] == '>') {
+                s.length = length;
+                s.end = at + p + 1;
+                ok = true;
+            }
+        }
+        if (ok) classify<Specifier, Mark>(d + 1, nameLength, s);
+    }
+    examined_ += p + 1;
+    return keepParsed(at, s, ok);
+}
+
+// The same for a specifier that runs on past one view: a long length, or the end of
+// the text.
+bool AdifReader::parseSpecifierByBytes(qsizetype at) {
+    Specifier s;
+    bool ok = false;
+    qsizetype p = at + 1;
+    const qsizetype nameBegin = p;
+    char name[kMaxNameLength + 1];
+    int c = text_.byte(p);
+    for (; isNameByte(c) && p - nameBegin <= kMaxNameLength; c = text_.byte(++p))
+        if (p - nameBegin < kMaxNameLength) name[p - nameBegin] = static_cast<char>(c);
+    const qsizetype nameLength = p - nameBegin;
+    if (nameLength > 0 && c >= 0 && nameLength <= kMaxNameLength) {
+        if (c == '>') {
+            s.length = -1;
+            s.end = p + 1;
+            ok = true;
+        } else if (c == ':') {
+            c = text_.byte(++p);
+            const qsizetype digitsBegin = p;
+            qsizetype length = 0;
+            // Any number of digits: a count too long for any file stays at kEndlessLength.
+            for (; c >= '0' && c <= '9'; c = text_.byte(++p))
+                length = length >= kEndlessLength ? kEndlessLength : length * 10 + (c - '0');
+            if (p > digitsBegin && c == ':') {  // data type indicator
+                c = text_.byte(++p);
+                const qsizetype typeBegin = p;
+                while (isLetter(c) && p - typeBegin < 8) c = text_.byte(++p);
+            }
+            if (p > digitsBegin && c == '>') {
                 s.length = length;
                 s.end = p + 1;
                 ok = true;
             }
         }
+        if (ok) classify<Specifier, Mark>(name, nameLength, s);
     }
-    examined_ += std::min(p, size - 1) - at + 1;
-    parsedAt_ = at;
-    parsedOk_ = ok;
-    parsed_ = s;
-    *out = s;
-    return ok;
+    examined_ += p - at + 1;
+    return keepParsed(at, s, ok);
 }
 
 // True when only blanks lie between at and the next data specifier (or the end).
 bool AdifReader::atBoundary(qsizetype at) {
-    const char* d = data_.constData();
-    const qsizetype size = data_.size();
     const qsizetype from = at;
-    while (at < size && isBlank(d[at])) ++at;
+    int c = text_.byte(at);
+    while (isBlankByte(c)) c = text_.byte(++at);
     examined_ += at - from + 1;
-    if (at >= size) return true;
-    if (d[at] != '<') return false;
-    Specifier s;
-    if (!parseSpecifier(at, &s)) return false;
-    if (s.length >= 0) return true;
-    const char* name = d + s.nameBegin;
-    return nameIs(name, s.nameLength, "EOR") || nameIs(name, s.nameLength, "EOH");
+    if (c < 0) return true;
+    if (c != '<') return false;
+    if (!parseSpecifier(at)) return false;
+    return parsed_.length >= 0 || parsed_.mark != Mark::Field;
+}
+
+// True when a comment follows at: blanks, then "//".
+bool AdifReader::commentAt(qsizetype at) {
+    const qsizetype from = at;
+    int c = text_.byte(at);
+    while (isBlankByte(c)) c = text_.byte(++at);
+    examined_ += at - from + 2;
+    return at > from && c == '/' && text_.byte(at + 1) == '/';
+}
+
+// The first data specifier from from on (or the end of the text).
+qsizetype AdifReader::nextBoundary(qsizetype from) {
+    qsizetype p = nextLt(from, text_.size());
+    while (p < text_.size() && !atBoundary(p)) p = nextLt(p + 1, text_.size());
+    return std::min(p, text_.size());
 }
 
 // The end of chars UTF-8 characters from from; -1 when the text is not UTF-8 there
 // or they do not end by limit.
 qsizetype AdifReader::utf8CharsEnd(qsizetype from, qsizetype chars, qsizetype limit) {
-    const auto* d = reinterpret_cast<const unsigned char*>(data_.constData());
     if (chars > limit - from) return -1;  // every character takes a byte at least
     qsizetype p = from;
     qsizetype result = -1;
@@ -250,15 +342,15 @@ qsizetype AdifReader::utf8CharsEnd(qsizetype from, qsizetype chars, qsizetype li
             break;
         }
         if (p >= limit) break;
-        const unsigned char c = d[p];
+        const int c = text_.byte(p);
         qsizetype len = 1;
-        if (c >= 0xF8) break;
+        if (c < 0 || c >= 0xF8) break;
         if (c >= 0xF0) len = 4;
         else if (c >= 0xE0) len = 3;
         else if (c >= 0xC2 && c < 0xE0) len = 2;
         else if (c >= 0x80) break;
         bool valid = p + len <= limit;
-        for (qsizetype k = 1; valid && k < len; ++k) valid = (d[p + k] & 0xC0) == 0x80;
+        for (qsizetype k = 1; valid && k < len; ++k) valid = (text_.byte(p + k) & 0xC0) == 0x80;
         if (!valid) break;
         p += len;
     }
@@ -267,7 +359,7 @@ qsizetype AdifReader::utf8CharsEnd(qsizetype from, qsizetype chars, qsizetype li
 }
 
 qsizetype AdifReader::valueEnd(qsizetype valueBegin, qsizetype length) {
-    const qsizetype size = data_.size();
+    const qsizetype size = text_.size();
     const bool pastEnd = length > size - valueBegin;
     const qsizetype byteEnd = pastEnd ? size : valueBegin + length;
     if (!pastEnd && atBoundary(byteEnd)) return byteEnd;
@@ -289,89 +381,95 @@ qsizetype AdifReader::valueEnd(qsizetype valueBegin, qsizetype length) {
         const qsizetype charEnd = utf8CharsEnd(valueBegin, length, limit);
         if (charEnd > byteEnd && atBoundary(charEnd)) return charEnd;
     }
-    // Where the count holds, anything after the value up to the next field is a
-    // comment (confirmation reports write "WI,WINNEBAGO // Winnebago").
-    return before;
+    if (pastEnd || before < byteEnd) return before;
+    // The count ends short of the next field. A comment after it (confirmation
+    // reports write "WI,WINNEBAGO // Winnebago") is no part of the value; any other
+    // text is: the count was cut short ("<CNTY:8>TX,HARRIS").
+    if (commentAt(byteEnd)) return byteEnd;
+    return nextBoundary(byteEnd);
 }
 
 bool AdifReader::next(AdifRecord& record) {
     record.clear();
-    record.data_ = &data_;
+    record.source_ = &text_;
     record.lotwReport_ = lotwReport_;
-    const char* d = data_.constData();
-    const qsizetype size = data_.size();
     recordBegin_ = pos_;
-    while (pos_ < size) {
-        const qsizetype lt = nextLt(pos_, size);
-        if (lt >= size) break;
-        Specifier s;
-        if (!parseSpecifier(lt, &s)) {
+    text_.keepFrom(recordBegin_);
+    while (!text_.changed()) {
+        const qsizetype lt = nextLt(pos_, text_.size());
+        if (lt >= text_.size()) break;
+        if (!parseSpecifier(lt)) {
             pos_ = lt + 1;
             continue;
         }
-        const char* name = d + s.nameBegin;
-        if (nameIs(name, s.nameLength, "EOR")) {
-            pos_ = s.end;
+        if (parsed_.mark == Mark::Eor) {
+            pos_ = parsed_.end;
+            if (text_.changed()) break;
             return true;
         }
-        if (nameIs(name, s.nameLength, "EOH")) {
+        if (parsed_.mark == Mark::Eoh) {
             // What came before is the header; the records follow.
             header_ = record;
             lotwReport_ = header_.value(AdifTag::ProgramId) == QLatin1String("LOTW");
             record.clear();
             record.lotwReport_ = lotwReport_;
-            pos_ = s.end;
+            pos_ = parsed_.end;
             recordBegin_ = pos_;
+            text_.keepFrom(recordBegin_);
             continue;
         }
-        qsizetype end;
-        if (s.length < 0) {
-            // Written without a length: the value runs to the next "<".
-            end = nextLt(s.end, size);
-        } else {
-            end = valueEnd(s.end, s.length);
-        }
-        const int tag = tagIndexOf(name, s.nameLength);
-        if (tag >= 0 && record.spans_[tag].begin < 0) record.spans_[tag] = {s.end, end - s.end};
-        pos_ = end;
+        // The specifier is parsed again in finding the value's end: its fields are kept.
+        const int tag = parsed_.tag;
+        const qsizetype valueBegin = parsed_.end;
+        const qsizetype length = parsed_.length;
+        // Written without a length, the value runs to the next "<".
+        const qsizetype end = length < 0 ? nextLt(valueBegin, text_.size()) : valueEnd(valueBegin, length);
+        if (tag >= 0 && record.spans_[tag].begin < 0) record.spans_[tag] = {valueBegin, end - valueBegin};
+        pos_ = std::max(end, valueBegin);
     }
-    pos_ = size;
+    pos_ = std::max(pos_, text_.size());
     return false;
 }
 
-qsizetype countLines(const char* begin, const char* end) {
-    if (begin >= end) return 0;
-    const qsizetype breaks = std::count(begin, end, '\n');
-    return end[-1] == '\n' ? breaks : breaks + 1;
-}
-
-AdifFileSummary summariseAdif(const QByteArray& data, const std::function<void(qsizetype)>& passed) {
-    constexpr qsizetype kPiece = 8 << 20;
+AdifFileSummary summariseAdif(AdifSource& text) {
     AdifFileSummary summary;
-    const char* d = data.constData();
-    const char* end = d + data.size();
     qsizetype breaks = 0;
-    for (const char* piece = d; piece < end; piece += std::min<qsizetype>(kPiece, end - piece)) {
-        const char* pieceEnd = piece + std::min<qsizetype>(kPiece, end - piece);
-        breaks += std::count(piece, pieceEnd, '\n');
+    qsizetype at = 0;
+    for (;;) {
+        // The last bytes of a piece that the text goes on after are looked at again
+        // with the next piece, so that no name is cut.
+        constexpr qsizetype kOverlap = kMaxNameLength + 2;
+        text.keepFrom(at);
+        QByteArrayView piece = text.viewAhead(at);
+        if (piece.size() <= kOverlap && at + piece.size() < text.size()) piece = text.view(at, 4 * kOverlap);
+        if (piece.isEmpty()) break;
+        const char* d = piece.data();
+        const char* end = d + piece.size();
+        const char* stop = at + piece.size() < text.size() && piece.size() > kOverlap ? end - kOverlap : end;
+        breaks += std::count(d, stop, '\n');
         // Once both tags are found, only the lines are left to count.
-        for (const char* p = piece; !(summary.eqslTag && summary.lotwTag) &&
-                                    (p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(pieceEnd - p))));
+        for (const char* p = d; !(summary.eqslTag && summary.lotwTag) &&
+                                (p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(stop - p))));
              ++p) {
             const char* q = p + 1;
-            while (q < end && isNameChar(*q)) ++q;
+            while (q < end && q - p <= kMaxNameLength && isNameChar(*q)) ++q;
             if (q >= end || (*q != ':' && *q != '>')) continue;
             const int tag = tagIndexOf(p + 1, q - (p + 1));
             if (tag == static_cast<int>(AdifTag::EqslQslRcvd)) summary.eqslTag = true;
             else if (tag == static_cast<int>(AdifTag::LotwQslRcvd)) summary.lotwTag = true;
         }
-        if (passed) passed(pieceEnd - d);
+        at += stop - d;
     }
-    summary.lines = end > d && end[-1] != '\n' ? breaks + 1 : breaks;
-    AdifReader reader(data);
+    summary.lines = at > 0 && text.byte(at - 1) != '\n' ? breaks + 1 : breaks;
+    AdifReader reader(text);
     AdifRecord first;
     summary.lotwReport = reader.next(first) && first.fromLotwReport();
     return summary;
+}
+
+AdifFileSummary summariseAdif(const QByteArray& data) {
+    AdifSource text(data);
+    return summariseAdif(text);
 }
 
 }  // namespace adif

@@ -3,11 +3,13 @@
 // per <EOR>. Each data specifier <NAME:length[:type]> is found by its exact name
 // without regard to case, and its value is taken by its length, with the recovery for
 // miscounted lengths that real exports need (see AdifReader::next).
+#include "adif/adif_source.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <memory>
 
 namespace adif {
 
@@ -38,11 +40,17 @@ constexpr int kAdifTagCount = static_cast<int>(AdifTag::Count);
 // The tag's name as ADIF spells it ("EQSL_QSL_RCVD").
 const char* adifTagName(AdifTag tag);
 
-// One record (or the header): the first occurrence of each known field.
+// The most of a value that is read: a longer value is read as its first bytes (and is
+// then longer than any column it goes to).
+constexpr qsizetype kMaxValueBytes = 64 * 1024;
+
+// One record (or the header): the first occurrence of each known field. Its values
+// are read from the text until the reader moves on to the next record.
 class AdifRecord {
 public:
     bool has(AdifTag tag) const { return spans_[index(tag)].begin >= 0; }
     // The value in upper case with blanks and line breaks trimmed; empty when absent.
+    // Only its first kMaxValueBytes bytes are read.
     QString value(AdifTag tag) const;
     // The same written into out, whose storage is reused when it is out's own.
     void valueInto(AdifTag tag, QString& out) const;
@@ -63,8 +71,10 @@ private:
     };
     static int index(AdifTag tag) { return static_cast<int>(tag); }
     void clear();
+    // The bytes of a value, its first kMaxValueBytes at most.
+    QByteArrayView bytes(const Span& span) const;
 
-    const QByteArray* data_ = nullptr;
+    AdifSource* source_ = nullptr;
     std::array<Span, kAdifTagCount> spans_{};
     bool lotwReport_ = false;
 };
@@ -72,17 +82,24 @@ private:
 // Walks the text of an ADIF file once, record by record.
 class AdifReader {
 public:
-    // The reader keeps a reference to data, which must outlive it.
+    // The reader keeps a reference to text, which must outlive it, and reads it from
+    // its beginning.
+    explicit AdifReader(AdifSource& text);
+    // The same over bytes in memory, which must outlive it.
     explicit AdifReader(const QByteArray& data);
 
-    // Reads the next record into record; false when no further record ends in <EOR>.
+    // Reads the next record into record; false when no further record ends in <EOR>,
+    // or when the text changed (see AdifSource::changed) before the record ended.
     // A header (the fields before an <EOH>) is taken in passing and not returned.
     //
-    // A value is taken by the length of its specifier, counted in bytes. Where that
-    // count does not end at the next specifier (or at blanks before it), the reader
-    // tries the count as characters of UTF-8 text, which some programs write; and
-    // where the counted text runs into the next specifier, the value ends before it.
-    // Text after a value, up to the next "<", is not part of it.
+    // A value is taken by the length of its specifier, counted in bytes, where that
+    // count ends at the next specifier (or at blanks before it); else the reader
+    // tries the count as characters of UTF-8 text, which some programs write. Where
+    // neither agrees with the text, the value is the text up to the next specifier:
+    // a count that runs into the next field ends before it, one that ends short of
+    // it is taken as cut short. Only a comment after blanks ("WI,WINNEBAGO //
+    // Winnebago", as confirmation reports write) is no part of the value. A length
+    // of any number of digits is read.
     bool next(AdifRecord& record);
 
     // How many bytes of the data the reader has looked at so far, counting a byte each
@@ -99,20 +116,27 @@ public:
     const AdifRecord& header() const { return header_; }
 
 private:
+    enum class Mark : std::uint8_t { Field, Eor, Eoh };
     struct Specifier {
-        qsizetype nameBegin = 0;
-        qsizetype nameLength = 0;
         qsizetype length = -1;  // -1: written without a length
         qsizetype end = 0;      // just after '>'
+        int tag = -1;           // the known tag of the name, or -1
+        Mark mark = Mark::Field;
     };
-    bool parseSpecifier(qsizetype at, Specifier* out);
+    // Parses the specifier at at into parsed_; false when there is none.
+    bool parseSpecifier(qsizetype at);
+    bool parseSpecifierByBytes(qsizetype at);
+    bool keepParsed(qsizetype at, const Specifier& s, bool ok);
     bool atBoundary(qsizetype at);
+    bool commentAt(qsizetype at);
+    qsizetype nextBoundary(qsizetype from);
     qsizetype valueEnd(qsizetype valueBegin, qsizetype length);
     qsizetype utf8CharsEnd(qsizetype from, qsizetype chars, qsizetype limit);
     // The first "<" from from on (size when there is none).
     qsizetype nextLt(qsizetype from, qsizetype end);
 
-    const QByteArray& data_;
+    std::unique_ptr<AdifSource> own_;
+    AdifSource& text_;
     qsizetype examined_ = 0;
     // The specifier parsed last, which the reader meets again when a value's end was
     // tested against it.
@@ -132,11 +156,7 @@ struct AdifFileSummary {
     bool lotwReport = false;  // a confirmation report of the LoTW service
     qsizetype lines = 0;      // lines of text in the file
 };
-// passed, when given, hears how far the reading has got, so that memory holding the
-// bytes before can be given back.
-AdifFileSummary summariseAdif(const QByteArray& data, const std::function<void(qsizetype)>& passed = {});
-
-// Number of lines the text holds (a last line without a line break counts).
-qsizetype countLines(const char* begin, const char* end);
+AdifFileSummary summariseAdif(AdifSource& text);
+AdifFileSummary summariseAdif(const QByteArray& data);
 
 }  // namespace adif

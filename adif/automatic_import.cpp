@@ -134,10 +134,10 @@ void AutomaticImport::reportCutValues(const AdifQso& q, const LogRow& logRow, co
 ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host, const AutomaticImportSetup& given) {
     AutomaticImportSetup setup = given;
     if (!setup.db.isValid() && setup.dataModule) setup.db = setup.dataModule->database();
+    AdifFile file(path, setup.reading);
+    const AdifFileSummary summary = summariseAdif(file);
+    if (file.changed()) throw ImportError(fileChangedText(path, QStringLiteral("Nothing was imported.")));
     ImportReportFiles reports;
-    AdifFile file(path);
-    const QByteArray& data = file.data();
-    const AdifFileSummary summary = summariseAdif(data, [&file](qsizetype passed) { file.release(passed); });
 
     const ReadOptions options = takenConfirmations(summary, ReadOptions{host.eqslTaken(), host.lotwTaken()},
                                                    [&host](ConfirmationSource source) { host.confirmationTagMissing(source); });
@@ -148,6 +148,7 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
 
     std::optional<AutomaticImport> import;
     std::optional<core::Transaction> transaction;
+    qsizetype linesRead = 0;
     try {
         if (setup.dataModule) {
             setup.dataModule->cty.setFilter(QString());
@@ -156,9 +157,9 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
         const ImportPageCache cache(setup.db);
         import.emplace(setup.db, reports, options);
         transaction.emplace(setup.db);
-        AdifReader reader(data);
+        AdifReader reader(file);
         AdifRecord record;
-        LineCounter lines(data);
+        LineCounter lines(file);
         QElapsedTimer sinceProgress;
         sinceProgress.start();
         unsigned sinceCheck = 0;
@@ -170,13 +171,13 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
                     commitWithReports(*transaction, reports);
                     if (setup.batchCommitted) setup.batchCommitted();
                     transaction.emplace(setup.db);
-                    lines.linesTo(reader.offset());  // past the bytes given back
-                    file.release(reader.offset());
                     batch.restart();
                 }
             }
+            // The lines are counted while the record's bytes are still at hand.
+            linesRead = lines.linesTo(reader.offset());
             if (++sinceCheck % 64 == 0 && sinceProgress.elapsed() >= kProgressIntervalMs) {
-                progress.linesExamined = std::min(lines.linesTo(reader.offset()), summary.lines);
+                progress.linesExamined = std::min(linesRead, summary.lines);
                 progress.modified = import->counters().modified;
                 progress.confirmed = import->counters().confirmed;
                 host.progress(progress);
@@ -191,8 +192,12 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
     }
     refreshDataSets(setup.dataModule);
 
-    const ImportCounters counters = import->counters();
-    progress.linesExamined = summary.lines;
+    ImportCounters counters = import->counters();
+    if (file.changed())
+        counters.fileChanged = fileChangedText(path, QStringLiteral("The import ended with the records read before the "
+                                                                    "change: import the file again when the program that "
+                                                                    "writes it has finished."));
+    progress.linesExamined = file.changed() ? std::min(linesRead, summary.lines) : summary.lines;
     progress.modified = counters.modified;
     progress.confirmed = counters.confirmed;
     host.progress(progress);

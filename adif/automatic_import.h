@@ -2,6 +2,7 @@
 // The automatic import: every USA record of an ADIF file decided by fixed rules,
 // written into COUNTY and LOG, with the error report and the list of cards to find,
 // and the score update at the end.
+#include "adif/import_input.h"
 #include "adif/import_reports.h"
 
 #include <QElapsedTimer>
@@ -76,13 +77,15 @@ struct AutomaticImportSetup {
     std::function<void()> updateScore;  // the main window's score update over all states
     ImportBatching batching;
     std::function<void()> batchCommitted;  // after each batch but the last is committed (tests)
+    FileReading reading;
 };
 
 // Imports the ADIF file at path. Throws ImportError when a file cannot be read or
 // written and core::DbError when the database refuses a write; the records committed
 // until then stay, and the data module's data sets are read again in either case (after
 // a failure, as far as the database lets them be read: the others keep their rows, and
-// the error thrown is always the first one).
+// the error thrown is always the first one). When the file changes while it is read, the
+// import ends with the records read before and the counters say so.
 ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host, const AutomaticImportSetup& setup);
 
 }  // namespace adif

@@ -79,7 +79,7 @@ void TForm22::Button1Click() {
         qsizetype lines = 0;
         {
             AdifFile file(path_);
-            lines = summariseAdif(file.data(), [&file](qsizetype passed) { file.release(passed); }).lines;
+            lines = summariseAdif(file).lines;
         }
         ui->pbar->setRange(0, static_cast<int>(std::min<qsizetype>(lines, INT_MAX)));
         ui->pbar->setValue(0);

@@ -2,6 +2,7 @@
 // The ADIF file an import reads: its bytes, the lines the reading has passed, and
 // which of the confirmations the user ticked the file can give.
 #include "adif/adif_mapping.h"
+#include "adif/adif_source.h"
 #include "adif/import_reports.h"
 
 #include <QByteArray>
@@ -11,43 +12,65 @@
 
 namespace adif {
 
-// The bytes of an ADIF file, mapped into memory rather than read into it. The pages
-// the reading has passed can be given back, so an import's memory does not grow with
-// the file's size.
-class AdifFile {
-public:
-    // Throws ImportError naming the file when it cannot be read.
-    explicit AdifFile(const QString& path);
-    ~AdifFile();
-    AdifFile(const AdifFile&) = delete;
-    AdifFile& operator=(const AdifFile&) = delete;
-
-    const QByteArray& data() const { return data_; }
-    // Gives back the memory that holds the bytes before offset, from where the last
-    // call left off (or from the beginning, when offset lies before it: a new pass);
-    // they are read from the file again if they are looked at again.
-    void release(qsizetype offset);
-
-private:
-    QFile file_;
-    QByteArray data_;
-    uchar* map_ = nullptr;
-    qsizetype released_ = 0;
+// How a file is read: the size of a piece, the most held at a time, and for tests a
+// call after each piece read (with the offset the piece ends at).
+struct FileReading {
+    qsizetype piece = 256 << 10;
+    qsizetype window = 2 << 20;
+    std::function<void(qint64 end)> pieceRead;
 };
 
-// Where the text first holds the ADIF text (a tag's opening such as "<CNTY:"),
-// compared without regard to case; -1 when it does not. passed, when given, hears how
-// far the search has got, so that memory holding the bytes before can be given back.
-qsizetype indexOfNoCase(const QByteArray& data, const char* text, const std::function<void(qsizetype)>& passed = {});
+// The ADIF file at a path, read in pieces as the reading goes (see AdifSource). A file
+// that shrinks or is written to while it is read ends where the reading had got, and
+// changed() tells so.
+class AdifFile : public AdifSource {
+public:
+    // Throws ImportError naming the file when it cannot be read, or when it is written
+    // in an encoding the reading does not take (UTF-16 or UTF-32).
+    explicit AdifFile(const QString& path, const FileReading& reading = {});
+    const QString& path() const { return path_; }
 
-// Lines of the file up to an offset, counted as the offset moves forward.
+protected:
+    qint64 readAt(qint64 offset, char* to, qint64 count) override;
+
+private:
+    struct Opened {
+        qint64 size = 0;
+        qint64 modified = 0;  // nanoseconds
+        bool plain = true;
+    };
+    static Opened open(QFile& file, const QString& path);
+    bool stillAsOpened() const;
+
+    QString path_;
+    QFile file_;
+    Opened opened_;
+    QByteArray whole_;  // a file that is not a plain file, read whole when opened
+    std::function<void(qint64)> pieceRead_;
+};
+
+// What is said when the file at path changed while it was read: the reading took
+// only what came before the change; then, the consequence for the work at hand.
+QString fileChangedText(const QString& path, const QString& consequence);
+
+// The encoding a file beginning with these bytes is written in, when it is one the
+// reading does not take ("UTF-16, little-endian"); empty for UTF-8, ASCII and Latin-1.
+QString unreadableEncoding(QByteArrayView beginning);
+
+// Where the text first holds the ADIF text (a tag's opening such as "<CNTY:"),
+// compared without regard to case; -1 when it does not.
+qsizetype indexOfNoCase(AdifSource& text, const char* what);
+qsizetype indexOfNoCase(const QByteArray& data, const char* what);
+
+// Lines of the file up to an offset, counted as the offset moves forward (counted
+// best while the bytes before the offset are still held).
 class LineCounter {
 public:
-    explicit LineCounter(const QByteArray& data) : data_(data) {}
+    explicit LineCounter(AdifSource& text) : text_(text) {}
     qsizetype linesTo(qsizetype offset);
 
 private:
-    const QByteArray& data_;
+    AdifSource& text_;
     qsizetype counted_ = 0;
     qsizetype breaks_ = 0;
 };

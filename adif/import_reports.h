@@ -71,6 +71,7 @@ struct ImportCounters {
     int confirmed = 0;  // updates that set a confirmation
     int found = 0;      // lines added to the list of cards to find
     bool errorsFound = false;
+    QString fileChanged;  // when the file changed while it was read: what is said about it
 };
 // The summary shown when the records are done, before the score update.
 QString importSummaryText(const ImportCounters& counters);

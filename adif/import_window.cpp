@@ -225,8 +225,9 @@ void TForm17::Button1Click() {
     bool tagsThere = false;
     try {
         AdifFile file(path);
-        const auto passed = [&file](qsizetype offset) { file.release(offset); };
-        tagsThere = indexOfNoCase(file.data(), "<CNTY:", passed) >= 0 && indexOfNoCase(file.data(), "<DXCC:", passed) >= 0;
+        tagsThere = indexOfNoCase(file, "<CNTY:") >= 0 && indexOfNoCase(file, "<DXCC:") >= 0;
+        if (file.changed()) throw ImportError(fileChangedText(path, QStringLiteral("Choose it again when the program "
+                                                                                  "that writes it has finished.")));
     } catch (const ImportError& e) {
         showError(e.message());
         return;
@@ -381,6 +382,8 @@ void TForm17::button2Click() {
         showError(failure);
         return;
     }
+    if (!counters.fileChanged.isEmpty())
+        core::MessageDlgCentered(counters.fileChanged, core::mtWarning, {core::mbOK}, core::mbOK, 0, this);
     const auto offerToOpen = [this](const QString& question, const QString& file) {
         if (core::MessageDlgCentered(question, core::mtInformation, {core::mbYes, core::mbNo}, core::mbNo, 0, this) ==
             core::mrYes)

@@ -83,6 +83,11 @@ void createPassTable(const QSqlDatabase& db) {
 void dropPassTable(const QSqlDatabase& db) { core::execSql(db, QStringLiteral("DROP TABLE IF EXISTS MY_PASS")); }
 
 int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup) {
+    AdifSource text(data);
+    return readIntoPassTable(text, setup);
+}
+
+int readIntoPassTable(AdifSource& text, const SelectiveReadSetup& setup) {
     const QSqlDatabase& db = setup.db;
     ImportReportFiles reports;  // the error report starts afresh
     const ImportPageCache cache(db);
@@ -95,19 +100,21 @@ int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup) {
     const QHash<QString, QString> states = stateNames(db);
 
     ImportProgress progress;
-    progress.totalLines = setup.lines >= 0 ? setup.lines : countLines(data.constData(), data.constData() + data.size());
+    progress.totalLines = setup.lines >= 0 ? setup.lines : LineCounter(text).linesTo(text.size());
     if (setup.progress) setup.progress(progress);
-    LineCounter lines(data);
+    LineCounter lines(text);
     QElapsedTimer sinceProgress;
     sinceProgress.start();
 
     int written = 0;
     BatchClock batch(setup.batching);
-    AdifReader reader(data);
+    AdifReader reader(text);
     AdifRecord record;
     while (reader.next(record)) {
+        // The lines are counted while the record's bytes are still at hand.
+        const qsizetype linesRead = lines.linesTo(reader.offset());
         if (setup.progress && sinceProgress.elapsed() >= kProgressIntervalMs) {
-            progress.linesExamined = std::min(lines.linesTo(reader.offset()), progress.totalLines);
+            progress.linesExamined = std::min(linesRead, progress.totalLines);
             setup.progress(progress);
             sinceProgress.restart();
         }
@@ -130,8 +137,6 @@ int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup) {
         if (batch.recordAdded()) {
             commitWithReports(*transaction, reports);
             transaction.emplace(db);
-            lines.linesTo(reader.offset());  // past the bytes given back
-            if (setup.file) setup.file->release(reader.offset());
             batch.restart();
         }
     }

@@ -22,23 +22,22 @@ void createPassTable(const QSqlDatabase& db);
 // Drops MY_PASS when it exists. Throws core::DbError.
 void dropPassTable(const QSqlDatabase& db);
 
-class AdifFile;
-
 struct SelectiveReadSetup {
     QSqlDatabase db;
     ReadOptions options;      // the confirmations taken (already tested against the file's tags)
     bool onlyNeeded = false;  // only counties in COUNTY that are not confirmed by paper QSL only
     std::function<void(const ImportProgress&)> progress;  // a few times per second
     ImportBatching batching;
-    AdifFile* file = nullptr;  // when given, its pages are given back as the batches commit
-    qsizetype lines = -1;      // the file's lines when already counted
+    qsizetype lines = -1;  // the file's lines when already counted
 };
 
 // Creates MY_PASS afresh and reads the USA county records of the ADIF text into it,
 // writing each QSO to LOG as well, in transactions of setup.batching. The error report
 // is started afresh and lists each QSO stored with a value cut to its column; its
 // lines are on disk before their batch commits. Returns the rows written. Throws
-// core::DbError or ImportError; then the batches committed before stay.
+// core::DbError or ImportError; then the batches committed before stay. A text that
+// changes while it is read (text.changed()) ends with the QSOs read before.
+int readIntoPassTable(AdifSource& text, const SelectiveReadSetup& setup);
 int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup);
 
 struct PassCounty {

@@ -59,8 +59,11 @@ void TForm17::Button3Click() {
         showError(e.message());
         return;
     }
-    const QByteArray& data = file->data();
-    const AdifFileSummary summary = summariseAdif(data, [&file](qsizetype passed) { file->release(passed); });
+    const AdifFileSummary summary = summariseAdif(*file);
+    if (file->changed()) {
+        showError(fileChangedText(AdifPath, QStringLiteral("Nothing was read.")));
+        return;
+    }
     const ReadOptions options = takenConfirmations(summary, ReadOptions{eqslTaken(), lotwTaken()},
                                                    [this](ConfirmationSource source) { confirmationTagMissing(source); });
     if (!ui->SelectNeed->isChecked() && !ui->SelectImp->isChecked()) return;
@@ -84,9 +87,8 @@ void TForm17::Button3Click() {
         setup.options = options;
         setup.onlyNeeded = ui->SelectNeed->isChecked();
         setup.progress = [this](const ImportProgress& p) { showProgress(p); };
-        setup.file = &*file;
         setup.lines = summary.lines;
-        readIntoPassTable(data, setup);
+        readIntoPassTable(*file, setup);
         for (core::DataSet* d : {&core::Dm->log, &core::Dm->Qlog})
             if (d->isActive()) d->requery();
         ADOPass->open();
@@ -100,6 +102,11 @@ void TForm17::Button3Click() {
         showError(failure);
         return;
     }
+    if (file->changed())
+        core::MessageDlgCentered(fileChangedText(AdifPath, QStringLiteral("Only the QSOs read before the change are "
+                                                                          "listed: read the file again when the program "
+                                                                          "that writes it has finished.")),
+                                 core::mtWarning, {core::mbOK}, core::mbOK, 0, this);
     ui->ButtDone->setEnabled(true);
     ui->Button5->setEnabled(true);
     ui->ComboCTY->setEnabled(true);

@@ -16,9 +16,6 @@ namespace adif {
 
 namespace {
 
-// The memory of the source file is given back each time the reading has gone this far.
-constexpr qsizetype kReleaseBytes = 8 << 20;
-
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // ASCII letters only: other characters keep their bytes, so every field's length
@@ -36,11 +33,10 @@ bool sameFile(const QString& a, const QString& b) {
     return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
-// Writes the extract of data to out, a record at a time; returns the records written,
-// or -1 when out refused a write. file, when given, is the mapping of data, whose pages
-// are given back as the reading passes them.
-int writeRecords(const QByteArray& data, QIODevice& out, const ExtractProgress& progress, AdifFile* file) {
-    AdifReader reader(data);
+// Writes the extract of text to out, a record at a time; returns the records written,
+// or -1 when out refused a write.
+int writeRecords(AdifSource& text, QIODevice& out, const ExtractProgress& progress) {
+    AdifReader reader(text);
     AdifRecord record;
     // The header is read with the first record.
     bool more = reader.next(record);
@@ -49,25 +45,27 @@ int writeRecords(const QByteArray& data, QIODevice& out, const ExtractProgress& 
     line += "<EOH>\n";
     if (out.write(line) != line.size()) return -1;
     int count = 0;
-    qsizetype released = 0;
-    LineCounter lines(data);
+    LineCounter lines(text);
     for (; more; more = reader.next(record)) {
         if (isUsaCountyRecord(record)) {
-            const char* begin = data.constData() + reader.recordBegin();
-            const char* end = data.constData() + reader.offset();
-            while (begin < end && isBlank(*begin)) ++begin;
-            line.clear();
-            appendInCapitals(line, begin, end);
-            line += '\n';
-            if (out.write(line) != line.size()) return -1;
+            qsizetype begin = reader.recordBegin();
+            const qsizetype end = reader.offset();
+            while (begin < end && isBlank(static_cast<char>(text.byte(begin)))) ++begin;
+            // A record is copied a piece at a time: a long one is never held whole.
+            while (begin < end) {
+                QByteArrayView piece = text.viewAhead(begin);
+                if (piece.isEmpty()) break;
+                if (piece.size() > end - begin) piece = piece.first(end - begin);
+                line.clear();
+                appendInCapitals(line, piece.begin(), piece.end());
+                begin += piece.size();
+                if (begin >= end) line += '\n';
+                if (out.write(line) != line.size()) return -1;
+            }
             ++count;
         }
-        if (progress) progress(lines.linesTo(reader.offset()), count);
-        if (file && reader.offset() - released >= kReleaseBytes) {
-            lines.linesTo(reader.offset());  // past the bytes given back
-            released = reader.offset();
-            file->release(released);
-        }
+        const qsizetype linesRead = lines.linesTo(reader.offset());
+        if (progress) progress(linesRead, count);
     }
     return count;
 }
@@ -78,7 +76,8 @@ UsaCountyExtract extractUsaCounties(const QByteArray& data, const ExtractProgres
     UsaCountyExtract extract;
     QBuffer buffer(&extract.text);
     buffer.open(QIODevice::WriteOnly);
-    extract.records = writeRecords(data, buffer, progress, nullptr);
+    AdifSource text(data);
+    extract.records = writeRecords(text, buffer, progress);
     return extract;
 }
 
@@ -92,8 +91,9 @@ int writeUsaCountyExtract(const QString& sourcePath, const QString& targetPath, 
     QSaveFile file(targetPath);
     if (!file.open(QIODevice::WriteOnly))
         throw ImportError(QStringLiteral("Cannot create %1: %2").arg(shown, file.errorString()));
-    const int records = writeRecords(source.data(), file, progress, &source);
+    const int records = writeRecords(source, file, progress);
     // An extract not committed is removed with its QSaveFile.
+    if (source.changed()) throw ImportError(fileChangedText(sourcePath, QStringLiteral("No extract was written.")));
     if (records < 0 || !file.commit()) throw ImportError(QStringLiteral("Cannot write %1: %2").arg(shown, file.errorString()));
     return records;
 }
@@ -112,18 +112,22 @@ QString extractPathFor(const QString& path) {
 
 QString filePreview(const QString& path, bool fromHeader) {
     AdifFile file(path);
-    const QByteArray& data = file.data();
     qsizetype begin = 0;
-    if (fromHeader) begin = std::max<qsizetype>(0, indexOfNoCase(data, "<EOH>", [&file](qsizetype passed) { file.release(passed); }));
-    qsizetype end = std::min(data.size(), begin + kPreviewBytes);
-    if (end < data.size()) {
+    if (fromHeader) begin = std::max<qsizetype>(0, indexOfNoCase(file, "<EOH>"));
+    if (begin == 0 && file.view(0, 3) == QByteArrayView("\xEF\xBB\xBF")) begin = 3;  // a byte-order mark is no text
+    QByteArray shown = file.view(begin, kPreviewBytes).toByteArray();
+    qsizetype end = begin + shown.size();
+    if (end < file.size()) {
         // The line is ended unless it is very long.
-        const qsizetype limit = std::min(data.size(), end + kPreviewBytes);
-        const char* lineEnd = static_cast<const char*>(std::memchr(data.constData() + end, '\n', static_cast<size_t>(limit - end)));
-        if (lineEnd) end = lineEnd - data.constData() + 1;
+        const QByteArrayView rest = file.view(end, kPreviewBytes);
+        const qsizetype lineEnd = rest.indexOf('\n');
+        if (lineEnd >= 0) {
+            shown += rest.first(lineEnd + 1);
+            end += lineEnd + 1;
+        }
     }
-    QString text = QString::fromUtf8(data.constData() + begin, end - begin).toUpper();
-    if (end < data.size()) {
+    QString text = QString::fromUtf8(shown).toUpper();
+    if (end < file.size()) {
         if (!text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
         text += QStringLiteral("...");
     }

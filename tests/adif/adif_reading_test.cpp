@@ -3,6 +3,7 @@
 #include "adif/adif_reader.h"
 #include "support/qt_print.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -141,6 +142,9 @@ const MappingCase kMappingCases[] = {
      "name=AL <JOE>;city=LYNN", "name=AL <JOE>;city=LYNN"},
     {"a length too long does not swallow the next field", USA "<CNTY:14>MA,MIDDLESEX\n<BAND:3>20M<EOR>",
      "county=MIDDLESEX;band=20", "county=MIDDLESEX;band=20"},
+    {"a length one short", USA "<CNTY:8>TX,HARRIS<BAND:3>20M<EOR>", "sigla=TX;county=HARRIS", "sigla=TX;county=HARRIS"},
+    {"lengths of ten digits and more", "<CALL:0000000005>K1ABC<DXCC:1000000000>291<CNTY:9223372036854775808>MA,MIDDLESEX"
+     "<BAND:3>20M<EOR>", "call=K1ABC;sigla=MA;county=MIDDLESEX;band=20", "call=K1ABC;sigla=MA;county=MIDDLESEX;band=20"},
 };
 
 #undef USA
@@ -255,6 +259,8 @@ TEST(AdifReading, ReadingIsLinearInTheFilesSize) {
         "<CALL:40>K1ABC<NAME:3000>\xC3\x91<EOR>\n",
         "<CALL:5>K1ABC<NAME:400>AL <JOE:2> <X> \xE2\x82\xAC<QTH:100000><EOR>\n",
         "<CALL:5>K1ABC<BAND:3>20M<DXCC:3>291<CNTY:12>MA,MIDDLESEX<EOR>\n",
+        "<CALL:99999999999999999999999>K1ABC <EOR>\n",
+        "<CNTY:3>TX,HARRIS <NAME:1>JOHN <X:1>Y<EOR>\n",
     };
     for (const char* record : damaged) {
         SCOPED_TRACE(record);
@@ -272,6 +278,33 @@ TEST(AdifReading, ReadingIsLinearInTheFilesSize) {
         EXPECT_LE(ratios[0], 4.0);
         EXPECT_NEAR(ratios[0], ratios[1], 0.05);
     }
+}
+
+// Where a length and the text disagree, the value is the text up to the next field:
+// no field vanishes and none is cut because of its length.
+TEST(AdifReading, LengthsThatDisagreeWithTheTextGiveWayToIt) {
+    const struct {
+        const char* adif;
+        AdifTag tag;
+        const char* value;
+    } cases[] = {
+        {"<CNTY:8>TX,HARRIS<EOR>", AdifTag::Cnty, "TX,HARRIS"},
+        {"<CNTY:0>TX,HARRIS <CALL:5>K1ABC<EOR>", AdifTag::Cnty, "TX,HARRIS"},
+        {"<NAME:4>John Smith\r\n<CALL:5>K1ABC<EOR>", AdifTag::Name, "JOHN SMITH"},
+        {"<NAME:2>Al <Joe> <CALL:5>K1ABC<EOR>", AdifTag::Name, "AL <JOE>"},
+        {"<CALL:1000000000>K1ABC<BAND:3>20M<EOR>", AdifTag::Call, "K1ABC"},
+        {"<CALL:1000000000>K1ABC<BAND:3>20M<EOR>", AdifTag::Band, "20M"},
+        {"<CALL:0000000005>K1ABC<EOR>", AdifTag::Call, "K1ABC"},
+        {"<CALL:9223372036854775808>K1ABC<EOR>", AdifTag::Call, "K1ABC"},
+        {"<CALL:000000000000000000000000000000000000000000005:S>K1ABC<EOR>", AdifTag::Call, "K1ABC"},
+        {"<DXCC:99999999999999999999999999999999>291 <CALL:5>K1ABC<EOR>", AdifTag::Dxcc, "291"},
+        {"<CALL:5>K1ABC<DXCC:0000000003>291<EOR>", AdifTag::Dxcc, "291"},
+        // The count holds and a comment follows: the comment is no part of the value.
+        {"<CNTY:12>WI,WINNEBAGO // Winnebago\n<EOR>", AdifTag::Cnty, "WI,WINNEBAGO"},
+        {"<QSL_RCVD:1>Y // QSL received\n<EOR>", AdifTag::QslRcvd, "Y"},
+        {"<QTH:5>http://x.example<EOR>", AdifTag::Qth, "HTTP://X.EXAMPLE"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(valuesOf(c.adif, c.tag), QStringList(c.value)) << c.adif;
 }
 
 TEST(AdifReading, LengthsRunningPastTheEndOfTheFileAreCut) {
@@ -293,4 +326,127 @@ TEST(AdifReading, SummaryFindsTheConfirmationTagsAndLines) {
     EXPECT_TRUE(adif::summariseAdif("<PROGRAMID:4>LoTW<EOH><QSL_RCVD:1>Y<EOR>").lotwReport);
 }
 
+// Bytes read the way a file is: through readAt, in pieces. Once a read has got past
+// shrinkWhen, the "file" is cut to shrinkTo bytes, as when another program shortens
+// it while it is read.
+class PiecesOf : public adif::AdifSource {
+public:
+    PiecesOf(const QByteArray& bytes, qsizetype piece, qsizetype window = 0, qsizetype shrinkWhen = -1, qsizetype shrinkTo = 0)
+        : bytes_(bytes), shrinkWhen_(shrinkWhen), shrinkTo_(shrinkTo) {
+        readInPieces(bytes_.size(), piece, window);
+    }
+    qsizetype mostHeld = 0;
+
+protected:
+    qint64 readAt(qint64 offset, char* to, qint64 count) override {
+        const qint64 n = std::clamp<qint64>(bytes_.size() - offset, 0, count);
+        std::memcpy(to, bytes_.constData() + offset, static_cast<size_t>(n));
+        if (shrinkWhen_ >= 0 && offset + n > shrinkWhen_) {
+            bytes_.truncate(shrinkTo_);
+            shrinkWhen_ = -1;
+        }
+        mostHeld = std::max(mostHeld, heldBytes());
+        return n;
+    }
+
+private:
+    QByteArray bytes_;
+    qsizetype shrinkWhen_;
+    qsizetype shrinkTo_;
+};
+
+// Each record as "offset: value|value|...", every tag's value.
+QStringList everyValue(AdifReader& reader) {
+    QStringList out;
+    AdifRecord record;
+    while (reader.next(record)) {
+        QStringList values;
+        for (int t = 0; t < adif::kAdifTagCount; ++t) values << record.value(static_cast<AdifTag>(t));
+        out << QString::number(reader.recordBegin()) + '-' + QString::number(reader.offset()) + ": " + values.join('|');
+    }
+    return out;
+}
+
+QByteArray generatedRecords(int count) {
+    QByteArray text = "Generated\n<EOH>\n";
+    for (int i = 0; i < count; ++i)
+        text += "<CALL:" + QByteArray::number(QByteArray::number(i).size() + 1) + ">K" + QByteArray::number(i) +
+                " <DXCC:3>291<CNTY:12>MA,MIDDLESEX<NAME:4>JOHN<EOR>\n";
+    return text;
+}
+
+TEST(AdifReadingInPieces, GivesWhatReadingTheWholeTextGives) {
+    QList<QByteArray> texts = {generatedRecords(300), "\xEF\xBB\xBF<CALL:5>K1ABC<EOR>"};
+    for (const QString& dir : {QStringLiteral(ADIF_TEST_DATA "/samples"), QStringLiteral(ADIF_TEST_DATA "/samples/field-length")})
+        for (const QFileInfo& f : QDir(dir).entryInfoList({"*.adi"}, QDir::Files)) {
+            QFile file(f.filePath());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            texts << file.readAll();
+        }
+    for (const QByteArray& text : texts) {
+        AdifReader whole(text);
+        const QStringList expected = everyValue(whole);
+        ASSERT_FALSE(expected.isEmpty());
+        for (const qsizetype piece : {1, 7, 4096}) {
+            PiecesOf pieces(text, piece);
+            AdifReader reader(pieces);
+            EXPECT_EQ(everyValue(reader), expected) << "pieces of " << piece << ": " << text.left(60).constData();
+            PiecesOf again(text, piece);
+            EXPECT_EQ(adif::summariseAdif(again).lines, adif::summariseAdif(text).lines);
+        }
+    }
+}
+
+TEST(AdifReadingInPieces, AFileThatShrinksEndsWithTheRecordsReadBefore) {
+    const QByteArray text = generatedRecords(2000);
+    const qsizetype half = text.size() / 2;
+    // Shortened behind the reading and ahead of it, and emptied.
+    for (const qsizetype shrinkTo : {half / 2, half + 1000, qsizetype(0)}) {
+        PiecesOf pieces(text, 512, 4096, half, shrinkTo);
+        AdifReader reader(pieces);
+        AdifRecord record;
+        int read = 0;
+        qsizetype lastEnd = 0;
+        while (reader.next(record)) {
+            ASSERT_EQ(record.value(AdifTag::Call), "K" + QString::number(read)) << shrinkTo;
+            ASSERT_EQ(record.value(AdifTag::Name), "JOHN");
+            lastEnd = reader.offset();
+            ++read;
+        }
+        EXPECT_TRUE(pieces.changed());
+        EXPECT_GT(read, 0);
+        // Nothing is read after the piece that found the file shortened.
+        EXPECT_LE(lastEnd, std::max(half, shrinkTo) + 512) << shrinkTo;
+        EXPECT_GT(lastEnd, half - 512) << shrinkTo;
+    }
+}
+
+// A value longer than any column is read as its first bytes, and the window over
+// the file stays its size whatever the record's size.
+TEST(AdifReadingInPieces, ALongValueIsNeverHeldWhole) {
+    QByteArray name = "a";
+    for (int i = 0; i < 3 << 20; ++i) name += "\xC3\xA9";  // é
+    const QByteArray text = "<CALL:5>K1ABC<NAME:" + QByteArray::number(name.size()) + ">" + name +
+                            "<QTH:4>LYNN<EOR><CALL:5>K2ABC<NAME:" + QByteArray::number(name.size() + 10) + ">" + name +
+                            "<EOR><CALL:5>K3ABC<EOR>";
+    const qsizetype window = adif::AdifSource::kMaxView;
+    PiecesOf pieces(text, 64 * 1024, window);
+    AdifReader reader(pieces);
+    AdifRecord record;
+    ASSERT_TRUE(reader.next(record));
+    const QString value = record.value(AdifTag::Name);
+    // Cut before the character the limit falls in.
+    EXPECT_EQ(value.size(), adif::kMaxValueBytes / 2);
+    EXPECT_TRUE(value.startsWith(QString::fromUtf8("AÉÉ")));
+    EXPECT_TRUE(value.endsWith(QString::fromUtf8("ÉÉ")));
+    EXPECT_EQ(record.value(AdifTag::Call), "K1ABC");
+    EXPECT_EQ(record.value(AdifTag::Qth), "LYNN");
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(record.value(AdifTag::Call), "K2ABC");
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(record.value(AdifTag::Call), "K3ABC");
+    EXPECT_LE(pieces.mostHeld, window + 3 * 64 * 1024);
+}
+
 }  // namespace
+

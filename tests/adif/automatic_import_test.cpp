@@ -513,6 +513,96 @@ TEST(ImportReports, AFullDiskIsReportedWithTheSystemsReasonAndTheFile) {
     EXPECT_EQ(QFileInfo(errorReport).size(), 0) << "the part written is taken back";
 }
 
+// Another program shortens the file while it is imported (a logger exporting again
+// to the same name): the import ends with the records read before and says so.
+TEST(AutomaticImport, AFileShortenedWhileItIsReadEndsTheImportWithWhatWasRead) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX");
+    f.open();
+    QString text = kHeader;
+    for (int i = 0; i < 400; ++i) text += qso({{"CALL", qPrintable(QStringLiteral("K%1A").arg(i))}});
+    const QString path = f.writeAdif(text);
+    const qint64 size = QFileInfo(path).size();
+    adif::AutomaticImportSetup setup;
+    setup.dataModule = &f.dm;
+    setup.reading.piece = 1024;
+    setup.reading.window = 4096;
+    // The second pass over the file is the import's: the file is cut there.
+    qint64 last = 0;
+    bool importing = false;
+    setup.reading.pieceRead = [&](qint64 end) {
+        importing = importing || end < last;
+        last = end;
+        if (importing && end > size / 2) QFile::resize(path, size / 4);
+    };
+    const adif::ImportCounters n = adif::runAutomaticImport(path, f.host, setup);
+    const auto log = f.logRows();
+    EXPECT_GT(log.size(), 1u);
+    EXPECT_LT(log.size(), 400u);
+    EXPECT_EQ(log.back()["call"].toString(), QStringLiteral("K%1A").arg(log.size() - 1));
+    EXPECT_EQ(n.fileChanged,
+              "The file " + QDir::toNativeSeparators(path) +
+                  " changed while it was being read (another program shortened or rewrote it). The import ended with the "
+                  "records read before the change: import the file again when the program that writes it has finished.");
+    EXPECT_EQ(f.host.events, QStringList({"records"}));
+    // The progress ends where the reading ended.
+    ASSERT_FALSE(f.host.progressCalls.empty());
+    EXPECT_LT(f.host.progressCalls.back().linesExamined, f.host.progressCalls.back().totalLines);
+
+    // A file rewritten while its lines are counted: nothing is imported.
+    f.writeAdif(text);
+    setup.reading.pieceRead = [&](qint64 end) {
+        if (end > 2048) f.writeAdif(kHeader + qso());
+    };
+    try {
+        adif::runAutomaticImport(path, f.host, setup);
+        ADD_FAILURE() << "no error";
+    } catch (const adif::ImportError& e) {
+        EXPECT_TRUE(e.message().endsWith("Nothing was imported.")) << e.message().toStdString();
+    }
+    EXPECT_EQ(f.logRows().size(), log.size());
+}
+
+// A text in UTF-16 or UTF-32 is refused with its encoding named, never read as an
+// empty file; UTF-8 with a byte-order mark is read as any UTF-8 text.
+TEST(AutomaticImport, FilesInUtf16AreRefusedByName) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX");
+    f.open();
+    const QString adif = kHeader + qso();
+    const QByteArray le(reinterpret_cast<const char*>(adif.utf16()), adif.size() * 2);
+    QByteArray be = le;
+    for (qsizetype i = 0; i + 1 < be.size(); i += 2) std::swap(be[i], be[i + 1]);
+    const std::pair<QByteArray, const char*> cases[] = {
+        {"\xFF\xFE" + le, "UTF-16, little-endian"},
+        {"\xFE\xFF" + be, "UTF-16, big-endian"},
+        {le, "UTF-16, little-endian"},
+        {be, "UTF-16, big-endian"},
+        {QByteArray("\xFF\xFE\0\0", 4) + "<\0\0\0", "UTF-32, little-endian"},
+    };
+    adif::AutomaticImportSetup setup;
+    setup.dataModule = &f.dm;
+    const QString path = f.writeAdif(QString());
+    for (const auto& [bytes, encoding] : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        try {
+            adif::runAutomaticImport(path, f.host, setup);
+            ADD_FAILURE() << "no error for " << encoding;
+        } catch (const adif::ImportError& e) {
+            EXPECT_EQ(e.message(), "The file " + QDir::toNativeSeparators(path) + " is written in " + encoding +
+                                       ": it cannot be imported. Export it again as UTF-8 or ASCII text.");
+        }
+    }
+    EXPECT_TRUE(f.logRows().empty());
+
+    const adif::ImportCounters n = f.import("\xEF\xBB\xBF" + qso());
+    EXPECT_EQ(n.modified, 1);
+    EXPECT_EQ(f.county("MA", "MIDDLESEX")["call"].toString(), "K1ABC");
+}
+
 TEST(ImportReports, SummaryTexts) {
     adif::ImportCounters c;
     c.modified = 12;

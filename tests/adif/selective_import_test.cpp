@@ -3,6 +3,7 @@
 // the filters, Import, the list of cards to find, Done, and the table dropped.
 #include "import_window_fixture.h"
 
+#include "adif/import_input.h"
 #include "adif/selective_import.h"
 #include "core/db_error.h"
 #include "core/functions.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTableView>
 
 namespace {
@@ -373,6 +375,35 @@ TEST(SelectiveReading, AFailureKeepsTheBatchesCommittedBefore) {
     const auto log = f.logRows();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1]["call"].toString(), "K1BBB");
+}
+
+// The file is shortened by another program while its QSOs are read: what was read
+// stays, nothing after it is read, and the file tells that it changed.
+TEST(SelectiveReading, AFileShortenedWhileItIsReadKeepsWhatWasRead) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX");
+    f.open();
+    QString text = kHeader;
+    for (int i = 0; i < 300; ++i) text += qso({{"CALL", qPrintable(QStringLiteral("K%1A").arg(i))}});
+    const QString path = f.writeAdif(text);
+    const qint64 size = QFileInfo(path).size();
+    adif::FileReading reading;
+    reading.piece = 1024;
+    reading.window = 4096;
+    reading.pieceRead = [&](qint64 end) {
+        if (end > size / 2) QFile::resize(path, size / 4);
+    };
+    adif::AdifFile file(path, reading);
+    adif::SelectiveReadSetup setup;
+    setup.db = f.dm.database();
+    setup.lines = 1;
+    const int written = adif::readIntoPassTable(file, setup);
+    EXPECT_TRUE(file.changed());
+    EXPECT_GT(written, 100);
+    EXPECT_LT(written, 200);
+    const auto log = f.logRows();
+    ASSERT_EQ(log.size(), size_t(written));
+    EXPECT_EQ(log.back()["call"].toString(), QStringLiteral("K%1A").arg(written - 1));
 }
 
 TEST_F(SelectiveImportTest, ClosingTheWindowDuringTheRoundDropsMyPass) {

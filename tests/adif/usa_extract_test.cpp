@@ -189,17 +189,13 @@ TEST(UsaExtract, FindsTextWithoutRegardToCase) {
         {"xx eOh EOH", "EOH", 3},       {"abc", "C", 2},       {"<cnty <cnty:", "<CNTY:", 6},
     };
     for (const auto& [data, text, at] : cases) EXPECT_EQ(adif::indexOfNoCase(data, text), at) << data.constData();
-    // Across the pieces the search gives back as it passes them.
-    QByteArray big(8 << 20, ' ');
+    // A text that runs on from one piece of the search into the next.
+    QByteArray big(adif::AdifSource::kMaxView, ' ');
     big.replace(big.size() - 2, 2, "<e");
     big += "oh>";
-    std::vector<qsizetype> passed;
-    const auto heard = [&passed](qsizetype at) { passed.push_back(at); };
-    EXPECT_EQ(adif::indexOfNoCase(big, "<EOH>", heard), (8 << 20) - 2);
-    EXPECT_TRUE(passed.empty());
+    EXPECT_EQ(adif::indexOfNoCase(big, "<EOH>"), adif::AdifSource::kMaxView - 2);
     big.replace(big.size() - 5, 2, "  ");
-    EXPECT_EQ(adif::indexOfNoCase(big, "<EOH>", heard), -1);
-    EXPECT_EQ(passed, std::vector<qsizetype>({8 << 20, (8 << 20) + 3}));
+    EXPECT_EQ(adif::indexOfNoCase(big, "<EOH>"), -1);
 }
 
 TEST(UsaExtract, ThePreviewShowsTheBeginningFromTheHeader) {

@@ -248,11 +248,10 @@ public:
 
 // Reading and mapping: every record read and mapped as the automatic import does.
 void readAndMap(benchmark::State& state, bool damaged) {
-    const adif::AdifFile file(world().adif(kSmall, damaged));
-    const QByteArray& text = file.data();
+    adif::AdifFile file(world().adif(kSmall, damaged));
     const adif::ReadOptions options{true, true};
     for (auto _ : state) {
-        adif::AdifReader reader(text);
+        adif::AdifReader reader(file);
         adif::AdifRecord record;
         adif::AdifQso q;
         int kept = 0;
@@ -265,7 +264,7 @@ void readAndMap(benchmark::State& state, bool damaged) {
         if (kept != kSmall) state.SkipWithError("records lost");
     }
     state.SetItemsProcessed(state.iterations() * kSmall);
-    state.SetBytesProcessed(state.iterations() * text.size());
+    state.SetBytesProcessed(state.iterations() * file.size());
 }
 
 void BM_ReadAdif(benchmark::State& state) { readAndMap(state, false); }
@@ -277,8 +276,9 @@ BENCHMARK(BM_ReadAdifDamagedLengths)->Unit(benchmark::kMillisecond);
 
 // The least any reader does: find each <EOR> in the file.
 void BM_ScanForEor(benchmark::State& state) {
-    const adif::AdifFile file(world().adif(kSmall));
-    const QByteArray& text = file.data();
+    QFile file(world().adif(kSmall));
+    file.open(QIODevice::ReadOnly);
+    const QByteArray text = file.readAll();
     for (auto _ : state) {
         int records = 0;
         for (qsizetype at = 0; (at = text.indexOf("<EOR>", at)) >= 0; at += 5) ++records;

@@ -1,12 +1,16 @@
 // One input for the fuzzing of the ADIF reader and the mapping of both imports:
 // whatever the bytes, reading ends, looks at each byte a bounded number of times,
-// moves forward, and gives values without control characters.
+// moves forward, and gives values without control characters; and read in small
+// pieces, as files are, it gives what it gives over the bytes held whole.
 #include "adif/adif_mapping.h"
 #include "adif/adif_reader.h"
 #include "adif/county_names.h"
 
 #include <QByteArray>
+#include <QStringList>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,6 +41,32 @@ bool sameQso(const adif::AdifQso& a, const adif::AdifQso& b) {
            a.eqslRcvd == b.eqslRcvd && a.lotwRcvd == b.lotwRcvd && a.status == b.status;
 }
 
+// The bytes read through readAt in pieces of a few bytes, as a file is read.
+class Pieces : public adif::AdifSource {
+public:
+    Pieces(const QByteArray& bytes, qsizetype piece) : bytes_(bytes) { readInPieces(bytes.size(), piece, 2 * piece); }
+
+protected:
+    qint64 readAt(qint64 offset, char* to, qint64 count) override {
+        const qint64 n = std::clamp<qint64>(bytes_.size() - offset, 0, count);
+        std::memcpy(to, bytes_.constData() + offset, static_cast<size_t>(n));
+        return n;
+    }
+
+private:
+    const QByteArray& bytes_;
+};
+
+QStringList everyValue(adif::AdifReader& reader) {
+    QStringList out;
+    adif::AdifRecord record;
+    while (reader.next(record)) {
+        out << QString::number(reader.recordBegin()) + QLatin1Char('-') + QString::number(reader.offset());
+        for (int t = 0; t < adif::kAdifTagCount; ++t) out << record.value(static_cast<adif::AdifTag>(t));
+    }
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -63,5 +93,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     check(reader.bytesExamined() <= 8 * data.size() + 64, "the reader looked at the bytes too many times");
     const adif::AdifFileSummary summary = adif::summariseAdif(data);
     check(summary.lines >= 0, "a negative line count");
+
+    adif::AdifReader whole(data);
+    const QStringList expected = everyValue(whole);
+    Pieces pieces(data, 1 + static_cast<qsizetype>(size % 13));
+    adif::AdifReader inPieces(pieces);
+    check(everyValue(inPieces) == expected, "reading in pieces gives other records");
+    Pieces again(data, 1 + static_cast<qsizetype>(size % 7));
+    const adif::AdifFileSummary piecesSummary = adif::summariseAdif(again);
+    check(piecesSummary.lines == summary.lines && piecesSummary.eqslTag == summary.eqslTag &&
+              piecesSummary.lotwTag == summary.lotwTag && piecesSummary.lotwReport == summary.lotwReport,
+          "the summary of the pieces differs");
     return 0;
 }
