@@ -70,15 +70,38 @@ int titleWidth(const QHeaderView* header, int section) {
            2 * margin + 1;
 }
 
-int contentsWidth(const QTableView* grid, int column) {
+namespace {
+
+// The data set behind a grid's model, if any.
+const DataSet* dataSetOf(const QAbstractItemModel* m) {
+    if (const auto* view = qobject_cast<const GridColumns*>(m)) return view->dataSet();
+    return qobject_cast<const DataSet*>(m);
+}
+
+// The rows a column's width is measured on: those in memory.
+std::vector<int> measuredRows(const QTableView* grid) {
+    const QAbstractItemModel* m = grid->model();
+    std::vector<int> rows;
+    if (const DataSet* data = dataSetOf(m)) {
+        rows = data->rowsHeld();
+        if (rows.size() > static_cast<size_t>(kMeasuredRows)) rows.resize(kMeasuredRows);
+    } else {
+        const int n = std::min(m->rowCount(), kMeasuredRows);
+        for (int r = 0; r < n; ++r) rows.push_back(r);
+    }
+    return rows;
+}
+
+int widthOf(const QTableView* grid, int column, const std::vector<int>& rows, bool withTitle) {
     const QAbstractItemModel* m = grid->model();
     int width = 0;
-    if (!grid->horizontalHeader()->isHidden()) width = titleWidth(grid->horizontalHeader(), column);
+    if (withTitle && !grid->horizontalHeader()->isHidden()) width = titleWidth(grid->horizontalHeader(), column);
     const int textMargin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
     const int grid1 = grid->showGrid() ? 1 : 0;
     const QFontMetrics viewMetrics(grid->font());
-    const int rows = std::min(m->rowCount(), kMeasuredRows);
-    for (int r = 0; r < rows; ++r) {
+    const int count = m->rowCount();
+    for (int r : rows) {
+        if (r >= count) break;
         const QModelIndex index = m->index(r, column);
         const QString text = index.data(Qt::DisplayRole).toString();
         if (text.isEmpty()) continue;
@@ -90,13 +113,23 @@ int contentsWidth(const QTableView* grid, int column) {
     return width;
 }
 
-void fitColumnsToContents(QTableView* grid) {
+// Widens the shown columns that the rows need more room for.
+void widenFor(QTableView* grid, const std::vector<int>& rows, bool withTitle) {
     if (!grid->model()) return;
     for (int c = 0; c < grid->model()->columnCount(); ++c) {
         if (grid->isColumnHidden(c)) continue;
-        const int wanted = contentsWidth(grid, c);
+        const int wanted = widthOf(grid, c, rows, withTitle);
         if (wanted > grid->columnWidth(c)) grid->setColumnWidth(c, wanted);
     }
+}
+
+}  // namespace
+
+int contentsWidth(const QTableView* grid, int column) { return widthOf(grid, column, measuredRows(grid), true); }
+
+void fitColumnsToContents(QTableView* grid) {
+    if (!grid->model()) return;
+    widenFor(grid, measuredRows(grid), true);
 }
 
 void GridColumns::arrange(QTableView* grid) const {
@@ -110,6 +143,8 @@ void GridColumns::arrange(QTableView* grid) const {
         header->moveSection(header->visualIndex(logical), visual++);
         grid->setColumnWidth(logical, c.width > 0 ? c.width : header->minimumSectionSize());
     }
+    // A windowed data set tells the grid of every row once they are counted.
+    if (data_->windowed() && data_->isActive()) data_->recordCount();
     fitColumnsToContents(grid);
     if (data_->recNo() >= 0) grid->selectRow(data_->recNo());
 }
@@ -128,6 +163,16 @@ GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
         grid->installEventFilter(new FitOnShow(grid));
     }
     DataSet* data = view->dataSet();
+    // Rows read while the grid paints widen the columns afterwards, if they are still held.
+    QObject::connect(
+        data, &DataSet::rowsRead, view,
+        [data, grid](int first, int last) {
+            std::vector<int> rows;
+            for (int r : data->rowsHeld())
+                if (r >= first && r <= last) rows.push_back(r);
+            widenFor(grid, rows, false);
+        },
+        Qt::QueuedConnection);
     QObject::connect(data, &DataSet::afterScroll, view, [data, grid] {
         if (data->recNo() >= 0) grid->selectRow(data->recNo());
     });
