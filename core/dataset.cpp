@@ -184,8 +184,11 @@ void DataSet::load() {
         changes_ = TableChanges::of(db());
         if (changes_) {
             seenChanges_ = changes_->changesTo(windowTable_);
+            // Grids hear of a change at once; without one the data set waits until asked.
             changesLink_ = connect(changes_.get(), &TableChanges::changed, this, [this] {
-                if (isActive()) sync();
+                if (!isActive()) return;
+                catchUp();
+                if (hasViews()) updateViews();
             });
         }
         // Only the columns: the rows are read as they are needed.

@@ -155,7 +155,9 @@ GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
     grid->setModel(view);
     if (old && old->parent() == grid && old != view) old->deleteLater();
     view->arrange(grid);
-    QObject::connect(view, &QAbstractItemModel::modelReset, grid, [view, grid] { view->arrange(grid); });
+    QObject::connect(view, &QAbstractItemModel::modelReset, grid, [view, grid] {
+        if (grid->model() == view) view->arrange(grid);
+    });
     QObject::connect(view, &QAbstractItemModel::rowsInserted, grid, [grid] { fitColumnsToContents(grid); });
     // Fonts and style sheets take effect when the grid is first shown.
     if (!grid->property("fitsOnShow").toBool()) {
