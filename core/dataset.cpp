@@ -303,11 +303,16 @@ DataSet::Row DataSet::readRow(const QSqlQuery& q) const {
     return r;
 }
 
-// The rows of the data set that meet the extra condition, in its order (or the reverse).
+// The rows of the data set that meet the extra condition, in its order (or the reverse),
+// cut by the tail (LIMIT/OFFSET).
 std::vector<DataSet::Row> DataSet::windowSelect(const QString& extra, const QVariantList& extraValues, const QString& tail,
                                                 bool reversed) const {
-    const QString text = QStringLiteral("SELECT rowid AS %1, * FROM %2%3%4%5")
-                             .arg(kRowIdColumn, quoteIdent(windowTable_), windowWhere(extra), windowOrder(reversed), tail);
+    // The rows' places are found first, from what an index may hold (the condition's and
+    // the order's fields); only the rows chosen are then read whole.
+    const QString table = quoteIdent(windowTable_);
+    const QString order = windowOrder(reversed);
+    const QString text = QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid IN (SELECT rowid FROM %2%3%4%5)%4")
+                             .arg(kRowIdColumn, table, windowWhere(extra), order, tail);
     QSqlQuery q(db());
     q.setForwardOnly(true);
     if (!q.prepare(text)) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
