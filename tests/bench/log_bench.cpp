@@ -379,6 +379,38 @@ void previousQsos(benchmark::State& state, const char* tab, const char* typed) {
 void BM_PreviousQsosAllStatesST(benchmark::State& state) { previousQsos(state, "states", "ST"); }
 void BM_PreviousQsosTexasA(benchmark::State& state) { previousQsos(state, "TX", "A"); }
 
+// A letter typed into the previous-QSOs window's Search Call, on the "ST" list of every
+// state, that no listed call begins with: the search passes over the whole list.
+void BM_PreviousQsosSearchMissingCall(benchmark::State& state) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    logbook::TForm9 window;
+    s.form->setPreviousQsosWindow(&window);
+    s.form->Claimcounty1Click();
+    s.chooseState("states");
+    QLineEdit* county = s.edit("Edicty");
+    county->clear();
+    county->setFocus();
+    QTest::keyClicks(county, QStringLiteral("ST"));
+    QTimer::singleShot(0, &window, [&] {
+        QTest::qWaitForWindowExposed(&window);
+        auto* search = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        QTest::keyClicks(search, kOnceCall.chopped(2));
+        s.settle();
+        for (auto _ : state) {
+            QTest::keyClick(search, kOnceCall.at(kOnceCall.size() - 2).toLatin1());
+            s.settle();
+            state.PauseTiming();
+            QTest::keyClick(search, Qt::Key_Backspace);
+            s.settle();
+            state.ResumeTiming();
+        }
+        window.close();
+    });
+    s.form->findChild<QAction*>(QStringLiteral("PreviousQSO1"))->trigger();
+    reportLogRows(state, s);
+    s.form->setPreviousQsosWindow(nullptr);
+}
+
 std::unique_ptr<adif::TForm17> importWindow() {
     return std::make_unique<adif::TForm17>(adif::LoggingWindowAccess{[] { return false; }, [] {}, [] {}});
 }
@@ -513,6 +545,7 @@ BENCHMARK(BM_ScoreUpdate)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_EndOfImport)->Apply(sizes);
 BENCHMARK(BM_PreviousQsosAllStatesST)->Apply(sizes)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_PreviousQsosTexasA)->Apply(sizes)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_PreviousQsosSearchMissingCall)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_ImportWindowShown)->Apply(sizes)->Iterations(5);
 BENCHMARK(BM_ImportLogGridToTheEnd)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_MrcCallSearch)->Apply(sizes);

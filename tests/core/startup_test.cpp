@@ -98,7 +98,7 @@ QStringList logIndexes(const QSqlDatabase& db) {
 }
 
 TEST(Startup, LogLookupsAreIndexedWhereTheIndexesAreMissing) {
-    const QStringList all = {"log_call", "log_call_data_county", "log_county_call", "log_sigla_county_call"};
+    const QStringList all = {"log_call_data_county", "log_county_call", "log_sigla_county_call"};
     {
         testsupport::TempProgramFolder folder;
         buildOldShape(folder.file("county.db"));
@@ -117,7 +117,7 @@ TEST(Startup, LogLookupsAreIndexedWhereTheIndexesAreMissing) {
         core::TDm dm;
         core::runStartupWork(dm);
         EXPECT_EQ(logIndexes(dm.database()), all);
-        EXPECT_EQ(dm.Comm1.history().filter("CREATE INDEX").size(), 4);
+        EXPECT_EQ(dm.Comm1.history().filter("CREATE INDEX").size(), 3);
     }
 }
 
@@ -127,7 +127,7 @@ TEST(Startup, AFailingIndexStepLeavesTheLogAsItWas) {
         testsupport::FixtureDb f(folder.file("county.db"));
         // A name that the last index of the step cannot take: the step fails as a whole,
         // the indexes made before it included.
-        f.info().exec("DROP INDEX log_call").exec("DROP INDEX log_sigla_county_call").exec("PRAGMA user_version = 0");
+        f.info().exec("DROP INDEX log_sigla_county_call").exec("PRAGMA user_version = 0");
         f.exec("DROP INDEX log_call_data_county").exec("DROP INDEX log_county_call").exec("CREATE VIEW log_county_call AS SELECT 1");
     }
     core::TDm dm;
