@@ -278,12 +278,6 @@ std::vector<DataSet::OrderTerm> DataSet::orderTerms() const {
     return terms;
 }
 
-bool DataSet::orderUses(int field) const {
-    for (const OrderTerm& t : orderTerms())
-        if (fieldIndex(t.field) == field) return true;
-    return false;
-}
-
 QString DataSet::windowOrder(bool reversed) const {
     const QString direction = reversed ? QStringLiteral(" DESC") : QString();
     QStringList parts;
@@ -508,7 +502,7 @@ void DataSet::resolveCurrent() const {
     int index = std::max(cur_, 0);
     if (!hasRow(index)) index = totalRows() - 1;
     cur_ = index;
-    if (cur_ < 0) eof_ = bof_ = true;
+    eof_ = bof_ = cur_ < 0;
 }
 
 void DataSet::updateViews(bool forceSignal) {

@@ -165,7 +165,6 @@ private:
     QString windowWhere(const QString& extra) const;
     std::vector<OrderTerm> orderTerms() const;
     QString windowOrder(bool reversed = false) const;
-    bool orderUses(int field) const;
     QVariantList windowValues(const QVariantList& extra) const;
     Row readRow(const class QSqlQuery& q) const;
     std::vector<Row> windowSelect(const QString& extra, const QVariantList& extraValues, const QString& tail,
