@@ -32,12 +32,14 @@ public:
 }  // namespace
 
 void showInImportGrid(QTableView* grid, core::DataSet* data, std::vector<GridColumn> columns) {
-    core::showInGrid(grid, new ImportGridColumns(data, std::move(columns), grid));
+    // The grid's look first: set on a grid that already holds the whole log, each of these
+    // would pass over all its rows again.
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->setDefaultSectionSize(18);
     grid->setStyleSheet(QStringLiteral("QTableView { background: #ECEEF0; } QHeaderView::section { background: #C9C8AB; }"));
+    core::showInGrid(grid, new ImportGridColumns(data, std::move(columns), grid));
 }
 
 }  // namespace adif

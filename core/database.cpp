@@ -1,6 +1,7 @@
 #include "core/database.h"
 
 #include "core/db_error.h"
+#include "core/sql_extensions.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -82,6 +83,7 @@ QSqlDatabase openDatabaseFile(const QString& path, const QString& connectionName
         throw DbError(QStringLiteral("The database file %1 cannot be read: %2").arg(fi.absoluteFilePath(), why));
     }
     execSql(db, QStringLiteral("PRAGMA foreign_keys=OFF"));
+    extendConnection(db);
     return db;
 }
 
@@ -89,6 +91,7 @@ void closeDatabase(const QString& connectionName) {
     if (!QSqlDatabase::contains(connectionName)) return;
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        releaseConnection(db);
         if (db.isOpen()) db.close();
     }
     openTransactions().erase(connectionName);

@@ -2,7 +2,9 @@
 
 #include "core/database.h"
 #include "core/db_error.h"
+#include "core/sql_extensions.h"
 
+#include <QMetaMethod>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,9 +16,6 @@ namespace core {
 namespace {
 
 const QString kRowIdColumn = QStringLiteral("__rid");
-// Rows per block of a windowed data set, and the blocks it keeps at most.
-constexpr int kBlockRows = 128;
-constexpr size_t kMaxBlocks = 8;
 
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
@@ -24,23 +23,6 @@ QString quoteIdent(const QString& name) {
     QString n = name;
     n.replace('"', QLatin1String("\"\""));
     return '"' + n + '"';
-}
-
-// Order of two values for a client-side sort: nulls first, numbers as numbers,
-// texts without regard to case.
-int compareForSort(const QVariant& a, const QVariant& b) {
-    const bool an = isNullValue(a), bn = isNullValue(b);
-    if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
-    const auto numeric = [](const QVariant& v) {
-        const int t = v.typeId();
-        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double
-            || t == QMetaType::UInt || t == QMetaType::ULongLong;
-    };
-    if (numeric(a) && numeric(b)) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
 }
 
 QString escapeLike(const QString& text) {
@@ -80,6 +62,27 @@ void DataSet::setSql(const QString& sql, const QVariantList& values) {
 void DataSet::setWindowed(bool on) {
     if (isActive()) close();
     windowed_ = on;
+}
+
+std::vector<int> DataSet::rowsHeld() const {
+    std::vector<int> out;
+    if (!windowActive_) {
+        out.resize(view_.size());
+        for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<int>(i);
+        return out;
+    }
+    syncQuietly();
+    for (const Block& b : blocks_)
+        for (int i = 0; i < static_cast<int>(b.rows.size()); ++i)
+            if (b.number * blockRows_ + i < known_) out.push_back(b.number * blockRows_ + i);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void DataSet::setWindowSize(int blockRows, int maxBlocks) {
+    if (isActive()) close();
+    blockRows_ = std::max(1, blockRows);
+    maxBlocks_ = static_cast<size_t>(std::max(2, maxBlocks));
 }
 
 int DataSet::rowsInMemory() const {
@@ -128,6 +131,9 @@ void DataSet::close() {
     forgetBlocks();
     total_ = -1;
     known_ = 0;
+    disconnect(changesLink_);
+    changes_.reset();
+    curPending_ = viewsPending_ = countedBefore_ = false;
     endResetModel();
 }
 
@@ -198,14 +204,35 @@ void DataSet::load() {
         const auto m = plain.match(sql_);
         if (m.hasMatch() && !compound.match(m.captured(2)).hasMatch() && !m.captured(2).trimmed().startsWith(',')) {
             baseTable_ = m.captured(1);
-            if (windowed_) windowActive_ = parseWindowedQuery(baseTable_, m.captured(2));
-            text = QStringLiteral("SELECT rowid AS %1, * FROM %2%3").arg(kRowIdColumn, baseTable_, m.captured(2));
+            const bool simple = parseWindowedQuery(baseTable_, m.captured(2));
+            windowActive_ = windowed_ && simple;
+            if (simple) {
+                // Rows of equal keys in the order of their rowids, as a windowed data set has them.
+                QStringList order;
+                for (const QString& f : windowOrder_) order << quoteIdent(f);
+                order << QStringLiteral("rowid");
+                text = QStringLiteral("SELECT rowid AS %1, * FROM %2%3 ORDER BY %4")
+                           .arg(kRowIdColumn, baseTable_,
+                                windowWhere_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + windowWhere_, order.join(','));
+            } else {
+                text = QStringLiteral("SELECT rowid AS %1, * FROM %2%3").arg(kRowIdColumn, baseTable_, m.captured(2));
+            }
         } else {
             text = sql_;
         }
         values = sqlValues_;
     }
     if (windowActive_) {
+        changes_ = TableChanges::of(db());
+        if (changes_) {
+            seenChanges_ = changes_->changesTo(windowTable_);
+            // Grids hear of a change at once; without one the data set waits until asked.
+            changesLink_ = connect(changes_.get(), &TableChanges::changed, this, [this] {
+                if (!isActive()) return;
+                catchUp();
+                if (hasViews()) updateViews();
+            });
+        }
         // Only the columns: the rows are read as they are needed.
         text = QStringLiteral("SELECT rowid AS %1, * FROM %2%3 LIMIT 0").arg(kRowIdColumn, quoteIdent(windowTable_), windowWhere(QString()));
         values = windowValues({});
@@ -284,12 +311,22 @@ QString DataSet::windowWhere(const QString& extra) const {
     return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
-QStringList DataSet::windowOrderFields() const { return sortFields_.isEmpty() ? windowOrder_ : sortFields_; }
+// The order of a windowed data set: the fields of setSort (ordered as the in-memory sort
+// orders them), then those of the query's ORDER BY; rowid breaks ties. A static data set
+// sorts its rows in a stable way, which comes to the same.
+std::vector<DataSet::OrderTerm> DataSet::orderTerms() const {
+    std::vector<OrderTerm> terms;
+    for (const QString& f : sortFields_) terms.push_back({fields_.value(fieldIndex(f), f), true});
+    for (const QString& f : windowOrder_) terms.push_back({f, false});
+    return terms;
+}
 
-QString DataSet::windowOrder() const {
+QString DataSet::windowOrder(bool reversed) const {
+    const QString direction = reversed ? QStringLiteral(" DESC") : QString();
     QStringList parts;
-    for (const QString& f : windowOrderFields()) parts << quoteIdent(f);
-    parts << QStringLiteral("rowid");
+    for (const OrderTerm& t : orderTerms())
+        parts << quoteIdent(t.field) + (t.sortText ? QStringLiteral(" COLLATE SORTTEXT") : QString()) + direction;
+    parts << QStringLiteral("rowid") + direction;
     return QStringLiteral(" ORDER BY ") + parts.join(',');
 }
 
@@ -303,9 +340,16 @@ DataSet::Row DataSet::readRow(const QSqlQuery& q) const {
     return r;
 }
 
-std::vector<DataSet::Row> DataSet::windowSelect(const QString& extra, const QVariantList& extraValues, const QString& tail) const {
-    const QString text = QStringLiteral("SELECT rowid AS %1, * FROM %2%3%4%5")
-                             .arg(kRowIdColumn, quoteIdent(windowTable_), windowWhere(extra), windowOrder(), tail);
+// The rows of the data set that meet the extra condition, in its order (or the reverse),
+// cut by the tail (LIMIT/OFFSET).
+std::vector<DataSet::Row> DataSet::windowSelect(const QString& extra, const QVariantList& extraValues, const QString& tail,
+                                                bool reversed) const {
+    // The rows' places are found first, from what an index may hold (the condition's and
+    // the order's fields); only the rows chosen are then read whole.
+    const QString table = quoteIdent(windowTable_);
+    const QString order = windowOrder(reversed);
+    const QString text = QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid IN (SELECT rowid FROM %2%3%4%5)%4")
+                             .arg(kRowIdColumn, table, windowWhere(extra), order, tail);
     QSqlQuery q(db());
     q.setForwardOnly(true);
     if (!q.prepare(text)) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
@@ -313,6 +357,7 @@ std::vector<DataSet::Row> DataSet::windowSelect(const QString& extra, const QVar
     if (!q.exec()) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
     std::vector<Row> rows;
     while (q.next()) rows.push_back(readRow(q));
+    if (reversed) std::reverse(rows.begin(), rows.end());
     return rows;
 }
 
@@ -328,15 +373,16 @@ QString DataSet::keyCondition(const Row& row, bool after, QVariantList* binds) c
     QStringList alternatives;
     QStringList equalSoFar;
     QVariantList equalBinds;
-    for (const QString& f : windowOrderFields()) {
-        const QVariant v = row.values[fieldIndex(f)];
-        const QString c = quoteIdent(f);
+    for (const OrderTerm& t : orderTerms()) {
+        const QVariant v = row.values[fieldIndex(t.field)];
+        const QString c = quoteIdent(t.field);
+        const QString collate = t.sortText ? QStringLiteral(" COLLATE SORTTEXT") : QString();
         if (!isNullValue(v)) {
             QStringList alt = equalSoFar;
-            alt << (after ? QStringLiteral("%1 > ?").arg(c) : QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(c));
+            alt << (after ? QStringLiteral("%1 > ?%2").arg(c, collate) : QStringLiteral("(%1 < ?%2 OR %1 IS NULL)").arg(c, collate));
             alternatives << alt.join(QStringLiteral(" AND "));
             *binds << equalBinds << v;
-            equalSoFar << c + QStringLiteral(" = ?");
+            equalSoFar << c + QStringLiteral(" = ?") + collate;
             equalBinds << v;
         } else {
             if (after) {
@@ -362,8 +408,9 @@ int DataSet::positionOf(const Row& row) const {
     return static_cast<int>(windowCount(before, binds));
 }
 
-// The SQL condition that a Locate on the fields makes, with its values added to binds.
-// Null and empty compare alike, as in a static data set.
+// The SQL condition that a Locate on the fields makes, with its values added to binds:
+// locate_match decides, as locateMatches does for a static data set; a case-sensitive
+// search first narrows the rows by conditions the log's indexes serve.
 QString DataSet::matchCondition(const QStringList& names, const QVariantList& values, int options, QVariantList* binds) const {
     const bool partial = options & PartialKey;
     const bool caseless = options & CaseInsensitive;
@@ -375,21 +422,15 @@ QString DataSet::matchCondition(const QStringList& names, const QVariantList& va
             if (!partial) parts << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(c);
             continue;
         }
-        if (partial) {
+        if (!caseless && partial) {
             parts << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(c);
             *binds << escapeLike(want) + '%';
-            if (!caseless) {
-                parts << QStringLiteral("substr(%1, 1, %2) = ? COLLATE BINARY").arg(c).arg(want.size());
-                *binds << want;
-            }
-        } else {
+        } else if (!caseless) {
             parts << QStringLiteral("%1 = ? COLLATE NOCASE").arg(c);
             *binds << want;
-            if (!caseless) {
-                parts << QStringLiteral("%1 = ? COLLATE BINARY").arg(c);
-                *binds << want;
-            }
         }
+        parts << QStringLiteral("locate_match(%1, ?, %2, %3)").arg(c).arg(partial ? 1 : 0).arg(caseless ? 1 : 0);
+        *binds << want;
     }
     return parts.join(QStringLiteral(" AND "));
 }
@@ -414,17 +455,14 @@ bool DataSet::findFirst(const QString& fields, const QVariantList& values, int o
         *found = rows.front();
         return true;
     }
-    const Qt::CaseSensitivity cs = (options & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool caseless = options & CaseInsensitive;
     const bool partial = options & PartialKey;
     for (int i = 0; i < static_cast<int>(view_.size()); ++i) {
         const Row& r = rows_[view_[i]];
         bool all = true;
         for (size_t k = 0; k < idx.size() && all; ++k) {
-            const QVariant& have = r.values[idx[k]];
             const QVariant& want = values[static_cast<int>(k)];
-            const QString h = isNullValue(have) ? QString() : have.toString();
-            const QString w = isNullValue(want) ? QString() : want.toString();
-            all = partial ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
+            all = locateMatches(r.values[idx[k]], isNullValue(want) ? QString() : want.toString(), partial, caseless);
         }
         if (all) {
             *found = r;
@@ -435,7 +473,7 @@ bool DataSet::findFirst(const QString& fields, const QVariantList& values, int o
     return false;
 }
 
-void DataSet::forgetBlocks() {
+void DataSet::forgetBlocks() const {
     blocks_.clear();
     curLoaded_ = false;
 }
@@ -452,14 +490,140 @@ void DataSet::resetWindow() {
     forgetBlocks();
     total_ = -1;
     known_ = 0;
+    curPending_ = viewsPending_ = countedBefore_ = false;
+}
+
+bool DataSet::hasViews() const {
+    static const QMetaMethod reset = QMetaMethod::fromSignal(&QAbstractItemModel::modelReset);
+    return isSignalConnected(reset);
+}
+
+// The table was written to: what the data set holds is let go of; the current row is to
+// be found again by keepRowid (-1: the row at the cursor's place) and the grids told.
+void DataSet::markChanged(qint64 keepRowid) const {
+    if (!curPending_) {
+        curPending_ = true;
+        pendingRowid_ = keepRowid;
+    }
+    if (!viewsPending_) {
+        viewsPending_ = true;
+        countedBefore_ = total_ >= 0;
+    }
+    forgetBlocks();
+    total_ = -1;
+}
+
+void DataSet::catchUp() const {
+    if (!windowActive_ || !changes_ || state_ == State::Inactive) return;
+    const quint64 now = changes_->changesTo(windowTable_);
+    if (now == seenChanges_) return;
+    seenChanges_ = now;
+    qint64 keep = -1;
+    if (curLoaded_) {
+        keep = curRow_.rowid;
+    } else if (cur_ >= 0) {
+        for (const Block& b : blocks_)
+            if (b.number == cur_ / blockRows_ && cur_ % blockRows_ < static_cast<int>(b.rows.size()))
+                keep = b.rows[cur_ % blockRows_].rowid;
+    }
+    markChanged(curPending_ ? pendingRowid_ : keep);
+}
+
+void DataSet::resolveCurrent() const {
+    if (!curPending_) return;
+    curPending_ = false;
+    if (pendingRowid_ >= 0) {
+        const std::vector<Row> rows = windowSelect(QStringLiteral("rowid = ?"), {pendingRowid_}, QStringLiteral(" LIMIT 1"));
+        if (!rows.empty()) {
+            cur_ = positionOf(rows.front());
+            curRow_ = rows.front();
+            curLoaded_ = true;
+            return;
+        }
+    }
+    // The row that now stands at the cursor's place, or the last one.
+    int index = std::max(cur_, 0);
+    if (!hasRow(index)) index = totalRows() - 1;
+    cur_ = index;
+    eof_ = bof_ = cur_ < 0;
+}
+
+void DataSet::updateViews(bool forceSignal) {
+    if (!viewsPending_) return;
+    const int oldIndex = cur_;
+    const qint64 oldRowid = curPending_ ? pendingRowid_ : (curLoaded_ ? curRow_.rowid : -1);
+    resolveCurrent();
+    viewsPending_ = false;
+    int rows = 0;
+    if (countedBefore_) {
+        rows = totalRows();
+    } else if (known_ > 0) {
+        // The rows the grids knew of, as far as they are still there.
+        rows = static_cast<int>(queryValue(db(), QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1%2 LIMIT %3)")
+                                                     .arg(quoteIdent(windowTable_), windowWhere(QString()))
+                                                     .arg(known_),
+                                           windowValues({}))
+                                    .toLongLong());
+        if (rows < known_) total_ = rows;
+    }
+    beginResetModel();
+    known_ = std::max(rows, cur_ + 1);
+    endResetModel();
+    if (forceSignal || cur_ != oldIndex || oldRowid < 0 || !curLoaded_ || curRow_.rowid != oldRowid) emit afterScroll();
+}
+
+void DataSet::afterOwnWrite(qint64 keepRowid, bool forceSignal) {
+    if (changes_) seenChanges_ = changes_->changesTo(windowTable_);
+    curPending_ = false;
+    markChanged(keepRowid);
+    if (cur_ < 0) cur_ = 0;
+    eof_ = bof_ = false;
+    updateViews(forceSignal);
+}
+
+void DataSet::sync() {
+    catchUp();
+    if (viewsPending_) updateViews();
+}
+
+void DataSet::syncQuietly() const {
+    catchUp();
+    // Without a grid nobody is to be told; with one, the grid hears of it from the
+    // event loop, outside its painting.
+    if (viewsPending_ && !hasViews()) const_cast<DataSet*>(this)->updateViews();
+    else resolveCurrent();
+}
+
+// Reads one block of rows: after the block before it or before the block after it when
+// one of them is in memory (an index finds the place), else counted off from the nearer
+// end of the rows.
+std::vector<DataSet::Row> DataSet::readBlock(int number) const {
+    const Block* before = nullptr;
+    const Block* after = nullptr;
+    for (const Block& p : blocks_) {
+        if (p.number == number - 1 && static_cast<int>(p.rows.size()) == blockRows_) before = &p;
+        if (p.number == number + 1 && !p.rows.empty()) after = &p;
+    }
+    const QString limit = QStringLiteral(" LIMIT %1").arg(blockRows_);
+    QVariantList binds;
+    if (before) return windowSelect(keyCondition(before->rows.back(), true, &binds), binds, limit);
+    if (after) return windowSelect(keyCondition(after->rows.front(), false, &binds), binds, limit, true);
+    const qint64 start = qint64(number) * blockRows_;
+    if (total_ >= 0) {
+        const qint64 end = std::min<qint64>(start + blockRows_, total_);
+        if (end <= start) return {};
+        if (total_ - end < start)
+            return windowSelect(QString(), {}, QStringLiteral(" LIMIT %1 OFFSET %2").arg(end - start).arg(total_ - end), true);
+    }
+    return windowSelect(QString(), {}, QStringLiteral(" LIMIT %1 OFFSET %2").arg(blockRows_).arg(start));
 }
 
 const DataSet::Row* DataSet::rowAt(int index) const {
     if (index < 0) return nullptr;
     if (!windowActive_) return index < static_cast<int>(view_.size()) ? &rows_[view_[index]] : nullptr;
     if (total_ >= 0 && index >= total_) return nullptr;
-    const int number = index / kBlockRows;
-    const int offset = index % kBlockRows;
+    const int number = index / blockRows_;
+    const int offset = index % blockRows_;
     for (Block& b : blocks_) {
         if (b.number != number) continue;
         b.used = ++useClock_;
@@ -468,26 +632,20 @@ const DataSet::Row* DataSet::rowAt(int index) const {
     Block b;
     b.number = number;
     b.used = ++useClock_;
-    // The block after one in memory starts after its last row (the index finds it); any
-    // other is counted off from the start.
-    const Block* previous = nullptr;
-    for (const Block& p : blocks_)
-        if (p.number == number - 1 && static_cast<int>(p.rows.size()) == kBlockRows) previous = &p;
-    if (previous) {
-        QVariantList binds;
-        const QString after = keyCondition(previous->rows.back(), true, &binds);
-        b.rows = windowSelect(after, binds, QStringLiteral(" LIMIT %1").arg(kBlockRows));
-    } else {
-        b.rows = windowSelect(QString(), {}, QStringLiteral(" LIMIT %1 OFFSET %2").arg(kBlockRows).arg(qint64(number) * kBlockRows));
-    }
-    if (static_cast<int>(b.rows.size()) < kBlockRows && (!b.rows.empty() || number == 0))
-        total_ = qint64(number) * kBlockRows + static_cast<qint64>(b.rows.size());
-    if (blocks_.size() >= kMaxBlocks) {
+    b.rows = readBlock(number);
+    if (static_cast<int>(b.rows.size()) < blockRows_ && (!b.rows.empty() || number == 0))
+        total_ = qint64(number) * blockRows_ + static_cast<qint64>(b.rows.size());
+    if (blocks_.size() >= maxBlocks_) {
         auto oldest = std::min_element(blocks_.begin(), blocks_.end(), [](const Block& x, const Block& y) { return x.used < y.used; });
         blocks_.erase(oldest);
     }
     blocks_.push_back(std::move(b));
     const Block& kept = blocks_.back();
+    if (!kept.rows.empty()) {
+        const int first = number * blockRows_;
+        const int last = std::min(first + static_cast<int>(kept.rows.size()), known_) - 1;
+        if (last >= first) emit const_cast<DataSet*>(this)->rowsRead(first, last);
+    }
     return offset < static_cast<int>(kept.rows.size()) ? &kept.rows[offset] : nullptr;
 }
 
@@ -531,6 +689,7 @@ void DataSet::rebuildView() {
             }
         }
         resetWindow();
+        if (changes_) seenChanges_ = changes_->changesTo(windowTable_);
         endResetModel();
         return;
     }
@@ -553,7 +712,7 @@ void DataSet::rebuildView() {
         }
         std::stable_sort(view_.begin(), view_.end(), [&](int a, int b) {
             for (int k : idx) {
-                const int c = compareForSort(rows_[a].values[k], rows_[b].values[k]);
+                const int c = sortCompare(rows_[a].values[k], rows_[b].values[k]);
                 if (c != 0) return c < 0;
             }
             return false;
@@ -598,6 +757,7 @@ void DataSet::setSort(const QString& fields) {
     sortFields_ = list;
     if (isActive()) {
         ensureBrowse();
+        sync();
         const Row* had = currentRow();
         const Row keep = had ? *had : Row{};
         rebuildView();
@@ -635,6 +795,7 @@ void DataSet::setCurrentRow(int index, Row row, bool forceSignal) {
 
 void DataSet::first() {
     ensureBrowse();
+    sync();
     const bool empty = noRows();
     setCurrent(empty ? -1 : 0, true);
     bof_ = true;
@@ -643,6 +804,7 @@ void DataSet::first() {
 
 void DataSet::last() {
     ensureBrowse();
+    sync();
     const int n = totalRows();
     growKnown(n);
     setCurrent(n == 0 ? -1 : n - 1, true);
@@ -652,6 +814,7 @@ void DataSet::last() {
 
 void DataSet::next() {
     ensureBrowse();
+    sync();
     if (cur_ < 0 && noRows()) { eof_ = bof_ = true; return; }
     if (hasRow(cur_ + 1)) {
         bof_ = false;
@@ -664,6 +827,7 @@ void DataSet::next() {
 
 void DataSet::prior() {
     ensureBrowse();
+    sync();
     if (cur_ < 0 && noRows()) { eof_ = bof_ = true; return; }
     if (cur_ > 0) {
         bof_ = false;
@@ -676,9 +840,15 @@ void DataSet::prior() {
 
 void DataSet::setRecNo(int index) {
     ensureBrowse();
+    sync();
     if (!hasRow(index)) return;
     eof_ = bof_ = false;
     setCurrent(index, false);
+}
+
+int DataSet::recNo() const {
+    syncQuietly();
+    return cur_;
 }
 
 qint64 DataSet::currentRowId() const {
@@ -691,6 +861,7 @@ const DataSet::Row* DataSet::currentRow() const {
         if (cur_ < 0 || cur_ >= static_cast<int>(view_.size())) return nullptr;
         return &rows_[view_[cur_]];
     }
+    syncQuietly();
     if (cur_ < 0) return nullptr;
     if (!curLoaded_) {
         const Row* r = rowAt(cur_);
@@ -702,13 +873,17 @@ const DataSet::Row* DataSet::currentRow() const {
 }
 
 int DataSet::recordCount() const {
+    syncQuietly();
     const int n = totalRows();
     // Once counted, the grids are told of every row (they still read only what they show).
     if (windowActive_ && state_ == State::Browse) const_cast<DataSet*>(this)->growKnown(n);
     return n;
 }
 
-bool DataSet::isEmpty() const { return noRows(); }
+bool DataSet::isEmpty() const {
+    syncQuietly();
+    return noRows();
+}
 
 int DataSet::fieldIndex(const QString& field) const {
     for (int i = 0; i < fields_.size(); ++i)
@@ -737,6 +912,7 @@ int DataSet::fieldWidth(const QString& field) const {
 
 bool DataSet::locate(const QString& fields, const QVariantList& values, int options) {
     ensureBrowse();
+    sync();
     Row found;
     if (!findFirst(fields, values, options, &found)) return false;
     eof_ = bof_ = false;
@@ -752,6 +928,7 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, int opti
 void DataSet::edit() {
     ensureActive();
     if (state_ != State::Browse) return;
+    sync();
     const Row* r = currentRow();
     if (!r) throw DbError(QStringLiteral("There is no current record to edit."));
     if (!editable()) throw DbError(QStringLiteral("This data set cannot be modified."));
@@ -762,6 +939,7 @@ void DataSet::edit() {
 
 void DataSet::append() {
     ensureBrowse();
+    sync();
     if (!editable()) throw DbError(QStringLiteral("This data set cannot be modified."));
     buffer_ = QVector<QVariant>(fields_.size());
     changed_.assign(fields_.size(), false);
@@ -791,6 +969,7 @@ void DataSet::checkWidths(const QVector<QVariant>& values) const {
 void DataSet::post() {
     ensureActive();
     if (state_ == State::Browse) return;
+    sync();
     checkWidths(buffer_);
     QSqlDatabase database = db();
     QStringList cols;
@@ -828,6 +1007,17 @@ void DataSet::post() {
         rowid = q.lastInsertId().toLongLong();
     }
 
+    if (windowActive_) {
+        const bool inserted = state_ == State::Insert;
+        state_ = State::Browse;
+        buffer_.clear();
+        changed_.clear();
+        // Its own write is followed as any other: the posted row where the query still
+        // selects it, else the row that now stands at the cursor's place.
+        afterOwnWrite(rowid, inserted);
+        return;
+    }
+
     // Read the stored row back, so the data set shows what the database holds.
     QSqlQuery q(database);
     q.prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid=?").arg(quoteIdent(baseTable_)));
@@ -841,30 +1031,6 @@ void DataSet::post() {
             const int k = rec.indexOf(fields_[i]);
             if (k >= 0) stored.values[i] = q.value(k);
         }
-    }
-
-    if (windowActive_) {
-        const bool inserted = state_ == State::Insert;
-        bool moved = inserted;
-        for (const QString& f : windowOrderFields()) moved = moved || changed_[fieldIndex(f)];
-        state_ = State::Browse;
-        buffer_.clear();
-        changed_.clear();
-        forgetBlocks();
-        if (inserted && total_ >= 0) ++total_;
-        const int index = moved ? positionOf(stored) : cur_;
-        if (inserted && index <= known_) {
-            beginInsertRows({}, index, index);
-            ++known_;
-            endInsertRows();
-        } else if (moved) {
-            beginResetModel();
-            endResetModel();
-        }
-        eof_ = bof_ = false;
-        if (!moved) emit dataChanged(this->index(index, 0), this->index(index, columnCount() - 1));
-        setCurrentRow(index, std::move(stored), true);
-        return;
     }
 
     if (state_ == State::Edit) {
@@ -895,6 +1061,7 @@ void DataSet::cancel() {
 
 void DataSet::remove() {
     ensureBrowse();
+    sync();
     const Row* r = currentRow();
     if (!r) throw DbError(QStringLiteral("There is no current record to delete."));
     if (!editable()) throw DbError(QStringLiteral("This data set cannot be modified."));
@@ -902,17 +1069,8 @@ void DataSet::remove() {
     if (n != 1) throw DbError(QStringLiteral("The record was changed or deleted by another user."));
     const int viewIndex = cur_;
     if (windowActive_) {
-        forgetBlocks();
-        if (total_ >= 0) --total_;
-        if (viewIndex < known_) {
-            beginRemoveRows({}, viewIndex, viewIndex);
-            --known_;
-            endRemoveRows();
-        }
-        const int next = hasRow(viewIndex) ? viewIndex : viewIndex - 1;
-        eof_ = bof_ = next < 0;
-        cur_ = -2;  // the row under the cursor is another one now
-        setCurrent(next, true);
+        afterOwnWrite(-1, true);  // the row that now stands at its place
+        eof_ = bof_ = cur_ < 0;
         return;
     }
     const int rowIndex = view_[viewIndex];
@@ -929,6 +1087,7 @@ void DataSet::remove() {
 
 int DataSet::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
+    syncQuietly();
     return windowActive_ ? known_ : static_cast<int>(view_.size());
 }
 
@@ -941,6 +1100,7 @@ QVariant DataSet::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     const Row* r = nullptr;
     try {
+        syncQuietly();
         r = rowAt(index.row());
     } catch (const DbError&) {
         return {};  // a grid shows an empty cell; the error reaches whoever moves the cursor
@@ -960,6 +1120,7 @@ QVariant DataSet::headerData(int section, Qt::Orientation orientation, int role)
 
 bool DataSet::canFetchMore(const QModelIndex& parent) const {
     if (parent.isValid() || !windowActive_ || state_ == State::Inactive) return false;
+    syncQuietly();
     return total_ < 0 || known_ < total_;
 }
 
@@ -975,7 +1136,7 @@ void DataSet::fetchMore(const QModelIndex& parent) {
         return;
     }
     if (!more && total_ < 0) total_ = known_;
-    const int blockEnd = (known_ / kBlockRows + 1) * kBlockRows;
+    const int blockEnd = (known_ / blockRows_ + 1) * blockRows_;
     growKnown(total_ >= 0 ? static_cast<int>(std::min<qint64>(blockEnd, total_)) : blockEnd);
 }
 

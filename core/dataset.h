@@ -14,9 +14,12 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <vector>
 
 namespace core {
+
+class TableChanges;
 
 class DataSet : public QAbstractTableModel {
     Q_OBJECT
@@ -41,8 +44,14 @@ public:
     // any other query is read whole.
     void setWindowed(bool on);
     bool windowed() const { return windowed_; }
+    // A windowed data set's rows per block and the blocks it holds at most (the defaults
+    // suit the log); takes effect at the next open.
+    void setWindowSize(int blockRows, int maxBlocks);
     // Rows of the data set held in memory at this moment.
     int rowsInMemory() const;
+    // Their row numbers, in order (every row of a static data set); what a grid may
+    // measure without reading from the database.
+    std::vector<int> rowsHeld() const;
 
     void setConnectionName(const QString& name) { connection_ = name; }
     QString connectionName() const { return connection_; }
@@ -74,7 +83,7 @@ public:
     // On a windowed data set the first call counts the rows with SQL.
     int recordCount() const;
     bool isEmpty() const;
-    int recNo() const { return cur_; }  // 0-based; -1 when empty
+    int recNo() const;  // 0-based; -1 when empty
     void setRecNo(int index);
     qint64 currentRowId() const;
 
@@ -114,6 +123,9 @@ public:
 signals:
     // After every move to another row (and after open, first and last).
     void afterScroll();
+    // A windowed data set read these rows from the database (for a grid to widen its
+    // columns; they may have left memory again by the time it is told).
+    void rowsRead(int first, int last);
 
 private:
     struct Row {
@@ -142,6 +154,10 @@ private:
     const Row* rowAt(int index) const;
 
     // Windowed data sets.
+    struct OrderTerm {
+        QString field;
+        bool sortText = false;  // a field of setSort, ordered as the in-memory sort does
+    };
     struct Block {
         int number = 0;
         std::vector<Row> rows;
@@ -149,19 +165,33 @@ private:
     };
     bool parseWindowedQuery(const QString& table, const QString& rest);
     QString windowWhere(const QString& extra) const;
-    QString windowOrder() const;
-    QStringList windowOrderFields() const;
+    std::vector<OrderTerm> orderTerms() const;
+    QString windowOrder(bool reversed = false) const;
     QVariantList windowValues(const QVariantList& extra) const;
     Row readRow(const class QSqlQuery& q) const;
-    std::vector<Row> windowSelect(const QString& extra, const QVariantList& extraValues, const QString& tail) const;
+    std::vector<Row> windowSelect(const QString& extra, const QVariantList& extraValues, const QString& tail,
+                                  bool reversed = false) const;
+    std::vector<Row> readBlock(int number) const;
     qint64 windowCount(const QString& extra, const QVariantList& extraValues) const;
     QString keyCondition(const Row& row, bool after, QVariantList* binds) const;
     int positionOf(const Row& row) const;
     QString matchCondition(const QStringList& names, const QVariantList& values, int options, QVariantList* binds) const;
     bool findFirst(const QString& fields, const QVariantList& values, int options, Row* found) const;
-    void forgetBlocks();
+    void forgetBlocks() const;
     void growKnown(int rows);
     void resetWindow();
+    // Following the table's changes: catchUp lets go of what the data set holds when
+    // its table changed; resolveCurrent finds the current row again; updateViews takes
+    // the grids' count again and resets them. sync does all three; syncQuietly, for the
+    // const answers that grids ask for while painting, tells the grids later.
+    void catchUp() const;
+    void markChanged(qint64 keepRowid) const;
+    void resolveCurrent() const;
+    void updateViews(bool forceSignal = false);
+    void afterOwnWrite(qint64 keepRowid, bool forceSignal);
+    void sync();
+    void syncQuietly() const;
+    bool hasViews() const;
 
     QString connection_;
     QString table_;
@@ -172,9 +202,10 @@ private:
     std::vector<int> widths_;
     std::vector<Row> rows_;
     std::vector<int> view_;   // indexes into rows_ after filter and sort
-    int cur_ = -1;
-    bool eof_ = true;
-    bool bof_ = true;
+    // Mutable: a windowed data set finds its current row again after a change when asked.
+    mutable int cur_ = -1;
+    mutable bool eof_ = true;
+    mutable bool bof_ = true;
     State state_ = State::Inactive;
     QVector<QVariant> buffer_;
     std::vector<bool> changed_;
@@ -185,6 +216,8 @@ private:
     QString sortText_;
     QStringList sortFields_;
 
+    int blockRows_ = 128;
+    size_t maxBlocks_ = 8;
     bool windowed_ = false;       // asked for
     bool windowActive_ = false;   // in force for the open query
     QString windowTable_;
@@ -198,6 +231,13 @@ private:
     mutable quint64 useClock_ = 0;
     mutable Row curRow_;          // the current row of a windowed data set
     mutable bool curLoaded_ = false;
+    std::shared_ptr<TableChanges> changes_;  // the writes to the connection's tables
+    QMetaObject::Connection changesLink_;
+    mutable quint64 seenChanges_ = 0;
+    mutable bool curPending_ = false;   // the current row is to be found again
+    mutable qint64 pendingRowid_ = -1;  // ... by this rowid where it is still there
+    mutable bool viewsPending_ = false; // the grids are to be told of the change
+    mutable bool countedBefore_ = false;  // the rows had been counted before the change
 };
 
 }  // namespace core

@@ -14,9 +14,12 @@ struct FilterExpression::Node {
     QString op;          // =, <>, <, >, <=, >=
     QVariant value;      // null variant means NULL
     bool negate = false; // IS NOT NULL, NOT LIKE
+    std::shared_ptr<LikePattern> like;  // the LIKE pattern, made once
 };
 
 namespace {
+
+bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 struct Token {
     enum Type { Ident, String, Number, Op, LParen, RParen, End } type = End;
@@ -177,6 +180,7 @@ private:
             take();
             n->kind = Node::Like;
             n->value = parseValue();
+            if (!isNullValue(n->value)) n->like = std::make_shared<LikePattern>(n->value.toString());
             return n;
         }
         if (peek().type != Token::Op) fail();
@@ -191,26 +195,6 @@ private:
     size_t pos_ = 0;
 };
 
-bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
-
-bool toNumber(const QVariant& v, double* out) {
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
-        || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::Bool) {
-        *out = v.toDouble();
-        return true;
-    }
-    bool ok = false;
-    *out = v.toString().trimmed().toDouble(&ok);
-    return ok;
-}
-
-int compareValues(const QVariant& a, const QVariant& b) {
-    double x = 0, y = 0;
-    const bool bIsNumber = b.typeId() == QMetaType::Double;
-    if (bIsNumber && toNumber(a, &x) && toNumber(b, &y)) return x < y ? -1 : (x > y ? 1 : 0);
-    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
-}
-
 bool evaluate(const FilterExpression::Node& n, const FilterExpression::FieldLookup& lookup) {
     using Node = FilterExpression::Node;
     switch (n.kind) {
@@ -223,27 +207,17 @@ bool evaluate(const FilterExpression::Node& n, const FilterExpression::FieldLook
     const QVariant v = lookup(n.field, &known);
     if (!known) throw DbError(QStringLiteral("Unknown field in filter: %1").arg(n.field));
     switch (n.kind) {
-    case Node::IsNull: return isNull(v) != n.negate;
-    case Node::Like:
-        if (isNull(v) || isNull(n.value)) return false;
-        return likeMatch(v.toString(), n.value.toString()) != n.negate;
-    case Node::Compare: {
-        if (isNull(n.value)) {
+    case Node::IsNull: return isNullValue(v) != n.negate;
+    case Node::Like: return n.like && filterLike(v, *n.like, n.negate);
+    case Node::Compare:
+        if (isNullValue(n.value)) {
             // "field = null" selects the rows whose field holds no value.
-            const bool null = isNull(v);
+            const bool null = isNullValue(v);
             if (n.op == "=") return null;
             if (n.op == "<>") return !null;
             return false;
         }
-        if (isNull(v)) return false;
-        const int c = compareValues(v, n.value);
-        if (n.op == "=") return c == 0;
-        if (n.op == "<>") return c != 0;
-        if (n.op == "<") return c < 0;
-        if (n.op == ">") return c > 0;
-        if (n.op == "<=") return c <= 0;
-        return c >= 0;
-    }
+        return filterCompare(v, n.op, n.value);
     default: return false;
     }
 }
@@ -252,19 +226,6 @@ QString quoted(const QString& column) {
     QString c = column;
     c.replace('"', QLatin1String("\"\""));
     return '"' + c + '"';
-}
-
-// A LIKE pattern of a filter ('*' or '%' any run, '?' or '_' one character) for SQLite's
-// LIKE with '\\' as its escape character.
-QString sqlLikePattern(const QString& pattern) {
-    QString out;
-    for (const QChar c : pattern) {
-        if (c == '*' || c == '%') out += '%';
-        else if (c == '?' || c == '_') out += '_';
-        else if (c == '\\') out += QLatin1String("\\\\");
-        else out += c;
-    }
-    return out;
 }
 
 // Every condition is true or false, never NULL, so that NOT works as in evaluate().
@@ -283,19 +244,18 @@ QString toSqlNode(const FilterExpression::Node& n, const std::function<QString(c
     switch (n.kind) {
     case Node::IsNull: return QStringLiteral("(%1 IS %2NULL)").arg(f, n.negate ? QStringLiteral("NOT ") : QString());
     case Node::Like:
-        if (isNull(n.value)) return QStringLiteral("0");
-        *binds << sqlLikePattern(n.value.toString());
-        return QStringLiteral("(%1 IS NOT NULL AND %2(%1 LIKE ? ESCAPE '\\'))").arg(f, n.negate ? QStringLiteral("NOT ") : QString());
+        if (isNullValue(n.value)) return QStringLiteral("0");
+        *binds << n.value.toString();
+        return QStringLiteral("filter_like(%1, ?, %2)").arg(f).arg(n.negate ? 1 : 0);
     case Node::Compare: {
-        if (isNull(n.value)) {
+        if (isNullValue(n.value)) {
             if (n.op == "=") return QStringLiteral("(%1 IS NULL)").arg(f);
             if (n.op == "<>") return QStringLiteral("(%1 IS NOT NULL)").arg(f);
             return QStringLiteral("0");
         }
         *binds << n.value;
-        if (n.value.typeId() == QMetaType::Double)
-            return QStringLiteral("(%1 IS NOT NULL AND CAST(%1 AS REAL) %2 ?)").arg(f, n.op);
-        return QStringLiteral("(%1 IS NOT NULL AND %1 %2 ? COLLATE NOCASE)").arg(f, n.op);
+        // The operator is one of the parser's own: never user text.
+        return QStringLiteral("filter_compare(%1, '%2', ?)").arg(f, n.op);
     }
     default: return QStringLiteral("0");
     }
@@ -326,7 +286,7 @@ bool FilterExpression::matches(const FieldLookup& lookup) const {
     return !root_ || evaluate(*root_, lookup);
 }
 
-bool likeMatch(const QString& text, const QString& pattern) {
+LikePattern::LikePattern(const QString& pattern) {
     QString rx;
     rx.reserve(pattern.size() * 2 + 4);
     rx += QLatin1String("\\A");
@@ -336,8 +296,71 @@ bool likeMatch(const QString& text, const QString& pattern) {
         else rx += QRegularExpression::escape(QString(c));
     }
     rx += QLatin1String("\\z");
-    const QRegularExpression re(rx, QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    return re.match(text).hasMatch();
+    re_ = QRegularExpression(rx, QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    re_.optimize();
+}
+
+bool LikePattern::matches(const QString& text) const { return re_.match(text).hasMatch(); }
+
+bool likeMatch(const QString& text, const QString& pattern) { return LikePattern(pattern).matches(text); }
+
+namespace {
+
+bool toNumber(const QVariant& v, double* out) {
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
+        || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::Bool) {
+        *out = v.toDouble();
+        return true;
+    }
+    bool ok = false;
+    *out = v.toString().trimmed().toDouble(&ok);
+    return ok;
+}
+
+bool isNumberType(const QVariant& v) {
+    const int t = v.typeId();
+    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double || t == QMetaType::UInt
+        || t == QMetaType::ULongLong;
+}
+
+}  // namespace
+
+bool filterCompare(const QVariant& value, const QString& op, const QVariant& literal) {
+    if (isNullValue(value) || isNullValue(literal)) return false;
+    int c = 0;
+    double x = 0, y = 0;
+    if (literal.typeId() == QMetaType::Double && toNumber(value, &x) && toNumber(literal, &y))
+        c = x < y ? -1 : (x > y ? 1 : 0);
+    else
+        c = QString::compare(value.toString(), literal.toString(), Qt::CaseInsensitive);
+    if (op == QLatin1String("=")) return c == 0;
+    if (op == QLatin1String("<>")) return c != 0;
+    if (op == QLatin1String("<")) return c < 0;
+    if (op == QLatin1String(">")) return c > 0;
+    if (op == QLatin1String("<=")) return c <= 0;
+    return c >= 0;
+}
+
+bool filterLike(const QVariant& value, const LikePattern& pattern, bool negate) {
+    if (isNullValue(value)) return false;
+    return pattern.matches(value.toString()) != negate;
+}
+
+int sortCompare(const QVariant& a, const QVariant& b) {
+    const bool an = isNullValue(a), bn = isNullValue(b);
+    if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
+    if (isNumberType(a) && isNumberType(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+}
+
+bool locateMatches(const QVariant& value, const QString& wanted, bool partial, bool caseless) {
+    const QString have = isNullValue(value) ? QString() : value.toString();
+    if (wanted.isEmpty()) return partial || have.isEmpty();  // Qt's null text starts with nothing
+    const Qt::CaseSensitivity cs = caseless ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    return partial ? have.startsWith(wanted, cs) : have.compare(wanted, cs) == 0;
 }
 
 }  // namespace core

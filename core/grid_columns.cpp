@@ -72,6 +72,26 @@ int titleWidth(const QHeaderView* header, int section) {
 
 namespace {
 
+// The data set behind a grid's model, if any.
+const DataSet* dataSetOf(const QAbstractItemModel* m) {
+    if (const auto* view = qobject_cast<const GridColumns*>(m)) return view->dataSet();
+    return qobject_cast<const DataSet*>(m);
+}
+
+// The rows a column's width is measured on: those in memory.
+std::vector<int> measuredRows(const QTableView* grid) {
+    const QAbstractItemModel* m = grid->model();
+    std::vector<int> rows;
+    if (const DataSet* data = dataSetOf(m)) {
+        rows = data->rowsHeld();
+        if (rows.size() > static_cast<size_t>(kMeasuredRows)) rows.resize(kMeasuredRows);
+    } else {
+        const int n = std::min(m->rowCount(), kMeasuredRows);
+        for (int r = 0; r < n; ++r) rows.push_back(r);
+    }
+    return rows;
+}
+
 // The width a cell needs for its text in the grid's fonts; 0 for an empty cell.
 class CellWidth {
 public:
@@ -94,39 +114,44 @@ private:
     QFontMetrics viewMetrics_;
 };
 
-// Widens the shown columns that are narrower than the text of the rows from first to
-// last; only rows the data set holds in memory are measured.
-void fitColumnsToRows(QTableView* grid, const DataSet* data, int first, int last) {
+int widthOf(const QTableView* grid, int column, const std::vector<int>& rows, bool withTitle) {
     const QAbstractItemModel* m = grid->model();
-    last = std::min({last, first + kMeasuredRows - 1, first + data->rowsInMemory() - 1});
+    int width = 0;
+    if (withTitle && !grid->horizontalHeader()->isHidden()) width = titleWidth(grid->horizontalHeader(), column);
     const CellWidth cellWidth(grid);
-    for (int c = 0; c < m->columnCount(); ++c) {
+    const int count = m->rowCount();
+    for (int r : rows) {
+        if (r >= count) break;
+        width = std::max(width, cellWidth(m->index(r, column)));
+    }
+    return width;
+}
+
+// The rows from first to last that the data set holds in memory.
+std::vector<int> heldRowsBetween(const DataSet* data, int first, int last) {
+    std::vector<int> rows;
+    for (int r : data->rowsHeld())
+        if (r >= first && r <= last) rows.push_back(r);
+    return rows;
+}
+
+// Widens the shown columns that the rows need more room for.
+void widenFor(QTableView* grid, const std::vector<int>& rows, bool withTitle) {
+    if (!grid->model()) return;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
         if (grid->isColumnHidden(c)) continue;
-        int wanted = 0;
-        for (int r = first; r <= last; ++r) wanted = std::max(wanted, cellWidth(m->index(r, c)));
+        const int wanted = widthOf(grid, c, rows, withTitle);
         if (wanted > grid->columnWidth(c)) grid->setColumnWidth(c, wanted);
     }
 }
 
 }  // namespace
 
-int contentsWidth(const QTableView* grid, int column) {
-    const QAbstractItemModel* m = grid->model();
-    int width = 0;
-    if (!grid->horizontalHeader()->isHidden()) width = titleWidth(grid->horizontalHeader(), column);
-    const int rows = std::min(m->rowCount(), kMeasuredRows);
-    const CellWidth cellWidth(grid);
-    for (int r = 0; r < rows; ++r) width = std::max(width, cellWidth(m->index(r, column)));
-    return width;
-}
+int contentsWidth(const QTableView* grid, int column) { return widthOf(grid, column, measuredRows(grid), true); }
 
 void fitColumnsToContents(QTableView* grid) {
     if (!grid->model()) return;
-    for (int c = 0; c < grid->model()->columnCount(); ++c) {
-        if (grid->isColumnHidden(c)) continue;
-        const int wanted = contentsWidth(grid, c);
-        if (wanted > grid->columnWidth(c)) grid->setColumnWidth(c, wanted);
-    }
+    widenFor(grid, measuredRows(grid), true);
 }
 
 void GridColumns::arrange(QTableView* grid) const {
@@ -140,6 +165,8 @@ void GridColumns::arrange(QTableView* grid) const {
         header->moveSection(header->visualIndex(logical), visual++);
         grid->setColumnWidth(logical, c.width > 0 ? c.width : header->minimumSectionSize());
     }
+    // A windowed data set tells the grid of every row once they are counted.
+    if (data_->windowed() && data_->isActive()) data_->recordCount();
     fitColumnsToContents(grid);
     if (data_->recNo() >= 0) grid->selectRow(data_->recNo());
 }
@@ -150,18 +177,25 @@ GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
     grid->setModel(view);
     if (old && old->parent() == grid && old != view) old->deleteLater();
     view->arrange(grid);
-    QObject::connect(view, &QAbstractItemModel::modelReset, grid, [view, grid] { view->arrange(grid); });
-    QObject::connect(view, &QAbstractItemModel::rowsInserted, grid, [grid] { fitColumnsToContents(grid); });
-    // A row written in place (a county worked from the entry panel) may need more room.
-    QObject::connect(view, &QAbstractItemModel::dataChanged, grid, [grid, view](const QModelIndex& from, const QModelIndex& to) {
-        if (grid->model() == view) fitColumnsToRows(grid, view->dataSet(), from.row(), to.row());
+    QObject::connect(view, &QAbstractItemModel::modelReset, grid, [view, grid] {
+        if (grid->model() == view) view->arrange(grid);
     });
+    QObject::connect(view, &QAbstractItemModel::rowsInserted, grid, [grid] { fitColumnsToContents(grid); });
     // Fonts and style sheets take effect when the grid is first shown.
     if (!grid->property("fitsOnShow").toBool()) {
         grid->setProperty("fitsOnShow", true);
         grid->installEventFilter(new FitOnShow(grid));
     }
     DataSet* data = view->dataSet();
+    // Rows read while the grid paints widen the columns afterwards, if they are still held.
+    QObject::connect(
+        data, &DataSet::rowsRead, view,
+        [data, grid](int first, int last) { widenFor(grid, heldRowsBetween(data, first, last), false); },
+        Qt::QueuedConnection);
+    // A row written in place (a county worked from the entry panel) may need more room.
+    QObject::connect(view, &QAbstractItemModel::dataChanged, grid, [grid, view](const QModelIndex& from, const QModelIndex& to) {
+        if (grid->model() == view) widenFor(grid, heldRowsBetween(view->dataSet(), from.row(), to.row()), false);
+    });
     QObject::connect(data, &DataSet::afterScroll, view, [data, grid] {
         if (data->recNo() >= 0) grid->selectRow(data->recNo());
     });

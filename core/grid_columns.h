@@ -39,15 +39,18 @@ private:
 
 // The width a section needs for its title, in the header's font and style.
 int titleWidth(const QHeaderView* header, int section);
-// The width a column needs for its title and the widest of its values (the first few
-// thousand rows), in the grid's fonts.
+// The width a column needs for its title and the widest of its values, in the grid's
+// fonts. Over a data set only the rows it holds in memory are measured (a windowed one
+// reads nothing for this); over any other model the first few thousand rows.
 int contentsWidth(const QTableView* grid, int column);
 // Widens every shown column that is narrower than its contents; none gets narrower.
 void fitColumnsToContents(QTableView* grid);
 
 // Shows the view in the grid (the grid owns it from then on, and a view it had before is
-// dropped), keeps the arrangement after every re-query and keeps the grid's selected
-// row on the data set's current row. Returns the view.
+// dropped), keeps the arrangement after every re-query, widens the columns as rows are
+// read and keeps the grid's selected row on the data set's current row. The grid's
+// scroll bar covers every row of a windowed data set (its rows are counted). Returns
+// the view.
 GridColumns* showInGrid(QTableView* grid, GridColumns* view);
 GridColumns* showInGrid(QTableView* grid, DataSet* data, std::vector<GridColumn> columns);
 // Takes the view shown by showInGrid out of the grid, which then shows nothing.

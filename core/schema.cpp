@@ -13,12 +13,18 @@ QStringList tableStatements();
 }  // namespace
 
 QStringList logIndexStatements() {
-    // A call's QSOs (the call field, the modify panel), a state's county (renames, the
-    // previous QSOs of a county) and the import's duplicate key.
+    // A call's QSOs and the import's duplicate key (the call field, the modify panel), and
+    // the log in the previous QSOs' order (county, call): over every state, and within a
+    // state (renames, a county's QSOs); both hold what that window selects and sorts on,
+    // so that its first rows are found without reading the rows it passes over. They take
+    // the place of older ones on the call alone and on the state and county, so that a
+    // QSO saved or imported still updates three indexes.
     return {
-        QStringLiteral("CREATE INDEX IF NOT EXISTS log_call ON LOG (call)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS log_call_data_county ON LOG (call, data, county)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS log_sigla_county ON LOG (sigla, county)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS log_sigla_county_call ON LOG (sigla, county, call)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS log_county_call ON LOG (county, call)"),
+        QStringLiteral("DROP INDEX IF EXISTS log_call"),
+        QStringLiteral("DROP INDEX IF EXISTS log_sigla_county"),
     };
 }
 

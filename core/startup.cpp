@@ -134,8 +134,8 @@ void upgradeSchema(TDm& dm) {
     if (!logIndexed && hasBpsk("log"))
         runStep(dm, dm.log, {QStringLiteral("UPDATE log SET mode='PSK31' WHERE upper(mode)='BPSK'")});
     // The indexes of the log's lookups, where missing, and the version that records them.
-    static const QStringList logIndexes = {QStringLiteral("log_call"), QStringLiteral("log_call_data_county"),
-                                           QStringLiteral("log_sigla_county")};
+    static const QStringList logIndexes = {QStringLiteral("log_call_data_county"), QStringLiteral("log_sigla_county_call"),
+                                           QStringLiteral("log_county_call")};
     int present = 0;
     for (const QString& name : logIndexes)
         present += queryValue(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?"), {name}).toInt();

@@ -135,10 +135,9 @@ void TForm9::bindGrid() {
 
 void TForm9::unbindGrid() {
     QTableView* grid = ui->Frame41->grid();
-    if (QAbstractItemModel* model = grid->model()) {
-        disconnect(model, nullptr, this, nullptr);
-        grid->setModel(nullptr);
-    }
+    if (QAbstractItemModel* model = grid->model()) disconnect(model, nullptr, this, nullptr);
+    // The grid's view of Qlog goes with it: nothing follows Qlog while the window is closed.
+    core::clearGrid(grid);
 }
 
 void TForm9::enableCommands() {

@@ -1,8 +1,10 @@
 // What a user waits for on a long log: a keystroke in the call and county fields, Save
 // of a QSO, a modify action, the score update, the data sets' work at the end of an
-// import, and the start-up to the start window (time and memory, in a process of its
-// own). Each runs over generated logs of 10,000, 100,000 and 1,000,000 QSOs, built once
+// import, the start-up to the start window (time and memory, in a process of its
+// own), and the windows that show log rows: previous QSOs, the import window's log
+// grid and the MRC call search. Each runs over generated logs of 10,000, 100,000 and 1,000,000 QSOs, built once
 // per run from the delivered database.
+#include "adif/import_window.h"
 #include "app/program_windows.h"
 #include "core/data_module.h"
 #include "core/database.h"
@@ -12,18 +14,23 @@
 #include "core/start_window.h"
 #include "core/startup.h"
 #include "logbook/logging_window.h"
+#include "logbook/previous_qsos_window.h"
 #include "support/scripted_messages.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -90,7 +97,7 @@ void generateLog(const QString& path, int n) {
         Numbers r;
         const quint32 calls = std::max(1, n / 8);
         core::Transaction t(db);
-        for (const QString& s : {"log_call", "log_call_data_county", "log_sigla_county"})
+        for (const QString& s : {"log_call", "log_call_data_county", "log_sigla_county", "log_sigla_county_call", "log_county_call"})
             core::execSql(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(s));
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral("INSERT INTO LOG (call, data, orai, mode, band, city, name, rstr, rsts, sigla, county,"
@@ -331,6 +338,154 @@ void BM_EndOfImport(benchmark::State& state) {
     core::clearGrid(&grid);
 }
 
+// ---- The windows that show log rows ----
+
+// The previous-QSOs window for a county text typed on a tab: from the command until the
+// window is painted with its grid.
+void previousQsos(benchmark::State& state, const char* tab, const char* typed) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    logbook::TForm9 window;
+    s.form->setPreviousQsosWindow(&window);
+    s.form->Claimcounty1Click();
+    s.chooseState(tab);
+    QLineEdit* county = s.edit("Edicty");
+    county->clear();
+    county->setFocus();
+    QTest::keyClicks(county, QString::fromLatin1(typed));
+    if (county->text() != QLatin1String(typed)) state.SkipWithError("the county field does not hold the typed text");
+    QAction* command = s.form->findChild<QAction*>(QStringLiteral("PreviousQSO1"));
+    auto* grid = window.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    int rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        double shown = 0;
+        QTimer::singleShot(0, &window, [&] {
+            QTest::qWaitForWindowExposed(&window);
+            QCoreApplication::processEvents();
+            shown = t.nsecsElapsed() / 1e9;
+            rows = grid->model() ? grid->model()->rowCount() : 0;
+            window.close();
+        });
+        t.start();
+        command->trigger();
+        state.SetIterationTime(shown);
+    }
+    if (rows == 0) state.SkipWithError("the window listed no QSO");
+    state.counters["rows_listed"] = rows;
+    reportLogRows(state, s);
+    s.form->setPreviousQsosWindow(nullptr);
+}
+
+void BM_PreviousQsosAllStatesST(benchmark::State& state) { previousQsos(state, "states", "ST"); }
+void BM_PreviousQsosTexasA(benchmark::State& state) { previousQsos(state, "TX", "A"); }
+
+// A letter typed into the previous-QSOs window's Search Call, on the "ST" list of every
+// state, that no listed call begins with: the search passes over the whole list.
+void BM_PreviousQsosSearchMissingCall(benchmark::State& state) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    logbook::TForm9 window;
+    s.form->setPreviousQsosWindow(&window);
+    s.form->Claimcounty1Click();
+    s.chooseState("states");
+    QLineEdit* county = s.edit("Edicty");
+    county->clear();
+    county->setFocus();
+    QTest::keyClicks(county, QStringLiteral("ST"));
+    QTimer::singleShot(0, &window, [&] {
+        QTest::qWaitForWindowExposed(&window);
+        auto* search = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        QTest::keyClicks(search, kOnceCall.chopped(2));
+        s.settle();
+        for (auto _ : state) {
+            QTest::keyClick(search, kOnceCall.at(kOnceCall.size() - 2).toLatin1());
+            s.settle();
+            state.PauseTiming();
+            QTest::keyClick(search, Qt::Key_Backspace);
+            s.settle();
+            state.ResumeTiming();
+        }
+        window.close();
+    });
+    s.form->findChild<QAction*>(QStringLiteral("PreviousQSO1"))->trigger();
+    reportLogRows(state, s);
+    s.form->setPreviousQsosWindow(nullptr);
+}
+
+std::unique_ptr<adif::TForm17> importWindow() {
+    return std::make_unique<adif::TForm17>(adif::LoggingWindowAccess{[] { return false; }, [] {}, [] {}});
+}
+
+// Shows the import window on the page of its log grid, as an automatic import does.
+void showLogPage(adif::TForm17& window) {
+    window.show();
+    QTest::qWaitForWindowExposed(&window);
+    window.findChild<QStackedWidget*>(QStringLiteral("Panels"))->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("PanAuto")));
+}
+
+// The import window opened, its log grid bound to the log and painted.
+void BM_ImportWindowShown(benchmark::State& state) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<adif::TForm17> window = importWindow();
+        state.ResumeTiming();
+        showLogPage(*window);
+        s.settle();
+        state.PauseTiming();
+        const auto* grid = window->findChild<QTableView*>(QStringLiteral("dblog"));
+        if (!grid->isVisible() || !grid->model() || grid->model()->rowCount() != s.qsos)
+            state.SkipWithError("the log grid does not show the log");
+        window.reset();
+        s.settle();
+        state.ResumeTiming();
+    }
+    reportLogRows(state, s);
+}
+
+// The import window's log grid scrolled from its first row to its last, whose rows are
+// not in memory.
+void BM_ImportLogGridToTheEnd(benchmark::State& state) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    std::unique_ptr<adif::TForm17> window = importWindow();
+    showLogPage(*window);
+    s.settle();
+    auto* grid = window->findChild<QTableView*>(QStringLiteral("dblog"));
+    for (auto _ : state) {
+        grid->scrollToBottom();
+        s.settle();
+        state.PauseTiming();
+        if (grid->rowAt(grid->viewport()->height() - 2) != s.qsos - 1) state.SkipWithError("the last QSO is not shown");
+        s.dm->log.requery();  // nothing of the end stays in memory
+        grid->scrollToTop();
+        s.settle();
+        state.ResumeTiming();
+    }
+    reportLogRows(state, s);
+}
+
+// The print panel's MRC call search: a letter typed into the search.
+void BM_MrcCallSearch(benchmark::State& state) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    s.form->findChild<QAction*>(QStringLiteral("SpeedPrint"))->trigger();
+    s.form->findChild<QRadioButton*>(QStringLiteral("Rrmc"))->click();
+    QLineEdit* search = s.edit("Edit1");
+    search->clear();
+    search->setFocus();
+    QTest::keyClick(search, 'W');
+    s.settle();
+    for (auto _ : state) {
+        QTest::keyClick(search, 'B');
+        s.settle();
+        state.PauseTiming();
+        QTest::keyClick(search, Qt::Key_Backspace);
+        s.settle();
+        state.ResumeTiming();
+    }
+    state.counters["counties_listed"] = s.dm->Qcty.recordCount();
+    s.form->Claimcounty1Click();
+    reportLogRows(state, s);
+}
+
 // Start-up to the start window, in a process of its own: the data module and every window
 // made and wired as the program makes them (the start window's creation does the start-up
 // work), then the start window shown.
@@ -388,6 +543,12 @@ BENCHMARK(BM_SaveQso)->Apply(sizes)->Iterations(20);
 BENCHMARK(BM_ModifyAction)->Apply(sizes)->Iterations(20);
 BENCHMARK(BM_ScoreUpdate)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_EndOfImport)->Apply(sizes);
+BENCHMARK(BM_PreviousQsosAllStatesST)->Apply(sizes)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_PreviousQsosTexasA)->Apply(sizes)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_PreviousQsosSearchMissingCall)->Apply(sizes)->Iterations(10);
+BENCHMARK(BM_ImportWindowShown)->Apply(sizes)->Iterations(5);
+BENCHMARK(BM_ImportLogGridToTheEnd)->Apply(sizes)->Iterations(10);
+BENCHMARK(BM_MrcCallSearch)->Apply(sizes);
 
 }  // namespace
 

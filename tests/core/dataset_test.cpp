@@ -2,6 +2,7 @@
 #include "core/database.h"
 #include "core/db_error.h"
 #include "core/grid_columns.h"
+#include "core/sql_extensions.h"
 #include "support/fixture_db.h"
 #include "support/temp_program_folder.h"
 
@@ -411,6 +412,48 @@ TEST_F(WindowedDataSetTest, AnEditedRowMovesToItsPlaceAndADeletedOneMakesRoom) {
     whole.requery();
     EXPECT_EQ(rows(windowed), rows(whole));
     EXPECT_EQ(windowed.recordCount(), kRows - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What tells the windowed data sets of a change: every write to a table counts, however
+// it was made, and a rollback counts for every table; the change signal comes once for a
+// run of writes, through the event loop.
+TEST(TableChanges, EveryWriteToTheTableCountsHoweverItWasMade) {
+    testsupport::TempProgramFolder folder;
+    {
+        testsupport::FixtureDb f(folder.file("county.db"));
+        f.info().county("NY", "ALBANY").log({{"call", "K1A"}}).log({{"call", "K2B"}});
+    }
+    core::TDm dm;
+    dm.connectDatabase();
+    const auto changes = core::TableChanges::of(dm.database());
+    ASSERT_TRUE(changes);
+    QSignalSpy told(changes.get(), &core::TableChanges::changed);
+    const char* const writes[] = {
+        "INSERT INTO log (call) VALUES ('K3C')",
+        "UPDATE log SET name = 'X' WHERE call = 'K3C'",
+        "DELETE FROM log WHERE call = 'K3C'",
+        "DELETE FROM log",  // SQLite empties the table without reporting its rows
+    };
+    for (const char* write : writes) {
+        const quint64 before = changes->changesTo("LOG");
+        core::execSql(dm.database(), write);
+        EXPECT_GT(changes->changesTo("log"), before) << write;
+    }
+    const quint64 log = changes->changesTo("LOG");
+    core::execSql(dm.database(), "UPDATE county SET w = 'W'");
+    EXPECT_EQ(changes->changesTo("LOG"), log) << "a write to another table";
+    {
+        core::Transaction t(dm.database());
+        core::execSql(dm.database(), "INSERT INTO county (sigla, county) VALUES ('NJ', 'ATLANTIC')");
+    }  // rolled back
+    EXPECT_GT(changes->changesTo("LOG"), log) << "a rollback";
+    EXPECT_EQ(told.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.count(), 1);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ QStringList logIndexes(const QSqlDatabase& db) {
 }
 
 TEST(Startup, LogLookupsAreIndexedWhereTheIndexesAreMissing) {
-    const QStringList all = {"log_call", "log_call_data_county", "log_sigla_county"};
+    const QStringList all = {"log_call_data_county", "log_county_call", "log_sigla_county_call"};
     {
         testsupport::TempProgramFolder folder;
         buildOldShape(folder.file("county.db"));
@@ -113,7 +113,7 @@ TEST(Startup, LogLookupsAreIndexedWhereTheIndexesAreMissing) {
         testsupport::TempProgramFolder folder;
         {
             testsupport::FixtureDb f(folder.file("county.db"));
-            f.info().exec("DROP INDEX log_sigla_county");
+            f.info().exec("DROP INDEX log_county_call");
         }
         core::TDm dm;
         core::runStartupWork(dm);
@@ -128,8 +128,8 @@ TEST(Startup, AFailingIndexStepLeavesTheLogAsItWas) {
         testsupport::FixtureDb f(folder.file("county.db"));
         // A name that the last index of the step cannot take: the step fails as a whole,
         // the indexes made before it included.
-        f.info().exec("DROP INDEX log_call").exec("DROP INDEX log_sigla_county").exec("PRAGMA user_version = 0");
-        f.exec("DROP INDEX log_call_data_county").exec("CREATE VIEW log_sigla_county AS SELECT 1");
+        f.info().exec("DROP INDEX log_sigla_county_call").exec("PRAGMA user_version = 0");
+        f.exec("DROP INDEX log_call_data_county").exec("DROP INDEX log_county_call").exec("CREATE VIEW log_county_call AS SELECT 1");
     }
     core::TDm dm;
     EXPECT_THROW(core::runStartupWork(dm), core::DbError);

@@ -3,13 +3,19 @@
 #include "logging_window_fixture.h"
 
 #include "core/database.h"
+#include "core/grid_columns.h"
+#include "logbook/previous_qsos_window.h"
 
 #include <QLabel>
+#include <QAction>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QTableView>
 #include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -67,6 +73,82 @@ TEST_F(LargeLogTest, StartsAndFindsACallLoggedOnceWithoutReadingTheLog) {
     EXPECT_TRUE(edit("Ediname")->text().isEmpty());
     EXPECT_FALSE(child<QWidget>("Panel3")->isVisible());
     EXPECT_LT(logRowsHeld(), kRowsHeldAtMost) << "after an unknown call";
+}
+
+// Counts the statements run on a connection while it lives.
+class StatementCounter {
+public:
+    explicit StatementCounter(const QSqlDatabase& db) : handle_(*static_cast<sqlite3* const*>(db.driver()->handle().constData())) {
+        sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &StatementCounter::onStatement, this);
+    }
+    ~StatementCounter() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
+    int count() const { return count_; }
+
+private:
+    static int onStatement(unsigned, void* self, void*, void* text) {
+        // A trigger's statements come as comments; only the program's own count.
+        if (qstrncmp(static_cast<const char*>(text), "--", 2) != 0) ++static_cast<StatementCounter*>(self)->count_;
+        return 0;
+    }
+    sqlite3* handle_;
+    int count_ = 0;
+};
+
+// The previous-QSOs window for a typed county on the all-states tab: binding and showing
+// its grid runs as many statements on a log ten times as long.
+class PreviousQsosOnALongLogTest : public logbooktest::LoggingWindowFixture {
+protected:
+    static void addQsos(const QSqlDatabase& db, int n) {
+        core::Transaction t(db);
+        QSqlQuery insert(db);
+        insert.prepare("INSERT INTO LOG (call, data, orai, mode, band, name, city, sigla, county, inv, ric, adds)"
+                       " VALUES (?, '01/02/2020', '10.00', 'CW', '20', 'OP', 'TOWN', ?, ?, 'N', 'N', 'S')");
+        static const char* const counties[][2] = {{"NY", "WESTCHESTER"}, {"NY", "STEUBEN"}, {"NY", "ALBANY"}, {"TX", "AUSTIN"}, {"TX", "BEXAR"}};
+        for (int i = 0; i < n; ++i) {
+            insert.addBindValue(QStringLiteral("K%1X").arg(i % 5000));
+            insert.addBindValue(counties[i % 5][0]);
+            insert.addBindValue(counties[i % 5][1]);
+            if (!insert.exec()) throw std::runtime_error("cannot add a QSO");
+        }
+        t.commit();
+    }
+    int statementsToShowPreviousQsos() {
+        StatementCounter counter(dm->database());
+        int shown = -1;
+        QTimer::singleShot(0, &window, [&] {
+            if (QTest::qWaitForWindowExposed(&window)) QCoreApplication::processEvents();
+            shown = counter.count();
+            EXPECT_GT(window.findChild<QTableView*>("DBGrid1")->model()->rowCount(), 0);
+            window.close();
+        });
+        child<QAction>("PreviousQSO1")->trigger();
+        return shown;
+    }
+
+    logbook::TForm9 window;
+};
+
+TEST_F(PreviousQsosOnALongLogTest, ShowingTheGridRunsAFewStatementsWhateverTheLogsLength) {
+    open([](testsupport::FixtureDb& f) {
+        f.info({{"CALL", "I2ABC"}})
+            .county("NY", "WESTCHESTER", {{"state", "NEW YORK"}})
+            .county("NY", "STEUBEN", {{"state", "NEW YORK"}})
+            .county("NY", "ALBANY", {{"state", "NEW YORK"}})
+            .was("NY", "NEW YORK", 2);
+        addQsos(f.db(), 20000);
+    });
+    form->setPreviousQsosWindow(&window);
+    form->Claimcounty1Click();
+    child<QToolButton>("tab_states")->click();
+    QLineEdit* county = edit("Edicty");
+    county->setFocus();
+    QTest::keyClicks(county, "ST");
+    const int onShortLog = statementsToShowPreviousQsos();
+    addQsos(dm->database(), 180000);
+    const int onLongLog = statementsToShowPreviousQsos();
+    EXPECT_EQ(onLongLog, onShortLog);
+    EXPECT_LE(onLongLog, 12);
+    form->setPreviousQsosWindow(nullptr);
 }
 
 }  // namespace

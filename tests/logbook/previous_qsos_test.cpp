@@ -229,13 +229,16 @@ TEST_F(PreviousQsosTest, DeletingTheLastQsoDisablesDeleteAndSearchAndKeepsTheCou
     EXPECT_EQ(logRowIds().size(), 1);
 }
 
-TEST_F(PreviousQsosTest, AQsoDeletedMeanwhileIsReportedAndNothingElseGoes) {
+TEST_F(PreviousQsosTest, AQsoDeletedMeanwhileLeavesTheListAndDeleteNamesTheOneShown) {
     showEssex({qso("K2AA", "NY", "ESSEX"), qso("W2BB", "NY", "ESSEX")});
     QSqlQuery q(dm->database());
     ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM log WHERE rowid=%1").arg(dm->Qlog.currentRowId())));
-    messages.answer(core::mrYes).answer(core::mrOk);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid()->model()->rowCount(), 1);
+    EXPECT_EQ(grid()->model()->index(0, dm->Qlog.fieldIndex("call")).data().toString(), "W2BB");
+    messages.answer(core::mrNo);
     deleteButton()->click();
-    EXPECT_EQ(messages.last().type, core::mtError);
+    EXPECT_EQ(messages.last().text, QStringLiteral("You are going to delete the QSO with W2BB\rAre you sure?"));
     EXPECT_EQ(logRowIds().size(), 1);
     EXPECT_TRUE(deleteButton()->isEnabled());
 }
