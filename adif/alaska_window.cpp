@@ -44,7 +44,7 @@ void TForm25::FormShow() {
     if (core::LoggingWindowLink* link = core::loggingWindowLink()) main = link->loggingWindow();
     if (!main) main = parentWidget();
     if (main) {
-        const QRect g = main->frameGeometry();
+        const QRect g = core::outerGeometry(main);
         move(g.left() + g.width(), g.top());
     }
     ui->Memo1->moveCursor(QTextCursor::Start);

@@ -53,7 +53,7 @@ ProgramWindows::ProgramWindows()
           [this] { return form3.Frame51->activeTabName(); },
           [this] { return form3.Frame51->activeCaption(); },
           [this] { return form3.MapMode; },
-          [this] { return form3.frameGeometry(); },
+          [this] { return core::outerGeometry(&form3); },
           []() -> std::optional<reports::MapCounty> {
               core::DataSet& q = core::Dm->Qcty;
               if (!q.isActive() || q.isEmpty()) return std::nullopt;

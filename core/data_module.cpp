@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
+#include <filesystem>
 
 namespace core {
 
@@ -85,8 +87,30 @@ int TDm::MessageDlgCentered(const QString& text, TMsgDlgType type, const TMsgDlg
 
 void TDm::center(QWidget* window, QWidget* over) { core::center(window, over); }
 
+namespace {
+
+// An earlier copy under another spelling of the same name (COUNTY.db) is the previous
+// backup, which the new one replaces: only one copy stays, the one that restores.
+void removeOlderSpellings(const QString& folder, const QString& target) {
+    const QString name = QFileInfo(target).fileName();
+    const QDir dir(folder);
+    for (const QString& e : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (e == name || e.compare(name, Qt::CaseInsensitive) != 0) continue;
+        std::error_code error;
+        const std::filesystem::path other(QFile::encodeName(dir.filePath(e)).toStdString());
+        const std::filesystem::path copy(QFile::encodeName(target).toStdString());
+        if (!std::filesystem::equivalent(other, copy, error) && !error) QFile::remove(dir.filePath(e));
+    }
+}
+
+}  // namespace
+
+QString TDm::backupFileName() { return QFileInfo(programPath(kDatabaseFile)).fileName(); }
+
+QString TDm::backupFolder() { return programPath(QStringLiteral("BACKUP")); }
+
 void TDm::backup() {
-    const QString backupDir = programPath(QStringLiteral("BACKUP"));
+    const QString backupDir = backupFolder();
     closeDataSets();
     QString failure;
     try {
@@ -96,11 +120,14 @@ void TDm::backup() {
         const QString temp = QDir(backupDir).filePath(QStringLiteral("temp.db"));
         QFile::remove(temp);
         execSql(db, QStringLiteral("VACUUM INTO ?"), {temp});
-        const QString target = resolvePath(backupDir, QStringLiteral("COUNTY.db"));
+        // The copy bears the live file's own name, so that copying it back into the
+        // program folder replaces the database the program opens.
+        const QString target = QDir(backupDir).filePath(backupFileName());
         if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
             QFile::remove(temp);
             throw DbError(QStringLiteral("Cannot write the backup copy %1").arg(target));
         }
+        removeOlderSpellings(backupDir, target);
     } catch (const DbError& e) {
         failure = e.message();
     }

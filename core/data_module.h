@@ -54,8 +54,13 @@ public:
     int MessageDlgCentered(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons,
                            TMsgDlgBtn defaultButton, int helpContext, QWidget* window);
     void center(QWidget* window, QWidget* over);
-    // Compacts the live database in place and writes a compacted copy to BACKUP/COUNTY.db
-    // (through a temporary file and a rename). The data sets are open again afterwards,
+    // The backup folder (BACKUP, found without regard to case) and the name of the copy
+    // in it: the live database file's own name, county.db.
+    static QString backupFolder();
+    static QString backupFileName();
+    // Compacts the live database in place and writes a compacted copy to BACKUP/county.db
+    // (through a temporary file and a rename), replacing an earlier copy whatever the
+    // case of its name. The data sets are open again afterwards,
     // on their first rows with their filters kept, whether or not it succeeded.
     // Throws DbError on failure.
     void backup();

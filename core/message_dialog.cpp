@@ -1,5 +1,7 @@
 #include "core/message_dialog.h"
 
+#include "core/platform.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
@@ -61,6 +63,8 @@ QList<QPair<QAbstractButton*, int>> fillMessageBox(QMessageBox& box, const Messa
     case mtCustom: box.setIcon(QMessageBox::NoIcon); box.setWindowTitle(QApplication::applicationName()); break;
     }
     box.setText(QString(r.text).replace('\r', '\n'));
+    // What a box says (a path, a database's error) can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     QList<QPair<QAbstractButton*, int>> results;
     for (const ButtonKind& k : kButtons) {
         if (!r.buttons.contains(k.button)) continue;
@@ -87,16 +91,17 @@ QList<QPair<QAbstractButton*, int>> fillMessageBox(QMessageBox& box, const Messa
 namespace {
 
 // A message box that places itself centred over its window once it has its final
-// size, which it only knows when it is shown.
+// size, which it only knows when it is shown. It belongs to owner, which may be
+// another window than the one it is centred over.
 class CentredBox : public QMessageBox {
 public:
-    explicit CentredBox(QWidget* window) : QMessageBox(window), window_(window) {}
+    CentredBox(QWidget* owner, QWidget* window) : QMessageBox(owner), window_(window) {}
 
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
         if (!window_) return;
-        const QRect w = window_->frameGeometry();
+        const QRect w = outerGeometry(window_);
         const QSize own = frameGeometry().size();
         const Placement p = centredOver(w.left(), w.top(), w.width(), w.height(), own.width(), own.height());
         move(p.left, p.top);
@@ -118,7 +123,10 @@ QWidget* ownerOf(QWidget* window) {
 class QtMessageDialog : public MessageDialogService {
 public:
     int show(const MessageRequest& r) override {
-        CentredBox box(ownerOf(r.window));
+        QWidget* window = ownerOf(r.window);
+        const BoxStacking stacking = boxStacking(window);
+        CentredBox box(stacking.owner, window);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, stacking.staysOnTop);
         const QList<QPair<QAbstractButton*, int>> results = fillMessageBox(box, r);
         box.exec();
         QAbstractButton* clicked = box.clickedButton();
@@ -133,7 +141,25 @@ MessageDialogService*& installed() {
     return s;
 }
 
+// A window of ours that shows and that the window manager keeps above the others.
+bool staysOnTop(const QWidget* w) {
+    if (!w || !w->isWindow() || !w->isVisible() || !(w->windowFlags() & Qt::WindowStaysOnTopHint)) return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+}
+
 }  // namespace
+
+BoxStacking boxStacking(QWidget* window) {
+    // The active window first: it is the one the user looks at.
+    QWidget* active = QApplication::activeWindow();
+    if (staysOnTop(active)) return {active, true};
+    QWidget* own = window ? window->window() : nullptr;
+    if (staysOnTop(own)) return {own, true};
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (staysOnTop(w)) return {own ? own : w, true};
+    return {own, false};
+}
 
 QString buttonName(TMsgDlgBtn button) {
     for (const ButtonKind& k : kButtons)

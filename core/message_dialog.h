@@ -46,10 +46,20 @@ public:
 // Room a window manager's title bar takes beside the title: the window icon and the
 // minimise, maximise and close boxes.
 constexpr int kTitleBarRoom = 120;
-// Fills a message box for the request: icon, title, text, buttons (named by their
-// button names) and the default; the box is made wide enough for its title. Returns
+// Fills a message box for the request: icon, title, text (selectable, so that a path
+// in it can be copied), buttons (named by their button names) and the default; the box is made wide enough for its title. Returns
 // each button with the result it gives.
 QList<QPair<QAbstractButton*, int>> fillMessageBox(QMessageBox& box, const MessageRequest& request);
+
+// Who a box belongs to and whether it stays on top: a window of ours that stays on top
+// and shows (the ZIP search, the state map, a list) would cover a box of the ordinary
+// layer, whatever the box is centred over. Such a box stays on top too and belongs to
+// the active window when that is one of them, else to window's own.
+struct BoxStacking {
+    QWidget* owner = nullptr;
+    bool staysOnTop = false;
+};
+BoxStacking boxStacking(QWidget* window);
 
 // Installs a replacement (tests); nullptr restores the real dialog.
 void setMessageDialogService(MessageDialogService* service);

@@ -74,6 +74,10 @@ void setTerminateHandler(std::function<void()> handler) { terminateHandler() = s
 #include <QWidget>
 #include <QWindow>
 namespace core {
+QRect outerGeometry(const QWidget* window) {
+    return window->windowFlags() & Qt::FramelessWindowHint ? window->geometry() : window->frameGeometry();
+}
+
 void setStayOnTop(QWidget* window, bool on) {
     window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
 }

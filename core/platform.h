@@ -32,8 +32,14 @@ void setTerminateHandler(std::function<void()> handler);  // empty restores QApp
 
 }  // namespace core
 
+class QRect;
 class QWidget;
 namespace core {
+// Where a window stands on the screen with its frame. A window without the window
+// manager's frame (every skinned window) is its own geometry: the frame margins the
+// window system tells of are read from the manager's frame, which can be one still
+// being built (1 x 1 pixels) while the manager takes the window in.
+QRect outerGeometry(const QWidget* window);
 // Keeps a window above the others.
 void setStayOnTop(QWidget* window, bool on = true);
 // Makes a window belong to its owner window without becoming its child: the window

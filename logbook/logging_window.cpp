@@ -258,6 +258,7 @@ void TForm3::closeMode() {
     setCommandEnabled(QStringLiteral("Utility1"), true);
     setCommandEnabled(QStringLiteral("Help1"), true);
     setCommandEnabled(QStringLiteral("SpeedCities"), true);
+    setCommandEnabled(QStringLiteral("SpeedButton10"), true);  // help, off while the scores show
     ui->SpeedButton1->setEnabled(true);
     setWindowTitle(kCaption + StationCall);
     setHint(ui->endapp, kExitHint);

@@ -64,9 +64,16 @@ bool Manuvel1Click(QWidget* mainWindow) {
 }
 
 bool Backup1Click(QWidget* mainWindow) {
+    // The folders as this system writes them, each on a line of its own so that the box
+    // does not break it, and the copy under the name the program opens: copied back as
+    // told, it replaces the database.
+    const QString backupFolder = QDir::toNativeSeparators(core::TDm::backupFolder());
+    const QString copyName = core::TDm::backupFileName();
     const QString question = CR + QStringLiteral("You're going to backup your data!") + CR +
-                             QStringLiteral("You'll find the file COUNTY.db in \\backup") + CR + CR +
-                             QStringLiteral("To restore data, please copy that file in your Quarvel directory") + CR + CR +
+                             QStringLiteral("You'll find the file ") + copyName + QStringLiteral(" in") + CR +
+                             backupFolder + CR + CR +
+                             QStringLiteral("To restore data, please copy that file in your Quarvel directory") + CR +
+                             QDir::toNativeSeparators(core::programFolder()) + CR + CR +
                              QStringLiteral("Do you really like to backup now?");
     if (core::MessageDlgCentered(question, core::mtInformation, {core::mbOK, core::mbCancel}, core::mbCancel, 0,
                                  mainWindow) != core::mrOk)
@@ -88,7 +95,8 @@ bool Backup1Click(QWidget* mainWindow) {
                                  {core::mbOK}, core::mbOK, 0, mainWindow);
         return false;
     }
-    core::MessageDlgCentered(CR + QStringLiteral("Backup has been done successfully in the directory \\backup!"),
+    core::MessageDlgCentered(CR + QStringLiteral("Backup has been done successfully in the directory") + CR + backupFolder +
+                                 QStringLiteral("!"),
                              core::mtInformation, {core::mbOK}, core::mbOK, 0, mainWindow);
     return true;
 }

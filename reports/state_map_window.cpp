@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMoveEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -178,7 +179,7 @@ void TForm7::FormShow() {
     MostraForm7();
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     const int screenWidth = s ? s->geometry().width() : 0;
-    move(mapWindowLeft(main.left(), main.width(), screenWidth, frameGeometry().width()), main.top());
+    move(mapWindowLeft(main.left(), main.width(), screenWidth, core::outerGeometry(this).width()), main.top());
 }
 
 void TForm7::FormClose() {
@@ -186,9 +187,30 @@ void TForm7::FormClose() {
     Timer1->stop();
 }
 
-void TForm7::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+void TForm7::setVisible(bool visible) {
+    // The map, the size and the place are set before the window is shown: moved once it
+    // shows, it would race the window manager's own placement.
+    if (visible && !isVisible()) {
+        FormShow();
+        shownAt_.start();
+    }
+    QWidget::setVisible(visible);
+}
+
+void TForm7::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Where the program puts the window (the caption bar's drag included) is its place.
+    if (!event->spontaneous()) {
+        placed_ = event->pos();
+        return;
+    }
+    // While the window manager takes the window in, the window system can tell of it at
+    // the place of the manager's frame under construction (the screen's corner); the
+    // window's next resize would then move it there. It stays where it was put.
+    if (shownAt_.isValid() && shownAt_.elapsed() < kSettlingMs && event->pos() != placed_)
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && pos() != placed_) move(placed_);
+        });
 }
 
 void TForm7::hideEvent(QHideEvent* event) {

@@ -6,7 +6,9 @@
 #include "core/data_module.h"
 #include "reports/state_map.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -67,8 +69,11 @@ public slots:
     void SpeedButton3Click();
     void Timer1Timer();
 
+public:
+    void setVisible(bool visible) override;
+
 protected:
-    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -91,6 +96,11 @@ private:
     QImage stateBitmap_;
     QImage picture_;
     bool dotRed_ = false;  // the brush of the last dot
+    // Where the program last put the window, and since when it shows: what the window
+    // system reports in the first moments is the window manager's doing.
+    static constexpr int kSettlingMs = 1000;
+    QPoint placed_;
+    QElapsedTimer shownAt_;
 };
 
 }  // namespace reports

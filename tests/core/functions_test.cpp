@@ -10,8 +10,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
+#include <QWindow>
 #include <QUrl>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -207,6 +210,97 @@ TEST(MessageDialog, RealDialogStandsCentredOverItsWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const QRect other = realBoxGeometry("Text", &hidden);
     EXPECT_NEAR(other.center().x(), window.frameGeometry().center().x(), 1);
+}
+
+// What the real box asks of the window system while it is up: its owner, whether it
+// stays on top, and where it stands.
+struct BoxSeen {
+    QWidget* owner = nullptr;
+    QWindow* transientParent = nullptr;
+    bool staysOnTop = false;
+    QRect geometry;
+};
+
+BoxSeen realBox(QWidget* window) {
+    BoxSeen seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        seen = {box->parentWidget(), box->windowHandle()->transientParent(),
+                bool(box->windowFlags() & Qt::WindowStaysOnTopHint), box->frameGeometry()};
+        box->findChild<QAbstractButton*>("OK")->click();
+    });
+    core::MessageDlgCentered("ZIP code must be 5 digits long!", core::mtWarning, {core::mbOK}, core::mbOK, 0, window);
+    return seen;
+}
+
+TEST(MessageDialog, RealBoxStandsInFrontOfOurWindowsThatStayOnTop) {
+    QWidget main;
+    main.setGeometry(400, 300, 617, 425);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    // A small window of ours kept on top, as the ZIP search or the state map.
+    QWidget onTop(&main, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    onTop.setGeometry(540, 450, 340, 64);
+    const QPoint mainCentre = main.frameGeometry().center();
+
+    // None shows: the box is an ordinary one of the window it is centred over.
+    BoxSeen seen = realBox(&main);
+    EXPECT_EQ(seen.owner, &main);
+    EXPECT_FALSE(seen.staysOnTop);
+
+    // The one on top is active and the box is centred over the window beneath it: the
+    // box belongs to the one on top and stays on top, still centred where it was.
+    onTop.show();
+    onTop.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&onTop));
+    seen = realBox(&main);
+    EXPECT_EQ(seen.owner, &onTop);
+    EXPECT_EQ(seen.transientParent, onTop.windowHandle());
+    EXPECT_TRUE(seen.staysOnTop);
+    EXPECT_NEAR(seen.geometry.center().x(), mainCentre.x(), 1);
+    EXPECT_NEAR(seen.geometry.center().y(), mainCentre.y(), 1);
+
+    // It shows beside the active window: the box of that window stays on top as well.
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    seen = realBox(&main);
+    EXPECT_EQ(seen.owner, &main);
+    EXPECT_TRUE(seen.staysOnTop);
+}
+
+// A desktop style that leaves a message box's text to be read only.
+class ReadOnlyMessageStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_MessageBox_TextInteractionFlags) return Qt::LinksAccessibleByMouse;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+TEST(MessageDialog, RealBoxTextCanBeSelectedAndCopiedWhateverTheStyle) {
+    const QString styleName = QApplication::style()->name();
+    QApplication::setStyle(new ReadOnlyMessageStyle(styleName));
+    QWidget window;
+    window.show();
+    const QString path = QDir::toNativeSeparators(QDir::tempPath() + "/Manuvel.PDF");
+    QString shown;
+    bool selectable = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        shown = label->text();
+        selectable = label->textInteractionFlags() & Qt::TextSelectableByMouse;
+        box->findChild<QAbstractButton*>("OK")->click();
+    });
+    core::MessageDlgCentered("The desktop could not open\r" + path, core::mtWarning, {core::mbOK}, core::mbOK, 0, &window);
+    QApplication::setStyle(styleName);
+    EXPECT_EQ(shown, "The desktop could not open\n" + path);
+    EXPECT_TRUE(selectable);
 }
 
 }  // namespace

@@ -238,14 +238,19 @@ TEST(Backup, CopyHoldsTheLiveDataAndDataSetsAreOpenAgain) {
     core::execSql(dm.database(), "UPDATE county SET w='W', call='K1AA' WHERE sigla='NY' AND county='ALBANY'");
     dm.cty.setFilter("sigla='NY'");
     dm.cty.last();
+    // A copy left by an earlier version under another spelling is replaced, not kept beside.
+    ASSERT_TRUE(QDir(folder.path()).mkpath("BACKUP"));
+    ASSERT_TRUE(QFile::copy(folder.file("county.db"), folder.file("BACKUP/COUNTY.db")));
     dm.backup();
+    // The copy bears the live file's name: copied into the program folder, it replaces it.
+    EXPECT_EQ(QDir(folder.file("BACKUP")).entryList(QDir::Files), QStringList({"county.db"}));
     for (core::DataSet* d : {&dm.info, &dm.cty, &dm.was, &dm.dxc, &dm.award, &dm.Qcty, &dm.Qlog, &dm.log})
         EXPECT_TRUE(d->isActive());
     EXPECT_EQ(dm.cty.recNo(), 0);
     EXPECT_EQ(dm.cty.recordCount(), 62) << "the filter stays in force";
     {
         QSqlDatabase copy = QSqlDatabase::addDatabase("QSQLITE", "backup-copy");
-        copy.setDatabaseName(folder.file("BACKUP/COUNTY.db"));
+        copy.setDatabaseName(folder.file("BACKUP/county.db"));
         ASSERT_TRUE(copy.open());
         EXPECT_EQ(core::queryValue(copy, "select count(*) from county").toInt(), 3077);
         EXPECT_EQ(core::queryValue(copy, "select call from county where sigla='NY' and county='ALBANY'").toString(), "K1AA");

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -147,6 +148,33 @@ TEST_F(LoggingWindowTest, QuitClosesAnOpenPanelAndAsksOnlyOnTheStartPanel) {
     action("Quit1")->trigger();
     EXPECT_TRUE(terminated);
     EXPECT_FALSE(dm->connected());
+}
+
+TEST_F(LoggingWindowTest, EveryCommandAModeSwitchesOffComesBackWhenItCloses) {
+    build({{"CALL", "I2ABC"}});
+    open();
+    form->UpdateAvailable = true;
+    form->setCommandEnabled("Updateversion1", true);
+    // Each mode by its tool button, the score update (which also locks Quit) included.
+    for (const char* opener : {"Speednew", "SpeedAward", "Speedupd", "speedman", "Speedmod", "SpeedPrint"}) {
+        SCOPED_TRACE(opener);
+        // Tool buttons and menu items are actions; a whole menu is named by its menu.
+        QStringList enabledBefore;
+        for (QAction* a : form->findChildren<QAction*>())
+            if (!a->objectName().isEmpty() && a->isEnabled()) enabledBefore << a->objectName();
+        for (QMenu* m : form->findChildren<QMenu*>())
+            if (!m->objectName().isEmpty() && m->menuAction()->isEnabled()) enabledBefore << m->objectName();
+        action(opener)->trigger();
+        ASSERT_TRUE(form->modeOpen());
+        QStringList switchedOff;
+        for (const QString& name : enabledBefore)
+            if (!form->command(name)->isEnabled()) switchedOff << name;
+        EXPECT_TRUE(switchedOff.contains("Speednew"));
+        action("endapp")->trigger();
+        ASSERT_FALSE(form->modeOpen());
+        for (const QString& name : switchedOff) EXPECT_TRUE(form->command(name)->isEnabled()) << name.toStdString();
+    }
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(LoggingWindowTest, TheUpdateCheckRunsOnlyWithACallsign) {

@@ -70,7 +70,8 @@ protected:
 TEST_F(LookupTest, CityAnswerFillsTheCountyAndNarrowsTheGrid) {
     lookUp("CA", "SAN JOSE");
     auto* county = form->findChild<QLineEdit*>("Edicty");
-    QTRY_COMPARE_WITH_TIMEOUT(county->text(), QString("SANTA CLARA"), 5000);
+    // (QTRY_ macros report to QtTest, not here: a wait that runs out must fail this test.)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return county->text() == "SANTA CLARA"; }, 5000)) << county->text().toStdString();
     EXPECT_EQ(dm->Qcty.recordCount(), 1);
     EXPECT_EQ(dm->Qcty.text("county"), "SANTA CLARA");
     EXPECT_EQ(server.requestsFor("/zip-ac.php").at(0).target, "/zip-ac.php?m=2&TN=SAN%20JOSE&ST=CA");
@@ -79,7 +80,7 @@ TEST_F(LookupTest, CityAnswerFillsTheCountyAndNarrowsTheGrid) {
 TEST_F(LookupTest, AlaskaAnswerBecomesItsDistrict) {
     lookUp("AK", "JUNEAU");
     auto* county = form->findChild<QLineEdit*>("Edicty");
-    QTRY_COMPARE_WITH_TIMEOUT(county->text(), QString("FIRST SOUTHEASTERN"), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return county->text() == "FIRST SOUTHEASTERN"; }, 5000)) << county->text().toStdString();
     EXPECT_EQ(dm->Qcty.recordCount(), 1);
 }
 

@@ -114,9 +114,11 @@ TEST_F(MenuCommandsTest, BackupAsksFirstAndCancelChangesNothing) {
     EXPECT_FALSE(logbook::Backup1Click(&mainWindow));
     ASSERT_EQ(messages.shown().size(), 1u);
     const core::MessageRequest& asked = messages.last();
-    EXPECT_EQ(asked.text, "\rYou're going to backup your data!\rYou'll find the file COUNTY.db in \\backup\r\r"
-                          "To restore data, please copy that file in your Quarvel directory\r\r"
-                          "Do you really like to backup now?");
+    // The real folders as this system writes them, and the name of the file the program opens.
+    EXPECT_EQ(asked.text, "\rYou're going to backup your data!\rYou'll find the file county.db in\r" +
+                              QDir::toNativeSeparators(folder.file("BACKUP")) +
+                              "\r\rTo restore data, please copy that file in your Quarvel directory\r" +
+                              QDir::toNativeSeparators(folder.path()) + "\r\rDo you really like to backup now?");
     EXPECT_EQ(asked.type, core::mtInformation);
     EXPECT_EQ(asked.buttons, core::TMsgDlgButtons({core::mbOK, core::mbCancel}));
     EXPECT_EQ(asked.defaultButton, core::mbCancel);
@@ -130,9 +132,10 @@ TEST_F(MenuCommandsTest, BackupWritesTheCopyAndSaysSo) {
     messages.answer(core::mrOk).answer(core::mrOk);
     EXPECT_TRUE(logbook::Backup1Click(&mainWindow));
     ASSERT_EQ(messages.shown().size(), 2u);
-    EXPECT_EQ(messages.last().text, "\rBackup has been done successfully in the directory \\backup!");
+    EXPECT_EQ(messages.last().text,
+              "\rBackup has been done successfully in the directory\r" + QDir::toNativeSeparators(folder.file("BACKUP")) + "!");
     EXPECT_EQ(messages.last().type, core::mtInformation);
-    EXPECT_EQ(logRowsIn(folder.file("BACKUP/COUNTY.db")), 2);
+    EXPECT_EQ(logRowsIn(folder.file("BACKUP/county.db")), 2);
     EXPECT_TRUE(dm->log.isActive());
     EXPECT_TRUE(dm->Qlog.isActive());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

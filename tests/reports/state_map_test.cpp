@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -260,7 +261,7 @@ protected:
         link.activeTabName = [this, tab] { return tabName.isEmpty() ? tab : tabName; };
         link.activeCaption = [caption] { return caption; };
         link.mapMode = [this] { return mapMode; };
-        link.mainWindowGeometry = [] { return QRect(20, 30, 100, 400); };
+        link.mainWindowGeometry = [this] { return mainGeometry; };
         link.currentCounty = [this] { return current; };
         return std::make_unique<TForm7>(link);
     }
@@ -284,6 +285,7 @@ protected:
     QImage builtIn;
     QString mapMode = "wor";
     QString tabName;
+    QRect mainGeometry{20, 30, 100, 400};  // the logging window's frame
     std::optional<MapCounty> current;
 };
 
@@ -415,6 +417,49 @@ TEST_F(StateMapWindowTest, UnderTheSkinTheWholeMapAndTitleShowWithoutScrollBars)
         EXPECT_EQ(w->height(), 38 + map.height() + frame.top() + frame.bottom());
         EXPECT_EQ(skinForm->CaptionShortfall(), 0) << w->windowTitle().toStdString();
     }
+}
+
+// The geometry a window has when it is told to show, before the window system shows it.
+class GeometryAtShow : public QObject {
+public:
+    explicit GeometryAtShow(QWidget* w) { w->installEventFilter(this); }
+    QRect geometry;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) geometry = static_cast<QWidget*>(watched)->geometry();
+        return false;
+    }
+};
+
+TEST_F(StateMapWindowTest, PlaceAndSizeAreSetBeforeTheWindowShows) {
+    // As the program shows it: skinned, from the logging window's map buttons, again
+    // after the logging window has moved and for another state.
+    mapMode = "map";
+    auto w = window();
+    skin::UseProgramLook(new skin::ToxForm(w.get()), skin::oxbStart | skin::oxbOnTop);
+    GeometryAtShow seen(w.get());
+    w->showFromLoggingWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_EQ(seen.geometry.topLeft(), QPoint(120, 30)) << "right of the logging window, level with its top";
+    EXPECT_EQ(seen.geometry, w->geometry());
+
+    mainGeometry = QRect(60, 80, 150, 400);
+    tabName = "NV";
+    w->showFromLoggingWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_EQ(seen.geometry.topLeft(), QPoint(210, 80));
+    EXPECT_EQ(seen.geometry, w->geometry());
+    EXPECT_EQ(w->StateBitmap(), resources::stateMap("NV"));
+
+    // The window system tells of the window in the screen's corner while the window
+    // manager takes it in: it goes back where it was put.
+    w->hide();
+    w->showFromLoggingWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    w->windowHandle()->setPosition(0, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->windowHandle()->position() == QPoint(210, 80); }, 1000));
+    EXPECT_EQ(w->pos(), QPoint(210, 80));
 }
 
 TEST_F(StateMapWindowTest, IndianaAndOregonTabsLoadTheirMaps) {
