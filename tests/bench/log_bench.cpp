@@ -26,7 +26,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -292,6 +294,7 @@ void BM_ModifyAction(benchmark::State& state) {
     Session& s = session(static_cast<int>(state.range(0)));
     s.form->WorkedtoAccredited1Click();
     s.chooseState("NY");
+    s.edit("Edicty1")->clear();  // a repetition finds the text of the last one there
     s.edit("Edicty1")->setText(QStringLiteral("ESSEX"));
     if (!s.form->LogRowFound) state.SkipWithError("the county's QSO is not in the log");
     for (auto _ : state) {
@@ -468,33 +471,54 @@ ProgramSession& programSession(int qsos) {
     return *currentProgram;
 }
 
+// Processor time of this thread so far, in milliseconds.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
 // Times key at a person's pace, once per iteration. Before it, undo (untimed, also at a
 // person's pace) takes the field back to where the timed key starts from; after it,
 // check tells whether the key did its work.
 template <typename Undo, typename Check>
 void pacedKey(benchmark::State& state, ProgramSession& s, QLineEdit* field, int key, Undo undo, Check check) {
     QElapsedTimer clock;
-    qint64 handlerNs = 0, afterNs = 0;
+    std::vector<double> wall, cpu, handler, after;
     for (auto _ : state) {
         state.PauseTiming();
         undo();
         ProgramSession::untilIdle();
         ProgramSession::pause();
         state.ResumeTiming();
+        const double cpuBefore = threadCpuMs();
         clock.start();
         QTest::keyClick(field, static_cast<Qt::Key>(key));  // the handler runs here
         const qint64 handled = clock.nsecsElapsed();
         ProgramSession::untilIdle();
         const qint64 idle = clock.nsecsElapsed();
+        const double cpuAfter = threadCpuMs();
         state.PauseTiming();
-        handlerNs += handled;
-        afterNs += idle - handled;
+        wall.push_back(idle / 1e6);
+        cpu.push_back(cpuAfter - cpuBefore);
+        handler.push_back(handled / 1e6);
+        after.push_back((idle - handled) / 1e6);
         if (!check()) state.SkipWithError("the key did not do its work");
         state.ResumeTiming();
     }
-    // Wall time of the key event (the handler) and of the events it left (the repaint).
-    state.counters["handler_ms"] = handlerNs / 1e6 / static_cast<double>(state.iterations());
-    state.counters["repaint_ms"] = afterNs / 1e6 / static_cast<double>(state.iterations());
+    // Medians over the keys, which a stall of the shared machine in one of them does not
+    // move: wall and processor time of the whole key, and the wall time of the key event
+    // (the handler) and of the events it left (the repaint).
+    state.counters["median_ms"] = median(wall);
+    state.counters["median_cpu_ms"] = median(cpu);
+    state.counters["handler_ms"] = median(handler);
+    state.counters["repaint_ms"] = median(after);
     state.counters["log_rows_held"] = s.windows->dm.log.rowsInMemory() + s.windows->dm.Qlog.rowsInMemory();
 }
 
