@@ -170,8 +170,8 @@ void CachedQuery::exec(const QVariantList& values) {
     };
     if (run(*query_)) return;
     if (!own_) {
-        // A kept statement that its connection finalised (closed and opened again):
-        // prepared afresh, it is used once and not kept.
+        // A kept statement may have been finalised by its connection (closed and opened
+        // again under the same handle): it is prepared afresh once, used, and not kept.
         auto fresh = std::make_unique<QSqlQuery>(db_);
         fresh->setForwardOnly(true);
         if (fresh->prepare(sql_) && run(*fresh)) {
