@@ -3,13 +3,18 @@
 #include "core/db_error.h"
 #include "core/sql_extensions.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+#include <algorithm>
+#include <map>
 #include <set>
 #include <sqlite3.h>
 
@@ -21,7 +26,170 @@ std::set<QString>& openTransactions() {
     static std::set<QString> s;
     return s;
 }
+// What a connection keeps between uses: its prepared statements and the column lists
+// of its tables, valid for one SQLite connection and one version of its schema.
+struct KeptStatement {
+    QString sql;
+    std::unique_ptr<QSqlQuery> query;
+    bool lent = false;
+    quint64 used = 0;
+};
+
+struct ConnectionCache {
+    QPointer<QSqlDriver> driver;
+    sqlite3* handle = nullptr;
+    qint64 schemaVersion = -1;
+    std::vector<KeptStatement> statements;
+    std::vector<std::unique_ptr<QSqlQuery>> droppedWhileLent;  // deleted when given back
+    std::map<QString, std::vector<ColumnInfo>> columns;       // by table name in lower case
+    quint64 clock = 0;
+
+    void drop() {
+        for (KeptStatement& k : statements)
+            if (k.lent) droppedWhileLent.push_back(std::move(k.query));
+        statements.clear();
+        columns.clear();
+    }
+};
+
+std::map<QString, ConnectionCache>& caches() {
+    static std::map<QString, ConnectionCache> c;
+    return c;
+}
+
+bool& dropAtExitRegistered() {
+    static bool registered = false;
+    return registered;
+}
+
+// The kept statements go with the application object, while the database driver is
+// still there.
+void forgetAllCaches() {
+    for (auto& [name, cache] : caches()) cache.drop();
+    caches().clear();
+    dropAtExitRegistered() = false;
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    if (!db.isOpen() || !db.driver()) return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+qint64 schemaVersionOf(sqlite3* handle) {
+    sqlite3_stmt* s = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(handle, "PRAGMA schema_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        version = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return version;
+}
+
+// The cache of an open SQLite connection, emptied first when it was made for another
+// connection of the same name or for an older schema; null for any other connection.
+ConnectionCache* cacheOf(const QSqlDatabase& db) {
+    sqlite3* handle = sqliteHandle(db);
+    if (!handle) return nullptr;
+    if (!dropAtExitRegistered() && QCoreApplication::instance()) {
+        qAddPostRoutine(forgetAllCaches);
+        dropAtExitRegistered() = true;
+    }
+    ConnectionCache& c = caches()[db.connectionName()];
+    const qint64 version = schemaVersionOf(handle);
+    if (c.driver != db.driver() || c.handle != handle || c.schemaVersion != version || version < 0) {
+        c.drop();
+        c.driver = db.driver();
+        c.handle = handle;
+        c.schemaVersion = version;
+    }
+    return &c;
+}
+
 }  // namespace
+
+void forgetCachedStatements(const QString& connectionName) {
+    const auto it = caches().find(connectionName);
+    if (it == caches().end()) return;
+    it->second.drop();
+    if (it->second.droppedWhileLent.empty()) caches().erase(it);
+}
+
+CachedQuery::CachedQuery(const QSqlDatabase& db, const QString& sql) : db_(db), sql_(sql) {
+    ConnectionCache* cache = cacheOf(db);
+    if (cache) {
+        for (KeptStatement& k : cache->statements) {
+            if (k.lent || k.sql != sql) continue;
+            k.lent = true;
+            k.used = ++cache->clock;
+            query_ = k.query.get();
+            return;
+        }
+    }
+    auto q = std::make_unique<QSqlQuery>(db);
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) throw DbError(QStringLiteral("%1\n%2").arg(q->lastError().text(), sql));
+    query_ = q.get();
+    if (!cache) {
+        own_ = std::move(q);
+        return;
+    }
+    auto& kept = cache->statements;
+    if (static_cast<int>(kept.size()) >= kCachedStatements) {
+        // The least recently used statement that is not lent out makes room.
+        auto oldest = kept.end();
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (!it->lent && (oldest == kept.end() || it->used < oldest->used)) oldest = it;
+        if (oldest != kept.end()) kept.erase(oldest);
+    }
+    kept.push_back(KeptStatement{sql, std::move(q), true, ++cache->clock});
+}
+
+CachedQuery::~CachedQuery() {
+    // Reset: a kept statement never holds a read transaction open.
+    query_->finish();
+    if (own_) return;
+    const auto it = caches().find(db_.connectionName());
+    if (it == caches().end()) return;
+    ConnectionCache& cache = it->second;
+    for (KeptStatement& k : cache.statements) {
+        if (k.query.get() == query_) {
+            k.lent = false;
+            return;
+        }
+    }
+    auto& dropped = cache.droppedWhileLent;
+    dropped.erase(std::remove_if(dropped.begin(), dropped.end(), [this](const auto& q) { return q.get() == query_; }),
+                  dropped.end());
+    if (dropped.empty() && cache.statements.empty() && !cache.driver) caches().erase(it);
+}
+
+void CachedQuery::exec(const QVariantList& values) {
+    const auto run = [&values](QSqlQuery& q) {
+        for (int i = 0; i < values.size(); ++i) q.bindValue(i, bindable(values[i]));
+        return q.exec();
+    };
+    if (run(*query_)) return;
+    if (!own_) {
+        // A kept statement may have been finalised by its connection (closed and opened
+        // again under the same handle): it is prepared afresh once, used, and not kept.
+        auto fresh = std::make_unique<QSqlQuery>(db_);
+        fresh->setForwardOnly(true);
+        if (fresh->prepare(sql_) && run(*fresh)) {
+            query_->finish();
+            const auto it = caches().find(db_.connectionName());
+            if (it != caches().end()) {
+                auto& kept = it->second.statements;
+                kept.erase(std::remove_if(kept.begin(), kept.end(), [this](const KeptStatement& k) { return k.query.get() == query_; }),
+                           kept.end());
+            }
+            own_ = std::move(fresh);
+            query_ = own_.get();
+            return;
+        }
+    }
+    throw DbError(QStringLiteral("%1\n%2").arg(query_->lastError().text(), sql_));
+}
 
 bool copyDatabaseFile(const QString& source, const QString& target, QString* error) {
     QString why;
@@ -88,6 +256,7 @@ QSqlDatabase openDatabaseFile(const QString& path, const QString& connectionName
 }
 
 void closeDatabase(const QString& connectionName) {
+    forgetCachedStatements(connectionName);
     if (!QSqlDatabase::contains(connectionName)) return;
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
@@ -134,10 +303,16 @@ int declaredWidth(const QString& declaredType) {
 
 std::vector<ColumnInfo> tableColumns(const QSqlDatabase& db, const QString& table) {
     std::vector<ColumnInfo> out;
-    QSqlQuery q(db);
     // Table names cannot be bound; only plain identifiers are accepted here.
     static const QRegularExpression ident(QStringLiteral("\\A[A-Za-z_][A-Za-z0-9_]*\\z"));
     if (!ident.match(table).hasMatch()) throw DbError(QStringLiteral("Invalid table name: %1").arg(table));
+    ConnectionCache* cache = cacheOf(db);
+    const QString key = table.toLower();
+    if (cache) {
+        const auto known = cache->columns.find(key);
+        if (known != cache->columns.end()) return known->second;
+    }
+    QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
         throw DbError(q.lastError().text());
     while (q.next()) {
@@ -147,6 +322,7 @@ std::vector<ColumnInfo> tableColumns(const QSqlDatabase& db, const QString& tabl
         c.width = declaredWidth(c.declaredType);
         out.push_back(c);
     }
+    if (cache) cache->columns[key] = out;
     return out;
 }
 

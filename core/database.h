@@ -2,10 +2,12 @@
 // Opening the SQLite database file and small helpers over one connection:
 // statements with bound values, transactions, and the columns a table declares.
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <vector>
 
 namespace core {
@@ -31,12 +33,45 @@ int execSql(const QSqlDatabase& db, const QString& sql, const QVariantList& valu
 // Runs a query expected to return one value (or none: invalid QVariant).
 QVariant queryValue(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
+// A prepared statement of the connection, reused by the text of its SQL: a statement
+// run again and again (the queries of the data sets, at every keystroke) is parsed and
+// planned once. Each connection keeps its most recently used statements; they are
+// dropped when the schema changes and when the connection closes. The statement is
+// lent for the lifetime of this object and reset when it is given back, so that no
+// kept statement holds a read transaction open. A statement still lent out is not lent
+// twice: a second user of the same text gets one of its own.
+class CachedQuery {
+public:
+    // Throws DbError when the SQL cannot be prepared.
+    CachedQuery(const QSqlDatabase& db, const QString& sql);
+    ~CachedQuery();
+    CachedQuery(const CachedQuery&) = delete;
+    CachedQuery& operator=(const CachedQuery&) = delete;
+
+    // Binds the values to the placeholders in order and runs the statement; throws
+    // DbError on failure.
+    void exec(const QVariantList& values = {});
+    QSqlQuery& query() { return *query_; }
+    QSqlQuery* operator->() { return query_; }
+
+private:
+    QSqlDatabase db_;
+    QString sql_;
+    QSqlQuery* query_ = nullptr;  // the kept statement, or own_
+    std::unique_ptr<QSqlQuery> own_;
+};
+// Statements kept for the named connection at most.
+constexpr int kCachedStatements = 48;
+// Drops the statements and column lists kept for the named connection.
+void forgetCachedStatements(const QString& connectionName);
+
 struct ColumnInfo {
     QString name;
     QString declaredType;  // as written in the schema, e.g. "VARCHAR(20)"
     int width = 0;         // declared text width, 0 when none
 };
-// The columns of a table in their order; empty when the table does not exist.
+// The columns of a table in their order; empty when the table does not exist. They are
+// read once per table and kept with the connection's statements until the schema changes.
 std::vector<ColumnInfo> tableColumns(const QSqlDatabase& db, const QString& table);
 // Width in brackets of a declared type such as "VARCHAR(20)", 0 when none.
 int declaredWidth(const QString& declaredType);

@@ -38,6 +38,13 @@ void bindAll(QSqlQuery& q, const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, bindable(values[i]));
 }
 
+// The first value of a query run through the connection's kept statements.
+QVariant cachedValue(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+    CachedQuery q(db, sql);
+    q.exec(values);
+    return q->next() ? q->value(0) : QVariant();
+}
+
 }  // namespace
 
 DataSet::DataSet(const QString& connectionName, QObject* parent)
@@ -238,11 +245,9 @@ void DataSet::load() {
         values = windowValues({});
     }
 
-    QSqlQuery q(db());
-    q.setForwardOnly(true);
-    if (!q.prepare(text)) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
-    bindAll(q, values);
-    if (!q.exec()) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
+    CachedQuery cached(db(), text);
+    cached.exec(values);
+    QSqlQuery& q = cached.query();
 
     const std::vector<ColumnInfo> columns = baseTable_.isEmpty() ? std::vector<ColumnInfo>() : tableColumns(db(), baseTable_);
     beginResetModel();
@@ -350,20 +355,17 @@ std::vector<DataSet::Row> DataSet::windowSelect(const QString& extra, const QVar
     const QString order = windowOrder(reversed);
     const QString text = QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid IN (SELECT rowid FROM %2%3%4%5)%4")
                              .arg(kRowIdColumn, table, windowWhere(extra), order, tail);
-    QSqlQuery q(db());
-    q.setForwardOnly(true);
-    if (!q.prepare(text)) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
-    bindAll(q, windowValues(extraValues));
-    if (!q.exec()) throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), text));
+    CachedQuery q(db(), text);
+    q.exec(windowValues(extraValues));
     std::vector<Row> rows;
-    while (q.next()) rows.push_back(readRow(q));
+    while (q->next()) rows.push_back(readRow(q.query()));
     if (reversed) std::reverse(rows.begin(), rows.end());
     return rows;
 }
 
 qint64 DataSet::windowCount(const QString& extra, const QVariantList& extraValues) const {
-    return queryValue(db(), QStringLiteral("SELECT count(*) FROM %1%2").arg(quoteIdent(windowTable_), windowWhere(extra)),
-                      windowValues(extraValues))
+    return cachedValue(db(), QStringLiteral("SELECT count(*) FROM %1%2").arg(quoteIdent(windowTable_), windowWhere(extra)),
+                       windowValues(extraValues))
         .toLongLong();
 }
 
@@ -662,8 +664,8 @@ bool DataSet::noRows() const {
     if (total_ >= 0) return total_ == 0;
     for (const Block& b : blocks_)
         if (!b.rows.empty()) return false;
-    return !queryValue(db(), QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1").arg(quoteIdent(windowTable_), windowWhere(QString())),
-                       windowValues({}))
+    return !cachedValue(db(), QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1").arg(quoteIdent(windowTable_), windowWhere(QString())),
+                        windowValues({}))
                 .isValid();
 }
 

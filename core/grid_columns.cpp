@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
 
@@ -156,18 +157,24 @@ void fitColumnsToContents(QTableView* grid) {
 
 void GridColumns::arrange(QTableView* grid) const {
     QHeaderView* header = grid->horizontalHeader();
-    for (int c = 0; c < data_->columnCount(); ++c) grid->setColumnHidden(c, true);
-    int visual = 0;
-    for (const GridColumn& c : columns_) {
-        const int logical = data_->fieldIndex(QString::fromLatin1(c.field));
-        if (logical < 0) continue;
-        grid->setColumnHidden(logical, false);
-        header->moveSection(header->visualIndex(logical), visual++);
-        grid->setColumnWidth(logical, c.width > 0 ? c.width : header->minimumSectionSize());
+    {
+        // Told of every column hidden, moved or widened, the grid would lay itself out
+        // again each time: it is laid out once, when the columns are in place.
+        const QSignalBlocker quiet(header);
+        for (int c = 0; c < data_->columnCount(); ++c) grid->setColumnHidden(c, true);
+        int visual = 0;
+        for (const GridColumn& c : columns_) {
+            const int logical = data_->fieldIndex(QString::fromLatin1(c.field));
+            if (logical < 0) continue;
+            grid->setColumnHidden(logical, false);
+            header->moveSection(header->visualIndex(logical), visual++);
+            grid->setColumnWidth(logical, c.width > 0 ? c.width : header->minimumSectionSize());
+        }
+        // A windowed data set tells the grid of every row once they are counted.
+        if (data_->windowed() && data_->isActive()) data_->recordCount();
+        fitColumnsToContents(grid);
     }
-    // A windowed data set tells the grid of every row once they are counted.
-    if (data_->windowed() && data_->isActive()) data_->recordCount();
-    fitColumnsToContents(grid);
+    grid->doItemsLayout();
     if (data_->recNo() >= 0) grid->selectRow(data_->recNo());
 }
 
@@ -177,8 +184,10 @@ GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
     grid->setModel(view);
     if (old && old->parent() == grid && old != view) old->deleteLater();
     view->arrange(grid);
+    // A data set resets its model when it closes and again while it opens: only the
+    // reset that leaves it open has rows and columns to arrange.
     QObject::connect(view, &QAbstractItemModel::modelReset, grid, [view, grid] {
-        if (grid->model() == view) view->arrange(grid);
+        if (grid->model() == view && view->dataSet()->isActive()) view->arrange(grid);
     });
     QObject::connect(view, &QAbstractItemModel::rowsInserted, grid, [grid] { fitColumnsToContents(grid); });
     // Fonts and style sheets take effect when the grid is first shown.

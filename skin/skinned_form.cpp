@@ -110,7 +110,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
+        // It draws only outside the client area: a repaint of the controls below it
+        // (a keystroke's) leaves the caption bar and the frame as they are.
+        if (!event->region().intersects(QRegion(rect()) - QRegion(owner_->Layout().client))) return;
         QPainter p(this);
         owner_->Paint(p);
     }

@@ -2,22 +2,28 @@
 // 1,000,000 QSOs in the delivered database, brought up to date by the start-up
 // upgrade) and the ADIF files (100,000 and 1,000,000 USA county QSOs, and a file whose
 // lengths are damaged) are generated once per run. Each import is measured beside
-// its baseline: the same rows inserted into the same log by plain prepared
-// statements in one transaction. peak_MB is the process's peak resident memory
-// while the import ran, start_MB its resident memory when the import began; the same
-// for the extract of the USA county QSOs of the larger file.
+// its baseline: the rows the import adds to LOG, inserted into the same log by one
+// prepared statement in one transaction, with the page cache and pragmas the import
+// runs with. The import is timed as the import window runs it, to the end of its
+// work after the records: the data sets read again and the score update (end_ms
+// says how long that took of the whole). peak_MB is the process's peak resident
+// memory while the import ran, start_MB its resident memory when the import began;
+// the same for the extract of the USA county QSOs of the larger file.
 #include "adif/adif_mapping.h"
 #include "adif/adif_reader.h"
 #include "adif/automatic_import.h"
 #include "adif/import_input.h"
+#include "adif/import_tables.h"
 #include "adif/usa_extract.h"
 #include "core/data_module.h"
 #include "core/database.h"
 #include "core/startup.h"
+#include "logbook/score_update.h"
 #include "support/temp_program_folder.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -133,11 +139,16 @@ void exec(sqlite3* db, const char* sql) {
 }
 
 // Inserts the generated QSOs first to first + count into LOG as plain rows, by one
-// prepared statement in one transaction: the baseline of the import, and the way
-// the logs are built.
-void insertRows(const QString& dbPath, int first, int count, const std::vector<County>& counties) {
+// prepared statement in one transaction, leaving out those from skipFirst to
+// skipFirst + skipCount: the baseline of the import, and the way the logs are built.
+// The connection has the page cache and pragmas of the program's during an import.
+void insertRows(const QString& dbPath, int first, int count, const std::vector<County>& counties, int skipFirst = 0,
+                int skipCount = 0) {
     sqlite3* db = nullptr;
     sqlite3_open(dbPath.toUtf8().constData(), &db);
+    sqlite3_busy_timeout(db, 5000);
+    exec(db, "PRAGMA foreign_keys=OFF");
+    exec(db, QStringLiteral("PRAGMA cache_size=%1").arg(-adif::ImportPageCache::kKibibytes).toUtf8().constData());
     exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db,
@@ -145,6 +156,7 @@ void insertRows(const QString& dbPath, int first, int count, const std::vector<C
                        " VALUES (?, ?, ?, ?, 'SPRINGFIELD', ?, 'JOHN', ?, ?, '59', '57', 'S', 'N', ?)",
                        -1, &insert, nullptr);
     for (int i = first; i < first + count; ++i) {
+        if (i >= skipFirst && i < skipFirst + skipCount) continue;
         const GeneratedQso q = generated(i, counties);
         int p = 1;
         for (const char* v : {q.call, q.logDate, q.logBand, q.logMode, q.county->sigla.c_str(), q.county->name.c_str(),
@@ -182,15 +194,14 @@ public:
         QFile::rename(folder.file(QStringLiteral("county.db")), emptyLog);
     }
 
-    // A log holding the generated QSOs 50,000 to 50,000 + size: half of the first
-    // 100,000 records of the files are in it.
-    const QString& log(int size) {
-        QString& path = logs[size];
+    // A log holding the generated QSOs first to first + size.
+    const QString& log(int size, int first) {
+        QString& path = logs[{size, first}];
         if (path.isEmpty()) {
-            path = folder.file(QStringLiteral("log%1.db").arg(size));
+            path = folder.file(QStringLiteral("log%1from%2.db").arg(size).arg(first));
             QFile::copy(emptyLog, path);
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-            insertRows(path, kSmall / 2, size, counties);
+            insertRows(path, first, size, counties);
         }
         return path;
     }
@@ -206,10 +217,10 @@ public:
     }
 
     // The working database: a fresh copy of a log.
-    QString fresh(int logSize) {
+    QString fresh(int logSize, int first) {
         const QString path = folder.file(QStringLiteral("county.db"));
         QFile::remove(path);
-        QFile::copy(log(logSize), path);
+        QFile::copy(log(logSize, first), path);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         return path;
     }
@@ -217,7 +228,7 @@ public:
     testsupport::TempProgramFolder folder;
     QString emptyLog;
     std::vector<County> counties;
-    std::map<int, QString> logs;
+    std::map<std::pair<int, int>, QString> logs;
     std::map<std::pair<int, bool>, QString> files;
 };
 
@@ -318,13 +329,27 @@ void BM_UsaCountyExtract(benchmark::State& state) {
 }
 BENCHMARK(BM_UsaCountyExtract)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-// The imports and their baseline: records into a log, as (records, log size).
+// The imports and their baseline, as (records of the file, QSOs in the log, percent of
+// the file's records already in the log): none, or half of them.
 void importSizes(benchmark::internal::Benchmark* b) {
-    b->Args({kSmall, kSmall})->Args({kSmall, kLarge})->Args({kLarge, kSmall});
+    b->ArgNames({"records", "log", "inlog%"});
+    for (const auto& [records, log] : {std::pair{kSmall, kSmall}, std::pair{kSmall, kLarge}})
+        for (int inLog : {0, 50}) b->Args({records, log, inLog});
+    b->Args({kLarge, kSmall, 0});
     b->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 }
 
-// Arguments: records of the file, QSOs already in the log.
+// Where the log of a case begins among the generated QSOs: after the file's records, or
+// at the middle of them.
+int logStart(const benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    return state.range(2) == 0 ? records : records / 2;
+}
+
+qint64 logRows(const QSqlDatabase& db) { return core::queryValue(db, QStringLiteral("SELECT count(*) FROM LOG")).toLongLong(); }
+
+// The automatic import as the import window runs it: the program's data sets open on the
+// log, and at the end the data sets read again and the score update.
 void BM_AutomaticImport(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
     const int logSize = static_cast<int>(state.range(1));
@@ -333,50 +358,73 @@ void BM_AutomaticImport(benchmark::State& state) {
     QuietHost host;
     double peak = 0;
     double before = 0;
+    double endMs = 0;
+    qint64 inserted = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        w.fresh(logSize);
+        w.fresh(logSize, logStart(state));
+        auto dm = std::make_unique<core::TDm>();
+        dm->connectDatabase();
+        dm->openDataSets();
+        const qint64 rowsBefore = logRows(dm->database());
+        // The end of the import begins when the data sets are read again.
+        QElapsedTimer clock;
+        qint64 endBegan = -1;
+        QObject::connect(&dm->cty, &QAbstractItemModel::modelAboutToBeReset, [&] {
+            if (endBegan < 0) endBegan = clock.nsecsElapsed();
+        });
         adif::AutomaticImportSetup setup;
-        setup.db = core::openDatabaseFile(w.folder.file(QStringLiteral("county.db")), QStringLiteral("bench"));
+        setup.dataModule = dm.get();
+        const QSqlDatabase db = dm->database();
+        setup.updateScore = [db] { logbook::updateScores(db); };
         resetPeakMemory();
         before = residentMb();
         state.ResumeTiming();
 
+        clock.start();
         const adif::ImportCounters n = adif::runAutomaticImport(adifPath, host, setup);
+        const qint64 total = clock.nsecsElapsed();
         benchmark::DoNotOptimize(n);
 
         state.PauseTiming();
         peak = std::max(peak, peakMemoryMb());
-        if (n.errors != 0) state.SkipWithError("import errors");
-        setup.db = QSqlDatabase();
-        core::closeDatabase(QStringLiteral("bench"));
+        if (n.errors != 0 || endBegan < 0) state.SkipWithError("import errors");
+        endMs = std::max(endMs, (total - endBegan) / 1e6);
+        inserted = logRows(dm->database()) - rowsBefore;
+        dm.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * records);
     state.counters["peak_MB"] = peak;
     state.counters["start_MB"] = before;
+    state.counters["end_ms"] = endMs;
+    state.counters["inserted"] = static_cast<double>(inserted);
 }
 BENCHMARK(BM_AutomaticImport)->Apply(importSizes);
 
-// The baseline of BM_AutomaticImport with the same arguments.
+// The baseline of BM_AutomaticImport with the same arguments: the file's records that
+// are not in the log yet, which are the rows the import adds.
 void BM_BulkInsertBaseline(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
     const int logSize = static_cast<int>(state.range(1));
+    const int first = logStart(state);
     World& w = world();
     for (auto _ : state) {
         state.PauseTiming();
-        const QString path = w.fresh(logSize);
+        const QString path = w.fresh(logSize, first);
         state.ResumeTiming();
-        insertRows(path, 0, records, w.counties);
+        insertRows(path, 0, records, w.counties, first, logSize);
     }
     state.SetItemsProcessed(state.iterations() * records);
+    state.counters["inserted"] = static_cast<double>(records - std::max(0, std::min(records, first + logSize) - first));
 }
 BENCHMARK(BM_BulkInsertBaseline)->Apply(importSizes);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);  // the data module's data sets are table models
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -33,7 +33,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -156,10 +158,14 @@ const QString& templateFor(int qsos) {
     return it->second;
 }
 
+// Ends the session of the paced benchmarks below: one data module at a time.
+void endProgramSession();
+
 // The program started on a copy of a generated log, its logging window shown and active.
 class Session {
 public:
     explicit Session(int qsos) : qsos(qsos) {
+        endProgramSession();
         QFile::copy(templateFor(qsos), folder.filePath(QStringLiteral("county.db")));
         QFile::setPermissions(folder.filePath(QStringLiteral("county.db")), QFile::ReadOwner | QFile::WriteOwner);
         core::setProgramFolder(folder.path());
@@ -295,6 +301,7 @@ void BM_ModifyAction(benchmark::State& state) {
     Session& s = session(static_cast<int>(state.range(0)));
     s.form->WorkedtoAccredited1Click();
     s.chooseState("NY");
+    s.edit("Edicty1")->clear();  // a repetition finds the text of the last one there
     s.edit("Edicty1")->setText(QStringLiteral("ESSEX"));
     if (!s.form->LogRowFound) state.SkipWithError("the county's QSO is not in the log");
     for (auto _ : state) {
@@ -550,6 +557,202 @@ BENCHMARK(BM_ImportWindowShown)->Apply(sizes)->Iterations(5);
 BENCHMARK(BM_ImportLogGridToTheEnd)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_MrcCallSearch)->Apply(sizes);
 
+// ---- Keystrokes at a person's pace ----
+// The keystroke benchmarks above type back to back, so each key finds the processor's
+// caches and the allocator as the key before left them. A person types a key every
+// quarter of a second or so, and the program idles in between. These benchmarks pause
+// that long before each timed key (outside the timed region, the event loop running as
+// in the program), on the program's own windows and style, and time the key until every
+// event it caused has been handled, the repaint of the window among them.
+
+constexpr int kPaceMs = 250;
+
+// The program's windows made as the program makes them over a copy of a generated log,
+// the logging window shown and active.
+class ProgramSession {
+public:
+    explicit ProgramSession(int qsos) : qsos(qsos) {
+        current.reset();  // one data module at a time
+        QFile::copy(templateFor(qsos), folder.filePath(QStringLiteral("county.db")));
+        QFile::setPermissions(folder.filePath(QStringLiteral("county.db")), QFile::ReadOwner | QFile::WriteOwner);
+        core::setProgramFolder(folder.path());
+        core::TForm1::internetTest() = [] { return false; };
+        windows = std::make_unique<app::ProgramWindows>();
+        if (!windows->form1.startupError().isEmpty()) throw std::runtime_error("the start-up failed");
+        windows->form3.show();
+        if (!QTest::qWaitForWindowActive(&windows->form3)) throw std::runtime_error("the logging window is not active");
+    }
+    ~ProgramSession() {
+        windows.reset();
+        core::setProgramFolder(QString());
+    }
+    logbook::TForm3& form() { return windows->form3; }
+    QLineEdit* edit(const char* name) { return form().findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    // The entry panel open on a state, the county field focused and empty.
+    void claimIn(const char* state) {
+        form().Claimcounty1Click();
+        form().findChild<QToolButton*>(QStringLiteral("tab_") + state)->click();
+        untilIdle();
+        QLineEdit* county = edit("Edicty");
+        county->setFocus();
+        county->clear();
+    }
+    // Types text into a field a key at a time, at a person's pace, untimed.
+    void typeSlowly(QLineEdit* field, const QString& text) {
+        for (const QChar c : text) {
+            QTest::keyClick(field, c.toLatin1());
+            untilIdle();
+            pause();
+        }
+    }
+    // Every event posted so far handled: the handlers' work, deferred deletes and the
+    // repaint of what they changed.
+    static void untilIdle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    // A person's pause between two keys, the event loop running.
+    static void pause() { QTest::qWait(kPaceMs); }
+
+    const int qsos;
+    QTemporaryDir folder;
+    std::unique_ptr<app::ProgramWindows> windows;
+};
+
+std::unique_ptr<ProgramSession> currentProgram;
+
+void endProgramSession() { currentProgram.reset(); }
+
+ProgramSession& programSession(int qsos) {
+    if (!currentProgram || currentProgram->qsos != qsos) {
+        currentProgram.reset();
+        currentProgram = std::make_unique<ProgramSession>(qsos);
+    }
+    return *currentProgram;
+}
+
+// Processor time of this thread so far, in milliseconds.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// Times key at a person's pace, once per iteration. Before it, undo (untimed, also at a
+// person's pace) takes the field back to where the timed key starts from; after it,
+// check tells whether the key did its work.
+template <typename Undo, typename Check>
+void pacedKey(benchmark::State& state, ProgramSession& s, QLineEdit* field, int key, Undo undo, Check check) {
+    QElapsedTimer clock;
+    std::vector<double> wall, cpu, handler, after;
+    for (auto _ : state) {
+        state.PauseTiming();
+        undo();
+        ProgramSession::untilIdle();
+        ProgramSession::pause();
+        state.ResumeTiming();
+        const double cpuBefore = threadCpuMs();
+        clock.start();
+        QTest::keyClick(field, static_cast<Qt::Key>(key));  // the handler runs here
+        const qint64 handled = clock.nsecsElapsed();
+        ProgramSession::untilIdle();
+        const qint64 idle = clock.nsecsElapsed();
+        const double cpuAfter = threadCpuMs();
+        state.PauseTiming();
+        wall.push_back(idle / 1e6);
+        cpu.push_back(cpuAfter - cpuBefore);
+        handler.push_back(handled / 1e6);
+        after.push_back((idle - handled) / 1e6);
+        if (!check()) state.SkipWithError("the key did not do its work");
+        state.ResumeTiming();
+    }
+    // Medians over the keys, which a stall of the shared machine in one of them does not
+    // move: wall and processor time of the whole key, and the wall time of the key event
+    // (the handler) and of the events it left (the repaint).
+    state.counters["median_ms"] = median(wall);
+    state.counters["median_cpu_ms"] = median(cpu);
+    state.counters["handler_ms"] = median(handler);
+    state.counters["repaint_ms"] = median(after);
+    state.counters["log_rows_held"] = s.windows->dm.log.rowsInMemory() + s.windows->dm.Qlog.rowsInMemory();
+}
+
+// The call field in NY ESSEX, the call typed but its last letter.
+QLineEdit* callTypedButLast(ProgramSession& s) {
+    s.claimIn("NY");
+    s.typeSlowly(s.edit("Edicty"), QStringLiteral("ESSE"));
+    QLineEdit* call = s.edit("Edicall");
+    call->setFocus();
+    call->clear();
+    s.typeSlowly(call, kOnceCall.chopped(1));
+    return call;
+}
+
+// The last key of a call logged once: the fields are filled from its QSO and the grid
+// lists it.
+void BM_PacedCallKeystrokeKnownCall(benchmark::State& state) {
+    ProgramSession& s = programSession(static_cast<int>(state.range(0)));
+    QLineEdit* call = callTypedButLast(s);
+    QLineEdit* name = s.edit("Ediname");
+    pacedKey(
+        state, s, call, kOnceCall.back().toLatin1(),
+        [&] {
+            if (call->text() == kOnceCall) QTest::keyClick(call, Qt::Key_Backspace);
+        },
+        [&] { return name->text() == QLatin1String("ONLY"); });
+}
+
+// The key that takes the call back out of the log: the fields are cleared, the map comes back.
+void BM_PacedCallKeystrokeUnknownCall(benchmark::State& state) {
+    ProgramSession& s = programSession(static_cast<int>(state.range(0)));
+    QLineEdit* call = callTypedButLast(s);
+    QLineEdit* name = s.edit("Ediname");
+    pacedKey(
+        state, s, call, Qt::Key_Backspace,
+        [&] {
+            if (call->text() != kOnceCall) QTest::keyClick(call, kOnceCall.back().toLatin1());
+        },
+        [&] { return call->text() == kOnceCall.chopped(1) && name->text().isEmpty(); });
+}
+
+// The county field: a letter that many counties of the state hold.
+void BM_PacedCountyKeystroke(benchmark::State& state) {
+    ProgramSession& s = programSession(static_cast<int>(state.range(0)));
+    s.claimIn("NY");
+    QLineEdit* county = s.edit("Edicty");
+    pacedKey(
+        state, s, county, Qt::Key_A, [&] { county->clear(); },
+        [&] { return county->text() == QLatin1String("A") && s.windows->dm.Qcty.recordCount() > 1; });
+}
+
+// A key in the QTH field, which runs no handler of the program: what the toolkit's own
+// handling and repaint of a key cost on these windows.
+void BM_PacedQthKeystroke(benchmark::State& state) {
+    ProgramSession& s = programSession(static_cast<int>(state.range(0)));
+    s.claimIn("NY");
+    QLineEdit* city = s.edit("edicity");
+    city->setFocus();
+    city->clear();
+    pacedKey(
+        state, s, city, Qt::Key_A, [&] { city->clear(); }, [&] { return city->text() == QLatin1String("A"); });
+}
+
+void pacedSizes(benchmark::internal::Benchmark* b) {
+    for (int n : {10000, 100000, 1000000}) b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->Iterations(30);
+}
+
+BENCHMARK(BM_PacedCallKeystrokeKnownCall)->Apply(pacedSizes);
+BENCHMARK(BM_PacedCallKeystrokeUnknownCall)->Apply(pacedSizes);
+BENCHMARK(BM_PacedCountyKeystroke)->Apply(pacedSizes);
+BENCHMARK(BM_PacedQthKeystroke)->Apply(pacedSizes);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -558,10 +761,12 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale::c());
     if (argc == 3 && QByteArray(argv[1]) == "--startup-child") return startupChild(QString::fromLocal8Bit(argv[2]));
     selfPath = QCoreApplication::applicationFilePath();
+    app::useProgramStyle();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     current.reset();
+    currentProgram.reset();
     benchmark::Shutdown();
     return 0;
 }
