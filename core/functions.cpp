@@ -63,10 +63,10 @@ bool OpenDocument(const QString& target, QWidget* parent) {
 
 void center(QWidget* window, QWidget* over) {
     if (!window || !over) return;
-    const QRect o = over->frameGeometry();
-    const QRect w = window->frameGeometry();
+    const QRect o = outerGeometry(over);
+    const QRect w = outerGeometry(window);
     const Placement p = centredOver(o.left(), o.top(), o.width(), o.height(), w.width(), w.height());
-    window->move(p.left, p.top);
+    moveOnScreen(window, {p.left, p.top});
 }
 
 QString ProperCase(const QString& text) {

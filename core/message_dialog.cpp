@@ -1,5 +1,7 @@
 #include "core/message_dialog.h"
 
+#include "core/platform.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
@@ -96,10 +98,10 @@ protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
         if (!window_) return;
-        const QRect w = window_->frameGeometry();
+        const QRect w = outerGeometry(window_);
         const QSize own = frameGeometry().size();
         const Placement p = centredOver(w.left(), w.top(), w.width(), w.height(), own.width(), own.height());
-        move(p.left, p.top);
+        moveOnScreen(this, {p.left, p.top});
     }
 
 private:

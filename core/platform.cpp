@@ -74,6 +74,10 @@ void setTerminateHandler(std::function<void()> handler) { terminateHandler() = s
 #include <QWidget>
 #include <QWindow>
 namespace core {
+QRect outerGeometry(const QWidget* window) {
+    return window->windowFlags() & Qt::FramelessWindowHint ? window->geometry() : window->frameGeometry();
+}
+
 void setStayOnTop(QWidget* window, bool on) {
     window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
 }
@@ -107,4 +111,24 @@ private:
 }  // namespace
 
 void setTransientFor(QWidget* window, QWidget* owner) { new TransientOwner(window, owner); }
+}  // namespace core
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+namespace core {
+QPoint keptInside(const QRect& frame, const QRect& available) {
+    if (available.isEmpty()) return frame.topLeft();
+    const int left = std::min(frame.left(), available.right() + 1 - frame.width());
+    const int top = std::min(frame.top(), available.bottom() + 1 - frame.height());
+    return {std::max(left, available.left()), std::max(top, available.top())};
+}
+
+void moveOnScreen(QWidget* window, const QPoint& topLeft) {
+    const QRect wanted(topLeft, outerGeometry(window).size());
+    const QScreen* screen = QGuiApplication::screenAt(wanted.center());
+    if (!screen) screen = window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    window->move(screen ? keptInside(wanted, screen->availableGeometry()) : topLeft);
+}
 }  // namespace core

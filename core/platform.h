@@ -32,12 +32,30 @@ void setTerminateHandler(std::function<void()> handler);  // empty restores QApp
 
 }  // namespace core
 
+class QRect;
 class QWidget;
 namespace core {
+// Where a window stands on the screen with its frame. A window without the window
+// manager's frame (every skinned window) is its own geometry: the frame margins the
+// window system tells of are read from the manager's frame, which can be one still
+// being built (1 x 1 pixels) while the manager takes the window in.
+QRect outerGeometry(const QWidget* window);
 // Keeps a window above the others.
 void setStayOnTop(QWidget* window, bool on = true);
 // Makes a window belong to its owner window without becoming its child: the window
 // manager keeps it above its owner, minimises it with it, and a stay-on-top owner
 // takes it along.
 void setTransientFor(QWidget* window, QWidget* owner);
+}  // namespace core
+
+class QPoint;
+namespace core {
+// Where a window whose frame would be frame goes to lie inside the available area:
+// moved in as little as it takes; a window larger than the area keeps its top-left
+// corner (and its caption bar) on it.
+QPoint keptInside(const QRect& frame, const QRect& available);
+// Moves a window so that its frame's top-left corner is at topLeft, as far as the
+// available area of the screen there allows: a window placed over or beside another
+// one never opens off the screen, whatever the other one's place or size.
+void moveOnScreen(QWidget* window, const QPoint& topLeft);
 }  // namespace core
