@@ -10,6 +10,7 @@
 #include "core/db_error.h"
 #include "core/functions.h"
 #include "core/logging_window_link.h"
+#include "core/platform.h"
 #include "core/program_folder.h"
 #include "ui_import_window.h"
 
@@ -174,7 +175,7 @@ void TForm17::showEvent(QShowEvent* event) {
 
 void TForm17::FormShow() {
     core::center(this, mainWindow());
-    move(x(), y() + 15);
+    core::moveOnScreen(this, pos() + QPoint(0, 15));
     if (core::Dm && !ui->DBGrid1->model()) {
         showInImportGrid(ui->DBGrid1, &core::Dm->cty,
                    {{"COUNTY", "County", 111}, {"STATE", "State", 105}, {"SIGLA", ".", 25, true}, {"CALL", "Call"},

@@ -66,7 +66,7 @@ void center(QWidget* window, QWidget* over) {
     const QRect o = outerGeometry(over);
     const QRect w = outerGeometry(window);
     const Placement p = centredOver(o.left(), o.top(), o.width(), o.height(), w.width(), w.height());
-    window->move(p.left, p.top);
+    moveOnScreen(window, {p.left, p.top});
 }
 
 QString ProperCase(const QString& text) {

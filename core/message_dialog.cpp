@@ -104,7 +104,7 @@ protected:
         const QRect w = outerGeometry(window_);
         const QSize own = frameGeometry().size();
         const Placement p = centredOver(w.left(), w.top(), w.width(), w.height(), own.width(), own.height());
-        move(p.left, p.top);
+        moveOnScreen(this, {p.left, p.top});
     }
 
 private:

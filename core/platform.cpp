@@ -112,3 +112,23 @@ private:
 
 void setTransientFor(QWidget* window, QWidget* owner) { new TransientOwner(window, owner); }
 }  // namespace core
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+namespace core {
+QPoint keptInside(const QRect& frame, const QRect& available) {
+    if (available.isEmpty()) return frame.topLeft();
+    const int left = std::min(frame.left(), available.right() + 1 - frame.width());
+    const int top = std::min(frame.top(), available.bottom() + 1 - frame.height());
+    return {std::max(left, available.left()), std::max(top, available.top())};
+}
+
+void moveOnScreen(QWidget* window, const QPoint& topLeft) {
+    const QRect wanted(topLeft, outerGeometry(window).size());
+    const QScreen* screen = QGuiApplication::screenAt(wanted.center());
+    if (!screen) screen = window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    window->move(screen ? keptInside(wanted, screen->availableGeometry()) : topLeft);
+}
+}  // namespace core

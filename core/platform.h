@@ -47,3 +47,15 @@ void setStayOnTop(QWidget* window, bool on = true);
 // takes it along.
 void setTransientFor(QWidget* window, QWidget* owner);
 }  // namespace core
+
+class QPoint;
+namespace core {
+// Where a window whose frame would be frame goes to lie inside the available area:
+// moved in as little as it takes; a window larger than the area keeps its top-left
+// corner (and its caption bar) on it.
+QPoint keptInside(const QRect& frame, const QRect& available);
+// Moves a window so that its frame's top-left corner is at topLeft, as far as the
+// available area of the screen there allows: a window placed over or beside another
+// one never opens off the screen, whatever the other one's place or size.
+void moveOnScreen(QWidget* window, const QPoint& topLeft);
+}  // namespace core

@@ -47,7 +47,7 @@ void TForm23::FormShow() {
     if (loggingWindow_) {
         const QRect w = core::outerGeometry(loggingWindow_);
         const core::Placement p = core::centredOver(w.left(), w.top(), w.width(), w.height(), width(), height());
-        move(p.left, p.top);
+        core::moveOnScreen(this, {p.left, p.top});
     }
     TimerZIP->stop();
     // A lookup that finds nothing must never hand back the previous station's results.

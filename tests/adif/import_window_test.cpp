@@ -9,12 +9,14 @@
 #include "core/platform.h"
 #include "core/program_folder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QPalette>
+#include <QScreen>
 #include <QProgressBar>
 #include <QStyle>
 #include <QStyleOption>
@@ -272,6 +274,29 @@ TEST_F(ImportWindowTest, AFailedAutomaticImportLeavesTheWindowUsable) {
     EXPECT_FALSE(window->importRunning());
     click("button4");
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(ImportWindowTest, OpensCentredJustBelowTheLoggingWindowAndAlwaysOnTheScreen) {
+    const QRect available = QApplication::primaryScreen()->availableGeometry();
+    QWidget& logging = link.window;  // skinned, as the real one: no frame of the window manager's
+    logging.setWindowFlag(Qt::FramelessWindowHint);
+    logging.setGeometry(20, 20, 888, 672);
+    logging.show();
+    openWindow();
+    const QRect placed = window->frameGeometry();
+    EXPECT_EQ(placed.left(), 20 + (888 - placed.width()) / 2);
+    EXPECT_EQ(placed.top(), 20 + (672 - placed.height()) / 2 + 15);
+
+    // Wherever the user has put the logging window, partly off the screen included, the
+    // import window opens on the screen.
+    for (const QPoint& at : {QPoint(available.right() - 300, available.bottom() - 200), QPoint(-700, -600),
+                             QPoint(available.left() - 600, available.bottom() - 300)}) {
+        window->close();
+        logging.move(at);
+        window->show();
+        EXPECT_TRUE(available.contains(window->frameGeometry()))
+            << at.x() << "," << at.y() << " gives " << window->frameGeometry().x() << "," << window->frameGeometry().y();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "support/temp_program_folder.h"
 
 #include <QDir>
+#include <QScreen>
 #include <QFile>
 #include <QAbstractButton>
 #include <QApplication>
@@ -95,6 +96,26 @@ TEST(Functions, CentringKeepsNegativeOffsets) {
     EXPECT_EQ(p.left, 100 + (200 - 301) / 2);  // -50: truncated toward zero
     EXPECT_EQ(p.left, 50);
     EXPECT_EQ(p.top, 50 + 29);
+}
+
+TEST(Platform, AWindowIsKeptInsideTheAvailableAreaMovedAsLittleAsItTakes) {
+    const QRect area(0, 30, 1366, 738);  // a panel across the top of a 1366 x 768 screen
+    struct Case {
+        QRect frame;
+        QPoint expected;
+    };
+    const std::vector<Case> cases = {
+        {{159, 133, 610, 475}, {159, 133}},    // inside: where it was put
+        {{0, 30, 1366, 738}, {0, 30}},         // just as large as the area
+        {{-284, -202, 610, 475}, {0, 30}},     // off the top-left corner
+        {{1000, 100, 610, 475}, {756, 100}},   // off the right edge only
+        {{300, 700, 610, 475}, {300, 293}},    // off the bottom edge only
+        {{1200, 600, 610, 475}, {756, 293}},   // off the bottom-right corner
+        {{-50, -50, 2000, 1000}, {0, 30}},     // larger than the area: its corner on it
+    };
+    for (const Case& c : cases) EXPECT_EQ(core::keptInside(c.frame, area), c.expected) << c.frame.x() << "," << c.frame.y();
+    // A second screen beside the first.
+    EXPECT_EQ(core::keptInside({3300, 10, 610, 475}, QRect(1366, 0, 1920, 1080)), QPoint(2676, 10));
 }
 
 TEST(Functions, WindowsAreFoundByTitleAmongOurOwn) {
@@ -190,6 +211,25 @@ QRect realBoxGeometry(const QString& text, QWidget* window) {
     });
     core::MessageDlgCentered(text, core::mtInformation, {core::mbOK}, core::mbOK, 0, window);
     return geometry;
+}
+
+TEST(MessageDialog, RealBoxOpensOnTheScreenWhereverItsWindowIs) {
+    const QRect available = QApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.show();
+    // Where the user may have put the window: partly off each corner, or larger than the
+    // screen; a box centred over it would open off the screen.
+    const std::vector<QRect> places = {
+        {available.left() - 600, available.top() - 500, 888, 672},
+        {available.right() - 200, available.bottom() - 100, 888, 672},
+        {available.left() - 300, available.bottom() - 150, 888, 672},
+        {available.left(), available.top(), available.width() * 2, available.height() * 2},
+    };
+    for (const QRect& place : places) {
+        window.setGeometry(place);
+        const QRect box = realBoxGeometry("Did you copy your Adif file in the folder ..\\ADIF_IMPORT?", &window);
+        EXPECT_TRUE(available.contains(box)) << place.x() << "," << place.y() << " gives " << box.x() << "," << box.y();
+    }
 }
 
 TEST(MessageDialog, RealDialogStandsCentredOverItsWindow) {

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -66,6 +67,25 @@ TEST_F(ZipWindowTest, DesignCarriesTheComponentNames) {
     ASSERT_NE(form.findChild<QTimer*>("TimerZIP"), nullptr);
     EXPECT_NE(form.findChild<QObject*>("WebZIP"), nullptr);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(ZipWindowTest, OpensCentredOverTheLoggingWindowAndOnTheScreen) {
+    TForm23 form(&loggingWindow);
+    loggingWindow.setGeometry(100, 80, 888, 672);
+    form.show();
+    const QRect logging = loggingWindow.frameGeometry();
+    // Centred by its inside: off by its frame where the window manager gives it one.
+    const int frame = form.geometry().left() - form.frameGeometry().left();
+    EXPECT_NEAR(form.frameGeometry().center().x(), logging.center().x(), frame + 1);
+    EXPECT_NEAR(form.frameGeometry().center().y(), logging.center().y(), frame + 1);
+    // The logging window moved mostly off the screen: the ZIP window still opens on it.
+    const QRect available = QApplication::primaryScreen()->availableGeometry();
+    for (const QPoint& at : {QPoint(-850, -650), QPoint(available.right() - 20, available.bottom() - 20)}) {
+        form.hide();
+        loggingWindow.move(at);
+        form.show();
+        EXPECT_TRUE(available.contains(form.frameGeometry())) << at.x() << "," << at.y();
+    }
 }
 
 TEST_F(ZipWindowTest, FindsStateCountyAndCity) {

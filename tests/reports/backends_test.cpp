@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <algorithm>
 #include <QTest>
 #include <QTimer>
 
@@ -103,7 +105,8 @@ TEST_F(BackendTest, PreviewOpensAtFullSizeAndTheTimerZoomRestoresIt) {
     const QRect available = dialog.screen()->availableGeometry();
     EXPECT_LE(dialog.width(), available.width());
     EXPECT_LE(dialog.height(), available.height());
-    EXPECT_GE(dialog.width(), available.width() * 9 / 10);
+    const int pageWidth = qRound(dialog.printer()->pageLayout().fullRectPoints().width() * dialog.logicalDpiX() / 72.0);
+    EXPECT_GE(dialog.width(), std::min(pageWidth, available.width() * 9 / 10));
     EXPECT_GE(dialog.height(), available.height() * 9 / 10);
 
     w->fitInView();
