@@ -147,6 +147,11 @@ void widenFor(QTableView* grid, const std::vector<int>& rows, bool withTitle) {
 
 }  // namespace
 
+// The grid stops following a view it is about to let go of: while the grid takes
+// another model, its headers are emptied first, and the old view may still hand it
+// rows (a windowed data set fetching more as the scroll bar moves).
+static void letGo(QTableView* grid, QAbstractItemModel* old) { QObject::disconnect(old, nullptr, grid, nullptr); }
+
 int contentsWidth(const QTableView* grid, int column) { return widthOf(grid, column, measuredRows(grid), true); }
 
 void fitColumnsToContents(QTableView* grid) {
@@ -166,13 +171,14 @@ void GridColumns::arrange(QTableView* grid) const {
         grid->setColumnWidth(logical, c.width > 0 ? c.width : header->minimumSectionSize());
     }
     // A windowed data set tells the grid of every row once they are counted.
-    if (data_->windowed() && data_->isActive()) data_->recordCount();
+    if (countsRows_ && data_->windowed() && data_->isActive()) data_->recordCount();
     fitColumnsToContents(grid);
     if (data_->recNo() >= 0) grid->selectRow(data_->recNo());
 }
 
 GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
     QAbstractItemModel* old = grid->model();
+    if (old && old != view) letGo(grid, old);
     view->setParent(grid);
     grid->setModel(view);
     if (old && old->parent() == grid && old != view) old->deleteLater();
@@ -209,6 +215,7 @@ GridColumns* showInGrid(QTableView* grid, DataSet* data, std::vector<GridColumn>
 void clearGrid(QTableView* grid) {
     QAbstractItemModel* old = grid->model();
     if (!old) return;
+    letGo(grid, old);
     grid->setModel(nullptr);
     if (old->parent() == grid) delete old;
 }

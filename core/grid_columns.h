@@ -28,6 +28,11 @@ public:
     const GridColumn* column(int section) const;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Over a windowed data set, whether the grid's scroll bar covers every row from the
+    // start (the rows are counted when the grid is arranged; the default) or grows as the
+    // grid scrolls to rows not yet read (nothing is counted for the grid).
+    void setCountsRows(bool on) { countsRows_ = on; }
+    bool countsRows() const { return countsRows_; }
     // Hides the other fields and puts these in their order and widths, each widened to
     // its title and values where they need more.
     void arrange(QTableView* grid) const;
@@ -35,6 +40,7 @@ public:
 private:
     DataSet* data_;
     std::vector<GridColumn> columns_;
+    bool countsRows_ = true;
 };
 
 // The width a section needs for its title, in the header's font and style.
@@ -49,8 +55,8 @@ void fitColumnsToContents(QTableView* grid);
 // Shows the view in the grid (the grid owns it from then on, and a view it had before is
 // dropped), keeps the arrangement after every re-query, widens the columns as rows are
 // read and keeps the grid's selected row on the data set's current row. The grid's
-// scroll bar covers every row of a windowed data set (its rows are counted). Returns
-// the view.
+// scroll bar covers every row of a windowed data set (its rows are counted) unless the
+// view was told otherwise. Returns the view.
 GridColumns* showInGrid(QTableView* grid, GridColumns* view);
 GridColumns* showInGrid(QTableView* grid, DataSet* data, std::vector<GridColumn> columns);
 // Takes the view shown by showInGrid out of the grid, which then shows nothing.
