@@ -16,8 +16,10 @@ GridColumns::GridColumns(DataSet* data, std::vector<GridColumn> columns, QObject
     setSourceModel(data);
 }
 
+DataSet* GridColumns::dataSet() const { return data_.data(); }
+
 const GridColumn* GridColumns::column(int section) const {
-    if (section < 0 || section >= data_->columnCount()) return nullptr;
+    if (!data_ || section < 0 || section >= data_->columnCount()) return nullptr;
     const QString field = data_->fieldNames().value(section);
     for (const GridColumn& c : columns_)
         if (field.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0) return &c;
@@ -135,6 +137,13 @@ std::vector<int> heldRowsBetween(const DataSet* data, int first, int last) {
     return rows;
 }
 
+// Whether the grid shows the view. While a grid takes another model its headers let go
+// of the old one first, and the old view may still hand the grid rows meanwhile (a
+// windowed data set fetching more as the scroll bar moves).
+bool shows(const QTableView* grid, const QAbstractItemModel* view) {
+    return grid->model() == view && grid->horizontalHeader()->model() == view;
+}
+
 // Widens the shown columns that the rows need more room for.
 void widenFor(QTableView* grid, const std::vector<int>& rows, bool withTitle) {
     if (!grid->model()) return;
@@ -147,11 +156,6 @@ void widenFor(QTableView* grid, const std::vector<int>& rows, bool withTitle) {
 
 }  // namespace
 
-// The grid stops following a view it is about to let go of: while the grid takes
-// another model, its headers are emptied first, and the old view may still hand it
-// rows (a windowed data set fetching more as the scroll bar moves).
-static void letGo(QTableView* grid, QAbstractItemModel* old) { QObject::disconnect(old, nullptr, grid, nullptr); }
-
 int contentsWidth(const QTableView* grid, int column) { return widthOf(grid, column, measuredRows(grid), true); }
 
 void fitColumnsToContents(QTableView* grid) {
@@ -161,6 +165,7 @@ void fitColumnsToContents(QTableView* grid) {
 
 void GridColumns::arrange(QTableView* grid) const {
     QHeaderView* header = grid->horizontalHeader();
+    if (!data_) return;
     for (int c = 0; c < data_->columnCount(); ++c) grid->setColumnHidden(c, true);
     int visual = 0;
     for (const GridColumn& c : columns_) {
@@ -172,21 +177,23 @@ void GridColumns::arrange(QTableView* grid) const {
     }
     // A windowed data set tells the grid of every row once they are counted.
     if (countsRows_ && data_->windowed() && data_->isActive()) data_->recordCount();
-    fitColumnsToContents(grid);
+    // Choosing the row may have the grid fetch its first rows: they are measured too.
     if (data_->recNo() >= 0) grid->selectRow(data_->recNo());
+    fitColumnsToContents(grid);
 }
 
 GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
     QAbstractItemModel* old = grid->model();
-    if (old && old != view) letGo(grid, old);
     view->setParent(grid);
     grid->setModel(view);
     if (old && old->parent() == grid && old != view) old->deleteLater();
     view->arrange(grid);
     QObject::connect(view, &QAbstractItemModel::modelReset, grid, [view, grid] {
-        if (grid->model() == view) view->arrange(grid);
+        if (shows(grid, view)) view->arrange(grid);
     });
-    QObject::connect(view, &QAbstractItemModel::rowsInserted, grid, [grid] { fitColumnsToContents(grid); });
+    QObject::connect(view, &QAbstractItemModel::rowsInserted, grid, [view, grid] {
+        if (shows(grid, view)) fitColumnsToContents(grid);
+    });
     // Fonts and style sheets take effect when the grid is first shown.
     if (!grid->property("fitsOnShow").toBool()) {
         grid->setProperty("fitsOnShow", true);
@@ -200,7 +207,7 @@ GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
         Qt::QueuedConnection);
     // A row written in place (a county worked from the entry panel) may need more room.
     QObject::connect(view, &QAbstractItemModel::dataChanged, grid, [grid, view](const QModelIndex& from, const QModelIndex& to) {
-        if (grid->model() == view) widenFor(grid, heldRowsBetween(view->dataSet(), from.row(), to.row()), false);
+        if (shows(grid, view)) widenFor(grid, heldRowsBetween(view->dataSet(), from.row(), to.row()), false);
     });
     QObject::connect(data, &DataSet::afterScroll, view, [data, grid] {
         if (data->recNo() >= 0) grid->selectRow(data->recNo());
@@ -215,7 +222,6 @@ GridColumns* showInGrid(QTableView* grid, DataSet* data, std::vector<GridColumn>
 void clearGrid(QTableView* grid) {
     QAbstractItemModel* old = grid->model();
     if (!old) return;
-    letGo(grid, old);
     grid->setModel(nullptr);
     if (old->parent() == grid) delete old;
 }

@@ -3,6 +3,7 @@
 // grid's titles, widths and alignment. Several grids may show one data set with
 // different titles; the data set itself is never changed by a grid.
 #include <QIdentityProxyModel>
+#include <QPointer>
 #include <vector>
 
 class QHeaderView;
@@ -23,7 +24,7 @@ class GridColumns : public QIdentityProxyModel {
     Q_OBJECT
 public:
     GridColumns(DataSet* data, std::vector<GridColumn> columns, QObject* parent = nullptr);
-    DataSet* dataSet() const { return data_; }
+    DataSet* dataSet() const;
     // The column shown in a section, nullptr for a field this grid does not show.
     const GridColumn* column(int section) const;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -38,7 +39,7 @@ public:
     void arrange(QTableView* grid) const;
 
 private:
-    DataSet* data_;
+    QPointer<DataSet> data_;  // null once the data set is gone (a grid may repaint its header later)
     std::vector<GridColumn> columns_;
     bool countsRows_ = true;
 };

@@ -175,6 +175,8 @@ TEST_F(PreviousQsosOnALongLogTest, TheGridLearnsOfTheListedQsosAsItScrolls) {
         if (QTest::qWaitForWindowExposed(&window)) QCoreApplication::processEvents();
         auto* grid = window.findChild<QTableView*>("DBGrid1");
         knownWhenShown = grid->model()->rowCount();
+        const int dataColumn = dm->Qlog.fieldIndex("data");
+        EXPECT_GE(grid->columnWidth(dataColumn), core::contentsWidth(grid, dataColumn)) << "the dates fit";
         for (int i = 0; i < 100 && grid->model()->canFetchMore({}); ++i) {
             grid->scrollToBottom();
             QCoreApplication::processEvents();
