@@ -34,6 +34,22 @@ QString escapeLike(const QString& text) {
     return out;
 }
 
+// The letters other than ASCII ones that fold to an ASCII letter as Qt folds case
+// (the Kelvin sign to k, the long s to s).
+const std::vector<char32_t>& nonAsciiFoldingTo(char32_t asciiFolded) {
+    static const std::vector<std::vector<char32_t>> table = [] {
+        std::vector<std::vector<char32_t>> t(0x80);
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c < 0xE000) continue;
+            const char32_t f = QChar::toCaseFolded(c);
+            if (f < 0x80) t[f].push_back(c);
+        }
+        return t;
+    }();
+    static const std::vector<char32_t> none;
+    return asciiFolded < 0x80 ? table[asciiFolded] : none;
+}
+
 void bindAll(QSqlQuery& q, const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, bindable(values[i]));
 }
@@ -410,31 +426,50 @@ int DataSet::positionOf(const Row& row) const {
     return static_cast<int>(windowCount(before, binds));
 }
 
-// The SQL condition that a Locate on the fields makes, with its values added to binds:
-// locate_match decides, as locateMatches does for a static data set; a case-sensitive
-// search first narrows the rows by conditions the log's indexes serve.
-QString DataSet::matchCondition(const QStringList& names, const QVariantList& values, int options, QVariantList* binds) const {
+// The SQL conditions of a Locate on the fields: locate_match decides, as locateMatches
+// does for a static data set; conditions the log's indexes serve narrow the rows first.
+// SQLite's LIKE and NOCASE fold ASCII letters only, which a case-free search cannot rest
+// on alone: a text that holds one of the few other letters folding to an ASCII letter
+// (the Kelvin sign, the long s) is found by a range of its own.
+DataSet::MatchSql DataSet::matchCondition(const QStringList& names, const QVariantList& values, int options) const {
     const bool partial = options & PartialKey;
     const bool caseless = options & CaseInsensitive;
-    QStringList parts;
+    MatchSql out;
     for (int k = 0; k < names.size(); ++k) {
         const QString c = quoteIdent(names[k]);
         const QString want = isNullValue(values[k]) ? QString() : values[k].toString();
         if (want.isEmpty()) {
-            if (!partial) parts << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(c);
+            if (!partial) out.match << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(c);
             continue;
         }
         if (!caseless && partial) {
-            parts << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(c);
-            *binds << escapeLike(want) + '%';
+            out.match << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(c);
+            out.matchBinds << escapeLike(want) + '%';
         } else if (!caseless) {
-            parts << QStringLiteral("%1 = ? COLLATE NOCASE").arg(c);
-            *binds << want;
+            out.match << QStringLiteral("%1 = ? COLLATE NOCASE").arg(c);
+            out.matchBinds << want;
+        } else {
+            // A matching text begins with the ASCII letters the wanted one begins with, in
+            // either case; or, where it first differs, with another letter folding alike.
+            QString ascii;
+            for (const char32_t w : want.toUcs4()) {
+                if (w >= 0x80) break;
+                for (const char32_t other : nonAsciiFoldingTo(QChar::toCaseFolded(w))) {
+                    const char32_t after = other + 1 == 0xD800 ? 0xE000 : other + 1;
+                    out.others << QStringLiteral("(%1 >= ? AND %1 < ?)").arg(c);
+                    out.otherBinds << ascii + QString::fromUcs4(&other, 1) << ascii + QString::fromUcs4(&after, 1);
+                }
+                ascii += QChar(w);
+            }
+            if (!ascii.isEmpty()) {
+                out.narrow << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(c);
+                out.narrowBinds << escapeLike(ascii) + '%';
+            }
         }
-        parts << QStringLiteral("locate_match(%1, ?, %2, %3)").arg(c).arg(partial ? 1 : 0).arg(caseless ? 1 : 0);
-        *binds << want;
+        out.match << QStringLiteral("locate_match(%1, ?, %2, %3)").arg(c).arg(partial ? 1 : 0).arg(caseless ? 1 : 0);
+        out.matchBinds << want;
     }
-    return parts.join(QStringLiteral(" AND "));
+    return out;
 }
 
 bool DataSet::findFirst(const QString& fields, const QVariantList& values, int options, Row* found) const {
@@ -450,9 +485,24 @@ bool DataSet::findFirst(const QString& fields, const QVariantList& values, int o
         trimmed << fields_[k];
     }
     if (windowActive_) {
-        QVariantList binds;
-        const QString condition = matchCondition(trimmed, values, options, &binds);
-        const std::vector<Row> rows = windowSelect(condition, binds, QStringLiteral(" LIMIT 1"));
+        const MatchSql sql = matchCondition(trimmed, values, options);
+        const QString match = sql.match.join(QStringLiteral(" AND "));
+        const auto with = [&match](const QStringList& more) {
+            return more.isEmpty() ? match : match + QStringLiteral(" AND ") + more.join(QStringLiteral(" AND "));
+        };
+        std::vector<Row> rows = windowSelect(with(sql.narrow), sql.matchBinds + sql.narrowBinds, QStringLiteral(" LIMIT 1"));
+        if (!sql.others.isEmpty()) {
+            // The rows the narrowing leaves out (rarely any): the first of them, where it
+            // comes before the row found.
+            const QString others = '(' + sql.others.join(QStringLiteral(" OR ")) + ')';
+            const std::vector<Row> other = windowSelect(with({others}), sql.matchBinds + sql.otherBinds, QStringLiteral(" LIMIT 1"));
+            if (!other.empty()) {
+                QVariantList binds{other.front().rowid};
+                const bool earlier =
+                    rows.empty() || windowCount(QStringLiteral("rowid = ? AND (%1)").arg(keyCondition(rows.front(), false, &binds)), binds) > 0;
+                if (earlier) rows = other;
+            }
+        }
         if (rows.empty()) return false;
         *found = rows.front();
         return true;

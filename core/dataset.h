@@ -175,7 +175,13 @@ private:
     qint64 windowCount(const QString& extra, const QVariantList& extraValues) const;
     QString keyCondition(const Row& row, bool after, QVariantList* binds) const;
     int positionOf(const Row& row) const;
-    QString matchCondition(const QStringList& names, const QVariantList& values, int options, QVariantList* binds) const;
+    // The SQL of a Locate: match decides; narrow holds for every matching row but those
+    // that others holds (both lists of conditions the indexes may serve).
+    struct MatchSql {
+        QStringList match, narrow, others;
+        QVariantList matchBinds, narrowBinds, otherBinds;
+    };
+    MatchSql matchCondition(const QStringList& names, const QVariantList& values, int options) const;
     bool findFirst(const QString& fields, const QVariantList& values, int options, Row* found) const;
     void forgetBlocks() const;
     void growKnown(int rows);

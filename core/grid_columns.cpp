@@ -17,8 +17,10 @@ GridColumns::GridColumns(DataSet* data, std::vector<GridColumn> columns, QObject
     setSourceModel(data);
 }
 
+DataSet* GridColumns::dataSet() const { return data_.data(); }
+
 const GridColumn* GridColumns::column(int section) const {
-    if (section < 0 || section >= data_->columnCount()) return nullptr;
+    if (!data_ || section < 0 || section >= data_->columnCount()) return nullptr;
     const QString field = data_->fieldNames().value(section);
     for (const GridColumn& c : columns_)
         if (field.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0) return &c;
@@ -136,6 +138,13 @@ std::vector<int> heldRowsBetween(const DataSet* data, int first, int last) {
     return rows;
 }
 
+// Whether the grid shows the view. While a grid takes another model its headers let go
+// of the old one first, and the old view may still hand the grid rows meanwhile (a
+// windowed data set fetching more as the scroll bar moves).
+bool shows(const QTableView* grid, const QAbstractItemModel* view) {
+    return grid->model() == view && grid->horizontalHeader()->model() == view;
+}
+
 // Widens the shown columns that the rows need more room for.
 void widenFor(QTableView* grid, const std::vector<int>& rows, bool withTitle) {
     if (!grid->model()) return;
@@ -157,6 +166,7 @@ void fitColumnsToContents(QTableView* grid) {
 
 void GridColumns::arrange(QTableView* grid) const {
     QHeaderView* header = grid->horizontalHeader();
+    if (!data_) return;
     {
         // Told of every column hidden, moved or widened, the grid would lay itself out
         // again each time: it is laid out once, when the columns are in place.
@@ -171,11 +181,12 @@ void GridColumns::arrange(QTableView* grid) const {
             grid->setColumnWidth(logical, c.width > 0 ? c.width : header->minimumSectionSize());
         }
         // A windowed data set tells the grid of every row once they are counted.
-        if (data_->windowed() && data_->isActive()) data_->recordCount();
+        if (countsRows_ && data_->windowed() && data_->isActive()) data_->recordCount();
+        // Choosing the row may have the grid fetch its first rows: they are measured too.
+        if (data_->recNo() >= 0) grid->selectRow(data_->recNo());
         fitColumnsToContents(grid);
     }
     grid->doItemsLayout();
-    if (data_->recNo() >= 0) grid->selectRow(data_->recNo());
 }
 
 GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
@@ -187,9 +198,11 @@ GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
     // A data set resets its model when it closes and again while it opens: only the
     // reset that leaves it open has rows and columns to arrange.
     QObject::connect(view, &QAbstractItemModel::modelReset, grid, [view, grid] {
-        if (grid->model() == view && view->dataSet()->isActive()) view->arrange(grid);
+        if (shows(grid, view) && view->dataSet() && view->dataSet()->isActive()) view->arrange(grid);
     });
-    QObject::connect(view, &QAbstractItemModel::rowsInserted, grid, [grid] { fitColumnsToContents(grid); });
+    QObject::connect(view, &QAbstractItemModel::rowsInserted, grid, [view, grid] {
+        if (shows(grid, view)) fitColumnsToContents(grid);
+    });
     // Fonts and style sheets take effect when the grid is first shown.
     if (!grid->property("fitsOnShow").toBool()) {
         grid->setProperty("fitsOnShow", true);
@@ -203,7 +216,8 @@ GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
         Qt::QueuedConnection);
     // A row written in place (a county worked from the entry panel) may need more room.
     QObject::connect(view, &QAbstractItemModel::dataChanged, grid, [grid, view](const QModelIndex& from, const QModelIndex& to) {
-        if (grid->model() == view) widenFor(grid, heldRowsBetween(view->dataSet(), from.row(), to.row()), false);
+        if (shows(grid, view) && view->dataSet())
+            widenFor(grid, heldRowsBetween(view->dataSet(), from.row(), to.row()), false);
     });
     QObject::connect(data, &DataSet::afterScroll, view, [data, grid] {
         if (data->recNo() >= 0) grid->selectRow(data->recNo());

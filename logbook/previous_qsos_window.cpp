@@ -76,9 +76,10 @@ bool TForm9::queryPreviousQsos(const QString& typedCounty, const QString& stateC
                                                     current ? qcty.text(QStringLiteral("county")) : QString());
         l.close();
         l.setSql(q.sql, q.values);
+        // Opening stands on the first row; the list is not counted (a text such as "ST"
+        // is tested against every county of the log to count it): the grid learns of the
+        // rows as it scrolls to them.
         l.open();
-        l.last();
-        l.first();
     } catch (const core::DbError& e) {
         showError(e.message(), errorOwner);
         return false;
@@ -125,7 +126,9 @@ void TForm9::bindGrid() {
     core::DataSet* l = &core::Dm->Qlog;
     QTableView* grid = ui->Frame41->grid();
     if (auto* view = qobject_cast<core::GridColumns*>(grid->model()); view && view->dataSet() == l) return;
-    core::showInGrid(grid, l, kLogColumns);
+    auto* view = new core::GridColumns(l, kLogColumns, grid);
+    view->setCountsRows(false);
+    core::showInGrid(grid, view);
     // The row the user picks in the grid is the current log row, the one Delete QSO removes.
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [l](const QModelIndex& current) {
         if (current.isValid() && l->state() == core::DataSet::State::Browse && current.row() != l->recNo())

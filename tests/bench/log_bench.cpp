@@ -370,7 +370,8 @@ void previousQsos(benchmark::State& state, const char* tab, const char* typed) {
             QTest::qWaitForWindowExposed(&window);
             QCoreApplication::processEvents();
             shown = t.nsecsElapsed() / 1e9;
-            rows = grid->model() ? grid->model()->rowCount() : 0;
+            // The grid learns of the rows as it scrolls: the list is counted, untimed, here.
+            rows = grid->model() ? s.dm->Qlog.recordCount() : 0;
             window.close();
         });
         t.start();

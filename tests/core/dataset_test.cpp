@@ -348,6 +348,35 @@ TEST_F(WindowedDataSetTest, LocateAsAStaticDataSet) {
     }
 }
 
+// A case-free Locate narrows the rows by the ASCII letters sought; the Kelvin sign and the
+// long s fold to k and s as well, and the texts holding them are found in their place.
+TEST_F(WindowedDataSetTest, CaseFreeLocateFindsLettersThatFoldToAsciiOnes) {
+    const QString kelvin = QString(QChar(0x212A)), longS = QString(QChar(0x17F));
+    struct Added {
+        QString call;
+        const char* county;
+    };
+    // ESSEX before KINGS by county; by rowid the ASCII call of each pair comes first.
+    for (const Added& a : std::vector<Added>{{"K1AB", "KINGS"}, {kelvin + "1AB", "ESSEX"}, {"W" + longS + "1", "ALBANY"},
+                                             {"WS1", "BRONX"}, {"N2" + kelvin + longS, "ERIE"}, {kelvin + "9Z", "QUEENS"}})
+        core::execSql(dm->database(), "INSERT INTO log (call, county, sigla, data) VALUES (?, ?, 'NY', '01/01/2001')",
+                      {a.call, a.county});
+    const QVariantList wanted = {"k1ab", "K1A", "ws1", "WS", "n2ks", "N2K", "k9", "K9Z", "w" + longS, kelvin + "1"};
+    for (const char* sql : kOrders) {
+        const QVariantList values = QString(sql).contains('?') ? QVariantList{"NY"} : QVariantList{};
+        openBoth(sql, values);
+        for (const QVariant& want : wanted)
+            for (int options : {int(DataSet::CaseInsensitive), DataSet::CaseInsensitive | DataSet::PartialKey}) {
+                SCOPED_TRACE(std::string(sql) + " / " + want.toString().toStdString() + " / " + std::to_string(options));
+                whole.first();
+                windowed.first();
+                const bool found = whole.locate("call", {want}, options);
+                EXPECT_EQ(windowed.locate("call", {want}, options), found);
+                EXPECT_EQ(current(windowed), current(whole));
+            }
+    }
+}
+
 TEST_F(WindowedDataSetTest, FiltersAsAStaticDataSet) {
     const char* filters[] = {
         "county='essex'",

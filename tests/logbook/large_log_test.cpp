@@ -112,6 +112,25 @@ protected:
         }
         t.commit();
     }
+    // A log of n QSOs; the previous-QSOs window is the main window's, and "ST" is typed
+    // into the county field on the all-states tab.
+    void openWithStTyped(int n) {
+        open([n](testsupport::FixtureDb& f) {
+            f.info({{"CALL", "I2ABC"}})
+                .county("NY", "WESTCHESTER", {{"state", "NEW YORK"}})
+                .county("NY", "STEUBEN", {{"state", "NEW YORK"}})
+                .county("NY", "ALBANY", {{"state", "NEW YORK"}})
+                .was("NY", "NEW YORK", 2);
+            addQsos(f.db(), n);
+        });
+        form->setPreviousQsosWindow(&window);
+        form->Claimcounty1Click();
+        child<QToolButton>("tab_states")->click();
+        QLineEdit* county = edit("Edicty");
+        county->setFocus();
+        QTest::keyClicks(county, "ST");
+        ASSERT_EQ(county->text(), "ST");
+    }
     int statementsToShowPreviousQsos() {
         StatementCounter counter(dm->database());
         int shown = -1;
@@ -129,25 +148,50 @@ protected:
 };
 
 TEST_F(PreviousQsosOnALongLogTest, ShowingTheGridRunsAFewStatementsWhateverTheLogsLength) {
-    open([](testsupport::FixtureDb& f) {
-        f.info({{"CALL", "I2ABC"}})
-            .county("NY", "WESTCHESTER", {{"state", "NEW YORK"}})
-            .county("NY", "STEUBEN", {{"state", "NEW YORK"}})
-            .county("NY", "ALBANY", {{"state", "NEW YORK"}})
-            .was("NY", "NEW YORK", 2);
-        addQsos(f.db(), 20000);
-    });
-    form->setPreviousQsosWindow(&window);
-    form->Claimcounty1Click();
-    child<QToolButton>("tab_states")->click();
-    QLineEdit* county = edit("Edicty");
-    county->setFocus();
-    QTest::keyClicks(county, "ST");
+    openWithStTyped(20000);
     const int onShortLog = statementsToShowPreviousQsos();
     addQsos(dm->database(), 180000);
     const int onLongLog = statementsToShowPreviousQsos();
     EXPECT_EQ(onLongLog, onShortLog);
     EXPECT_LE(onLongLog, 12);
+    form->setPreviousQsosWindow(nullptr);
+}
+
+TEST_F(PreviousQsosOnALongLogTest, TheGridLearnsOfTheListedQsosAsItScrolls) {
+    openWithStTyped(2000);  // 1,200 of them in a county holding "ST"
+    // A call the list does not hold, then Close while the grid has rows still to learn of.
+    QTimer::singleShot(0, &window, [&] {
+        if (QTest::qWaitForWindowExposed(&window)) QCoreApplication::processEvents();
+        QTest::keyClicks(window.findChild<QLineEdit*>("Edit1"), "W1ON");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dm->Qlog.recNo(), 0);
+        EXPECT_TRUE(window.findChild<QTableView*>("DBGrid1")->model()->canFetchMore({}));
+        window.close();
+    });
+    child<QAction>("PreviousQSO1")->trigger();
+    int knownWhenShown = -1;
+    QString lastShown;
+    QTimer::singleShot(0, &window, [&] {
+        if (QTest::qWaitForWindowExposed(&window)) QCoreApplication::processEvents();
+        auto* grid = window.findChild<QTableView*>("DBGrid1");
+        knownWhenShown = grid->model()->rowCount();
+        const int dataColumn = dm->Qlog.fieldIndex("data");
+        EXPECT_GE(grid->columnWidth(dataColumn), core::contentsWidth(grid, dataColumn)) << "the dates fit";
+        for (int i = 0; i < 100 && grid->model()->canFetchMore({}); ++i) {
+            grid->scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+        const int rows = grid->model()->rowCount();
+        lastShown = grid->model()->index(rows - 1, dm->Qlog.fieldIndex("county")).data().toString() + ' ' +
+                    grid->model()->index(rows - 1, dm->Qlog.fieldIndex("call")).data().toString();
+        EXPECT_EQ(rows, 1200);
+        EXPECT_EQ(dm->Qlog.recordCount(), 1200);
+        window.close();
+    });
+    child<QAction>("PreviousQSO1")->trigger();
+    EXPECT_GT(knownWhenShown, 0);
+    EXPECT_LT(knownWhenShown, 1200) << "the list is not counted to show it";
+    EXPECT_EQ(lastShown, "WESTCHESTER K995X");
     form->setPreviousQsosWindow(nullptr);
 }
 
