@@ -45,7 +45,7 @@ void TForm25::FormShow() {
     if (!main) main = parentWidget();
     if (main) {
         const QRect g = core::outerGeometry(main);
-        move(g.left() + g.width(), g.top());
+        core::moveOnScreen(this, QPoint(g.left() + g.width(), g.top()));
     }
     ui->Memo1->moveCursor(QTextCursor::Start);
     ui->Memo1->verticalScrollBar()->setValue(0);

@@ -6,6 +6,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -55,6 +56,16 @@ TEST_F(AlaskaWindowTest, ShowsBesideTheLoggingWindowFromTheTopOfTheList) {
     form.showBesideLoggingWindow();
     EXPECT_EQ(memo()->verticalScrollBar()->value(), 0);
     EXPECT_EQ(memo()->textCursor().position(), 0);
+}
+
+// Beside a logging window near the screen's right edge, the list still opens on the screen.
+TEST_F(AlaskaWindowTest, OpensOnTheScreenBesideALoggingWindowAtItsEdge) {
+    const QRect available = link.window.screen()->availableGeometry();
+    link.window.move(available.right() - link.window.frameGeometry().width() - 10, available.top() + 50);
+    form.showBesideLoggingWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(available.contains(form.frameGeometry())) << form.frameGeometry().x() << "," << form.frameGeometry().y();
+    EXPECT_EQ(form.frameGeometry().top(), link.window.frameGeometry().top());
 }
 
 TEST_F(AlaskaWindowTest, OpensTheReferencePageOnlyWithAConnection) {
