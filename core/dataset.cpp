@@ -248,7 +248,7 @@ void DataSet::load() {
     if (windowActive_) {
         changes_ = TableChanges::of(db());
         if (changes_) {
-            seenChanges_ = changes_->changesTo(windowTable_);
+            seenChanges_ = changes_->changesToKey(windowTableKey_);
             // Grids hear of a change at once; without one the data set waits until asked.
             changesLink_ = connect(changes_.get(), &TableChanges::changed, this, [this] {
                 if (!isActive()) return;
@@ -319,6 +319,7 @@ bool DataSet::parseWindowedQuery(const QString& table, const QString& rest) {
         }
     }
     windowTable_ = table;
+    windowTableKey_ = TableChanges::key(table);
     windowWhere_ = m.captured(1).trimmed();
     windowOrder_ = order;
     return true;
@@ -567,7 +568,7 @@ void DataSet::markChanged(qint64 keepRowid) const {
 
 void DataSet::catchUp() const {
     if (!windowActive_ || !changes_ || state_ == State::Inactive) return;
-    const quint64 now = changes_->changesTo(windowTable_);
+    const quint64 now = changes_->changesToKey(windowTableKey_);
     if (now == seenChanges_) return;
     seenChanges_ = now;
     qint64 keep = -1;
@@ -625,7 +626,7 @@ void DataSet::updateViews(bool forceSignal) {
 }
 
 void DataSet::afterOwnWrite(qint64 keepRowid, bool forceSignal) {
-    if (changes_) seenChanges_ = changes_->changesTo(windowTable_);
+    if (changes_) seenChanges_ = changes_->changesToKey(windowTableKey_);
     curPending_ = false;
     markChanged(keepRowid);
     if (cur_ < 0) cur_ = 0;
@@ -741,7 +742,7 @@ void DataSet::rebuildView() {
             }
         }
         resetWindow();
-        if (changes_) seenChanges_ = changes_->changesTo(windowTable_);
+        if (changes_) seenChanges_ = changes_->changesToKey(windowTableKey_);
         endResetModel();
         return;
     }

@@ -227,6 +227,7 @@ private:
     bool windowed_ = false;       // asked for
     bool windowActive_ = false;   // in force for the open query
     QString windowTable_;
+    QByteArray windowTableKey_;  // windowTable_ as the write counter names it
     QString windowWhere_;         // the query's condition, without WHERE
     QStringList windowOrder_;     // the query's order fields; rowid breaks ties
     QString filterSql_;           // the filter in force, as SQL

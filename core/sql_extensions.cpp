@@ -116,7 +116,7 @@ std::shared_ptr<TableChanges> TableChanges::of(const QSqlDatabase& db) {
 
 TableChanges::TableChanges(sqlite3* handle) : handle_(handle), seenTotal_(sqlite3_total_changes64(handle)) {}
 
-quint64 TableChanges::changesTo(const QString& table) {
+quint64 TableChanges::changesToKey(const QByteArray& tableKey) {
     if (handle_) {
         // Rows that SQLite changed without reporting them one by one.
         const qint64 total = sqlite3_total_changes64(handle_);
@@ -129,7 +129,7 @@ quint64 TableChanges::changesTo(const QString& table) {
             seenHooked_ = hooked_;
         }
     }
-    return counts_.value(table.toLower().toUtf8()) + everything_;
+    return counts_.value(tableKey) + everything_;
 }
 
 void TableChanges::rowWritten(const char* table) {

@@ -36,7 +36,11 @@ public:
     // connection, by any statement (a trigger's too), and with every rollback. A write
     // that SQLite does not report row by row (a DELETE without WHERE) counts for every
     // table.
-    quint64 changesTo(const QString& table);
+    quint64 changesTo(const QString& table) { return changesToKey(key(table)); }
+    // The same for a table named by its key (see key()), which the callers asking at
+    // every read keep rather than build each time.
+    quint64 changesToKey(const QByteArray& tableKey);
+    static QByteArray key(const QString& table) { return table.toLower().toUtf8(); }
 
     // For the hooks only.
     explicit TableChanges(sqlite3* handle);
