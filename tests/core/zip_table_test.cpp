@@ -61,20 +61,29 @@ TEST_F(ZipTableTest, ZipCodesGiveTheCountiesTheyLieIn) {
         {"53702", "WI", "MADISON", {"DANE"}},
         {"79105", "TX", "AMARILLO", {"POTTER"}},
         {"94972", "CA", "VALLEY FORD", {"SONOMA"}},
-        // A county holding a minority of the code: replaced, or followed by the others.
-        {"30317", "GA", "ATLANTA", {"FULTON", "DEKALB"}},
-        {"57108", "SD", "SIOUX FALLS", {"MINNEHAHA", "LINCOLN"}},
-        {"34714", "FL", "CLERMONT", {"POLK", "LAKE", "OSCEOLA"}},
+        // A county the code does not touch: replaced.
         {"75036", "TX", "FRISCO", {"DENTON"}},
         {"45435", "OH", "DAYTON", {"GREENE"}},
         {"20109", "VA", "MANASSAS", {"PRINCE WILLIAM"}},
-        // Further counties by how many of the place's codes name them.
+        // The county where most of the code's people live first, the others by their share,
+        // counties where none of them live last.
+        {"77494", "TX", "KATY", {"FORT BEND", "WALLER", "HARRIS"}},
+        {"30317", "GA", "ATLANTA", {"DEKALB", "FULTON"}},
+        {"34714", "FL", "CLERMONT", {"LAKE", "POLK", "OSCEOLA"}},
+        {"75098", "TX", "WYLIE", {"COLLIN", "ROCKWALL", "DALLAS"}},
+        {"57108", "SD", "SIOUX FALLS", {"LINCOLN", "MINNEHAHA"}},
+        {"39837", "GA", "COLQUITT", {"MILLER", "BAKER", "DECATUR", "EARLY", "SEMINOLE"}},
+        {"39854", "GA", "GEORGETOWN", {"QUITMAN", "CLAY", "STEWART"}},
+        // An independent city takes part as a county does.
+        {"22030", "VA", "FAIRFAX", {"FAIRFAX", "FAIRFAX CITY"}},
         {"22302", "VA", "ALEXANDRIA", {"ALEXANDRIA CITY", "FAIRFAX", "ARLINGTON"}},
-        // The only codes whose place lies in these counties.
-        {"39837", "GA", "COLQUITT", {"MILLER", "EARLY", "SEMINOLE", "BAKER", "DECATUR"}},
-        {"39854", "GA", "GEORGETOWN", {"QUITMAN", "STEWART", "CLAY"}},
-        // A county newer than the crosswalk's county list stays first.
+        // A county newer than the crosswalk's county list: first where it was, and a row
+        // where its share gives it people.
         {"80023", "CO", "BROOMFIELD", {"BROOMFIELD", "ADAMS"}},
+        {"80020", "CO", "BROOMFIELD", {"BROOMFIELD", "BOULDER", "JEFFERSON", "ADAMS"}},
+        {"80021", "CO", "BROOMFIELD", {"JEFFERSON", "BROOMFIELD", "BOULDER"}},
+        // Without shares (a post-office-box code): the order of the place's other codes.
+        {"60567", "IL", "NAPERVILLE", {"DUPAGE", "WILL"}},
         // A Washington code of an office in Virginia: its county, without Washington as its place.
         {"20301", "VA", "", {"ARLINGTON"}},
         // As before.

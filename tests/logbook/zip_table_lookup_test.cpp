@@ -121,6 +121,10 @@ TEST_F(ZipTableLookupTest, ZipCodesFillTheirCounty) {
         {"22314", "VA", "ALEXANDRIA CITY", {}, true},  // an independent city
         // A code reaching five counties: its own filled in, all listed.
         {"39837", "GA", "MILLER", {"BAKER", "DECATUR", "EARLY", "MILLER", "SEMINOLE"}, false},
+        // The county where most of the code's people live, though the place's other codes lie
+        // mostly in another.
+        {"77494", "TX", "FORT BEND", {"FORT BEND", "HARRIS", "WALLER"}, false},
+        {"22030", "VA", "FAIRFAX", {"FAIRFAX"}, false},  // beside Fairfax city
     };
     for (const ZipCase& c : cases) {
         SCOPED_TRACE(c.zip);
