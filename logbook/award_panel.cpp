@@ -32,9 +32,9 @@ const char* const kLevels[] = {"USA-500", "USA-1000", "USA-1500", "USA-2000", "U
 // Where applications are sent, shown before an application form is printed: the
 // custodian's name, call and address change with the award's rules, so the user is
 // sent to them for those.
-const char* const kCustodianAddress[] = {"The custodian's name and call, as the award's current rules give them",
+const char* const kCustodianAddress[] = {"Custodian's name and call: see the award's current rules",
                                          "USA-CA Custodian",
-                                         "The postal address given in the award's current rules"};
+                                         "Postal address: see the award's current rules"};
 
 template <class T>
 T* make(QWidget* parent, const char* name, const QRect& geometry) {
