@@ -89,6 +89,14 @@ QString shortenedValuesLine(const AdifQso& qso, const std::vector<std::pair<QStr
     return errorLineStart(qso) + QStringLiteral(" - ") + fields;
 }
 
+QString shortenedValuesNotice(const QStringList& lines) {
+    QString text = QStringLiteral("QSOs stored with values cut to fit their columns: %1").arg(lines.size()) +
+                   QStringLiteral("\r\r") + lines.mid(0, kShortenedLinesShown).join(QLatin1Char('\r'));
+    if (lines.size() > kShortenedLinesShown)
+        text += QStringLiteral("\r... and %1 more.").arg(lines.size() - kShortenedLinesShown);
+    return text;
+}
+
 QString qslToFindText(const QslToFindEntry& e, const QString& confirmKind) {
     return QStringLiteral("  ") + left(e.call, 15) + e.data + right(e.mode, 7) + right(e.band, 5) + QStringLiteral("  ") +
            e.sigla + QStringLiteral(" - ") + left(e.county, 21) + QStringLiteral("---> ") + confirmKind;

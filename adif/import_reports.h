@@ -39,6 +39,10 @@ QString countyNotFoundLine(const AdifQso& qso, const QString& countyAsRead);
 // Error line of a record imported with values cut to their columns: each cut field
 // by its ADIF name and the width it was cut to.
 QString shortenedValuesLine(const AdifQso& qso, const std::vector<std::pair<QString, int>>& cutFields);
+// What the selective import tells of the QSOs it stored with values cut to their
+// columns: their number and their lines, the first kShortenedLinesShown of them.
+inline constexpr int kShortenedLinesShown = 15;
+QString shortenedValuesNotice(const QStringList& lines);
 
 // A county row as the list of cards to find shows it.
 struct QslToFindEntry {

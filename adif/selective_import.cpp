@@ -89,9 +89,14 @@ int readIntoPassTable(const QByteArray& data, const SelectiveReadSetup& setup) {
 
 int readIntoPassTable(AdifSource& text, const SelectiveReadSetup& setup) {
     const QSqlDatabase& db = setup.db;
-    ImportReportFiles reports;  // the error report starts afresh
     const ImportPageCache cache(db);
     std::optional<core::Transaction> transaction;
+    QStringList shortened;  // lines of the batch not yet committed
+    const auto commit = [&] {
+        transaction->commit();
+        if (setup.shortened) *setup.shortened += shortened;
+        shortened.clear();
+    };
     transaction.emplace(db);
     createPassTable(db);
     PassTableWriter pass(db);
@@ -126,21 +131,21 @@ int readIntoPassTable(AdifSource& text, const SelectiveReadSetup& setup) {
         if (setup.onlyNeeded && (!row || !countyStillNeedsQsl(*row))) continue;
         const PassRow passRow = passRowOf(*q);
         const LogRow logRow = logRowOf(*q);
-        // A value wider than its column is stored cut; the error report says which.
+        // A value wider than its column is stored cut; the user is told which.
         std::vector<std::pair<QString, int>> cut;
         log.addOverWidth(logRow, cut);
         pass.addOverWidth(passRow, cut);
-        if (!cut.empty()) reports.addError(shortenedValuesLine(*q, adifFieldsOf(cut)));
+        if (!cut.empty()) shortened << shortenedValuesLine(*q, adifFieldsOf(cut));
         pass.append(passRow);
         log.write(logRow);
         ++written;
         if (batch.recordAdded()) {
-            commitWithReports(*transaction, reports);
+            commit();
             transaction.emplace(db);
             batch.restart();
         }
     }
-    commitWithReports(*transaction, reports);
+    commit();
     progress.linesExamined = progress.totalLines;
     if (setup.progress) setup.progress(progress);
     return written;

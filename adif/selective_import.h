@@ -8,6 +8,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <vector>
@@ -29,12 +30,15 @@ struct SelectiveReadSetup {
     std::function<void(const ImportProgress&)> progress;  // a few times per second
     ImportBatching batching;
     qsizetype lines = -1;  // the file's lines when already counted
+    // When given, receives a line for each QSO stored with a value cut to its column
+    // (the layout of the error report's line), once that QSO's batch is committed.
+    QStringList* shortened = nullptr;
 };
 
 // Creates MY_PASS afresh and reads the USA county records of the ADIF text into it,
 // writing each QSO to LOG as well, in transactions of setup.batching. The error report
-// is started afresh and lists each QSO stored with a value cut to its column; its
-// lines are on disk before their batch commits. Returns the rows written. Throws
+// of the last automatic import is left as it is; the QSOs stored with a value cut to
+// its column are told through setup.shortened. Returns the rows written. Throws
 // core::DbError or ImportError; then the batches committed before stay. A text that
 // changes while it is read (text.changed()) ends with the QSOs read before.
 int readIntoPassTable(AdifSource& text, const SelectiveReadSetup& setup);

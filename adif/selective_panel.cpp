@@ -79,6 +79,7 @@ void TForm17::Button3Click() {
     showHourglass();
     ui->Panels->setCurrentWidget(ui->Panel2);
     running_ = true;
+    QStringList shortened;
     const QString failure = failureOf([&] {
         closePassTable();
         core::Dm->cty.setFilter(QString());  // every county can be found
@@ -88,6 +89,7 @@ void TForm17::Button3Click() {
         setup.onlyNeeded = ui->SelectNeed->isChecked();
         setup.progress = [this](const ImportProgress& p) { showProgress(p); };
         setup.lines = summary.lines;
+        setup.shortened = &shortened;
         readIntoPassTable(*file, setup);
         for (core::DataSet* d : {&core::Dm->log, &core::Dm->Qlog})
             if (d->isActive()) d->requery();
@@ -97,9 +99,15 @@ void TForm17::Button3Click() {
     running_ = false;
     ui->PrBar1->hide();
     showDefaultCursor();
+    // The QSOs already written to LOG with a value cut are told after a failure too.
+    const auto tellShortened = [&] {
+        if (!shortened.isEmpty())
+            core::MessageDlgCentered(shortenedValuesNotice(shortened), core::mtInformation, {core::mbOK}, core::mbOK, 0, this);
+    };
     if (!failure.isEmpty()) {
         endSelectiveImport();
         showError(failure);
+        tellShortened();
         return;
     }
     if (file->changed())
@@ -107,6 +115,7 @@ void TForm17::Button3Click() {
                                                                           "listed: read the file again when the program "
                                                                           "that writes it has finished.")),
                                  core::mtWarning, {core::mbOK}, core::mbOK, 0, this);
+    tellShortened();
     ui->ButtDone->setEnabled(true);
     ui->Button5->setEnabled(true);
     ui->ComboCTY->setEnabled(true);

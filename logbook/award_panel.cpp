@@ -30,9 +30,11 @@ namespace {
 const QString kAwardFilter = QStringLiteral("number='' or number=null");
 const char* const kLevels[] = {"USA-500", "USA-1000", "USA-1500", "USA-2000", "USA-2500", "USA-3000", "USA-3077"};
 // Where applications are sent, shown before an application form is printed: the
-// custodian's address changes with the award's rules, so the user is sent to them.
-const char* const kCustodianAddress[] = {"the USA-CA award custodian,",
-                                         "at the address given in the award's current rules."};
+// custodian's name, call and address change with the award's rules, so the user is
+// sent to them for those.
+const char* const kCustodianAddress[] = {"Custodian's name and call: see the award's current rules",
+                                         "USA-CA Custodian",
+                                         "Postal address: see the award's current rules"};
 
 template <class T>
 T* make(QWidget* parent, const char* name, const QRect& geometry) {

@@ -2,9 +2,11 @@
 // the MRC call search, Preview and Save as .TXT.
 #include "core/db_error.h"
 #include "core/functions.h"
+#include "core/paste_rules.h"
 #include "core/platform.h"
 #include "logbook/logging_window.h"
 #include "logbook/state_tabs.h"
+#include "logbook/typing_filter.h"
 #include "reports/mrc_cards.h"
 #include "reports/print_panel.h"
 #include "reports/report_commands.h"
@@ -80,6 +82,7 @@ void TForm3::setUpPrintPanel() {
     for (QRadioButton* r : {ui->Radioall, ui->Radiowork, ui->Radioconf, ui->RadioNconf})
         connect(r, &QRadioButton::clicked, this, &TForm3::RadioworkClick);
     new CallSearchKeys(ui->Edit1, &SkipCompletion);
+    new core::PasteRules(ui->Edit1, {isCallChar, true, 0});
     connect(ui->Edit1, &QLineEdit::textChanged, this, &TForm3::Edit1Change);
     connect(ui->CheckCompl, &QCheckBox::clicked, this, &TForm3::CheckComplClick);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm3::Button1Click);

@@ -1,5 +1,6 @@
 #include "logbook/typing_filter.h"
 
+#include "core/paste_rules.h"
 #include "core/platform.h"
 
 #include <QComboBox>
@@ -44,6 +45,17 @@ TypingFilter::TypingFilter(QWidget* target, Accept accept, bool upperCase, int m
     QLineEdit* edit = lineEditOf(target);
     if (edit && edit != target) edit->installEventFilter(this);
     if (edit && upper_ && edit->inputMask().isEmpty()) edit->setValidator(new UpperCaseValidator(edit));
+    // Pasted and dropped text keeps the same rules (a masked edit keeps its mask's).
+    if (edit && edit->inputMask().isEmpty()) {
+        std::function<bool(QChar)> accepts;
+        switch (accept_) {
+        case AnyText: break;
+        case CallChars: accepts = isCallChar; break;
+        case Digits: accepts = [](QChar c) { return c >= u'0' && c <= u'9'; }; break;
+        case ReportDigits: accepts = [](QChar c) { return c >= u'1' && c <= u'9'; }; break;
+        }
+        new core::PasteRules(edit, {accepts, upper_, maxLength_});
+    }
     if (auto* date = qobject_cast<QDateTimeEdit*>(target)) {
         if (QLineEdit* inner = date->findChild<QLineEdit*>()) inner->installEventFilter(this);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Key filters of the entry fields: the characters a field accepts (others are refused
 // with a beep), upper case, a typing limit, and Enter moving on to the next field; in a
-// date, a click picks the part of the date that typing replaces.
+// date, a click picks the part of the date that typing replaces. Text pasted or dropped
+// into a field keeps the same rules.
 #include <QObject>
 #include <functional>
 

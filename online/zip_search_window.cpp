@@ -3,6 +3,7 @@
 #include "ui_zip_search_window.h"
 
 #include "core/message_dialog.h"
+#include "core/paste_rules.h"
 #include "core/zip_table.h"
 #include "online/county_lookup.h"
 #include "core/platform.h"
@@ -27,6 +28,7 @@ TForm23::TForm23(QWidget* loggingWindow)
     TimerZIP->setSingleShot(true);
     WebZIP->setObjectName(QStringLiteral("WebZIP"));
     ui->EditZIP->installEventFilter(this);
+    new core::PasteRules(ui->EditZIP, {[](QChar c) { return c >= u'0' && c <= u'9'; }, false, ui->EditZIP->maxLength()});
     connect(ui->Button1, &QPushButton::clicked, this, &TForm23::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm23::Button2Click);
     connect(TimerZIP, &QTimer::timeout, this, &TForm23::TimerZIPTimer);

@@ -417,8 +417,15 @@ int ToxForm::CaptionShortfall() const {
     const int right = ArrangeCaptionButtons(l, places) - metrics_.frameWidth;
     int left = l.captionArea.left() + 4;
     if (l.HasIcon()) left += metrics_.IconWidth();
-    const int need = QFontMetrics(captionFont_).horizontalAdvance(Form()->windowTitle());
+    const int need = CaptionTextMetrics().horizontalAdvance(Form()->windowTitle());
     return std::max(0, need - (right - left));
+}
+
+QFontMetrics ToxForm::CaptionTextMetrics() const {
+    QImage bitmap(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&bitmap);
+    p.setFont(captionFont_);
+    return p.fontMetrics();
 }
 
 QAction* ToxForm::SystemMenuItem(int command) const {
@@ -902,7 +909,9 @@ void ToxForm::DrawCaptionText(QPainter& p, QRect r, const QColor& colour, T3DEff
     r.setLeft(r.left() + 4);
     QFont font = captionFont_;
     p.setFont(font);
-    const QFontMetrics fm(font);
+    // Measured as the painter draws it on the bitmap, which may differ from the
+    // caption font as the screen would show it.
+    const QFontMetrics fm = p.fontMetrics();
     const QString caption = Caption();
     const int wt = fm.horizontalAdvance(caption);
     bool elided = false;

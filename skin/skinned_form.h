@@ -19,6 +19,7 @@
 #include "skin/subclass.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QList>
 #include <QMargins>
@@ -169,6 +170,8 @@ public:
     // shows whole).
     int CaptionShortfall() const;
     const QFont& CaptionFont() const { return captionFont_; }
+    // The caption font's metrics as the caption text is drawn on the caption bitmap.
+    QFontMetrics CaptionTextMetrics() const;
     QMenu* SystemMenu() const { return systemMenu_; }
     QAction* SystemMenuItem(int command) const;
     bool HelpSelecting() const { return helpSelecting_; }

@@ -332,18 +332,21 @@ TEST_F(SelectiveImportTest, AFailedReadingWritesNothingAndDropsMyPass) {
     EXPECT_FALSE(window->importRunning());
 }
 
-TEST_F(SelectiveImportTest, AValueCutToItsColumnIsListedInTheErrorReport) {
+TEST_F(SelectiveImportTest, AValueCutToItsColumnIsToldAndTheAutomaticImportsReportKept) {
+    const QByteArray earlier = "W1ABC        40   CW      05/01/2024 14.32 - Call missing, \r\n";
     {
         QFile older(f.file("ADIF_IMPORT/Error_Import.txt"));
         ASSERT_TRUE(older.open(QIODevice::WriteOnly));
-        older.write("a line of an earlier import\n");
+        older.write(earlier);
     }
+    messages.answer(core::mrOk);
     select(QString(kHeader) + qso({{"CALL", "W7AAC/MOBILE/PORTABLE/QRP"}, {"QSL_RCVD", "Y"}, {"EQSL_QSL_RCVD", "N"}}) +
            qso({{"CALL", "K1BBB"}}));
-    // Read all the same, with the call cut; the report, started afresh, names the call,
-    // the date and the field.
-    EXPECT_TRUE(messages.shown().empty());
-    EXPECT_EQ(f.errorLines(), QStringList({"W7AAC/MOBILE/PORTABLE/QRP20   SSB     05/01/2024 14.32 - CALL cut to 20 characters, "}));
+    // Read all the same, with the call cut; a box names the call, the date and the field.
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.last().type, core::mtInformation);
+    EXPECT_EQ(messages.last().text, "QSOs stored with values cut to fit their columns: 1\r\r"
+                                    "W7AAC/MOBILE/PORTABLE/QRP20   SSB     05/01/2024 14.32 - CALL cut to 20 characters, ");
     EXPECT_EQ(gridCalls(), QStringList({"W7AAC/MOBILE/PORTABL", "K1BBB"}));
     ASSERT_EQ(f.logRows().size(), 2u);
     EXPECT_EQ(f.logRows()[0]["call"], "W7AAC/MOBILE/PORTABL");
@@ -352,12 +355,33 @@ TEST_F(SelectiveImportTest, AValueCutToItsColumnIsListedInTheErrorReport) {
     messages.answer(core::mrOk);
     click("Button5");
     EXPECT_EQ(f.county("MA", "MIDDLESEX")["call"], "W7AAC/MOBILE/PORTABL");
-    EXPECT_EQ(f.errorLines().size(), 1);
+    // The report of the last automatic import is as that import left it.
+    QFile report(f.file("ADIF_IMPORT/Error_Import.txt"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_EQ(report.readAll(), earlier);
 }
 
-TEST_F(SelectiveImportTest, AnErrorReportThatCannotBeWrittenStopsTheReading) {
+// Many cut values: the box shows the first of them and counts the rest.
+TEST(SelectiveReading, TheNoticeOfCutValuesShowsTheFirstLines) {
+    QStringList lines;
+    for (int i = 1; i <= adif::kShortenedLinesShown + 2; ++i) lines << QStringLiteral("line %1").arg(i);
+    const QStringList shown = adif::shortenedValuesNotice(lines).split('\r');
+    ASSERT_EQ(shown.size(), adif::kShortenedLinesShown + 3);
+    EXPECT_EQ(shown.first(), QStringLiteral("QSOs stored with values cut to fit their columns: %1").arg(lines.size()));
+    EXPECT_EQ(shown[2], "line 1");
+    EXPECT_EQ(shown[adif::kShortenedLinesShown + 1], QStringLiteral("line %1").arg(adif::kShortenedLinesShown));
+    EXPECT_EQ(shown.last(), "... and 2 more.");
+    EXPECT_FALSE(adif::shortenedValuesNotice(lines.mid(0, 1)).contains("more"));
+}
+
+// Select never writes the automatic import's report, so a report that cannot be written
+// does not stop it.
+TEST_F(SelectiveImportTest, AnErrorReportThatCannotBeWrittenDoesNotStopTheReading) {
     ASSERT_TRUE(QDir(f.file("ADIF_IMPORT")).mkdir("Error_Import.txt"));
-    selectFails("Error_Import.txt");
+    select(file());
+    EXPECT_EQ(listItems().size(), 4);
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_TRUE(QFileInfo(f.file("ADIF_IMPORT/Error_Import.txt")).isDir());
 }
 
 TEST(SelectiveReading, AFailureKeepsTheBatchesCommittedBefore) {

@@ -4,9 +4,11 @@
 #include "fit/window_table.h"
 
 #include "adif/import_window.h"
+#include "skin/skinned_form.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QStatusTipEvent>
 #include <QTableView>
@@ -111,6 +113,56 @@ TEST(WindowsFit, FindsOverlapsShortCaptionsAndTitles) {
 
     window.resize(150, 300);
     EXPECT_TRUE(fit::misfits(&window).join('\n').contains("title \"Information")) << found.toStdString();
+}
+
+// Where a caption's text is inked, from the left of the space it is centred in to the
+// right of it: every pixel of the rendered caption that stands out of the gradient
+// beneath it (taken from the bar's top row, above the text).
+struct Ink {
+    int space = 0, first = -1, last = -1;
+};
+Ink captionInk(skin::ToxForm& form) {
+    const QImage caption = form.RenderCaption(true);
+    const skin::CaptionMetrics& m = form.Metrics();
+    const int left = (form.Layout().HasIcon() ? m.IconWidth() : -2) + 4;
+    const int right = form.ButtonsLeft() - m.frameWidth - 1;
+    Ink ink;
+    ink.space = right - left + 1;
+    for (int x = left; x <= right && x < caption.width(); ++x) {
+        const QColor ground = caption.pixelColor(x, 0);
+        for (int y = 1; y < caption.height(); ++y) {
+            const QColor c = caption.pixelColor(x, y);
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) + std::abs(c.blue() - ground.blue()) < 90)
+                continue;
+            if (ink.first < 0) ink.first = x - left;
+            ink.last = x - left;
+            break;
+        }
+    }
+    return ink;
+}
+
+// The caption's text stands in the middle of the space beside the icon and the caption
+// buttons, as it is drawn on the caption bar.
+TEST(WindowsFit, CaptionTextsStandInTheMiddleOfTheirBars) {
+    fit::Program program;
+    const struct {
+        const char* state;
+        const char* title;
+    } windows[] = {{"zip-search", "US Counties Online Search by ZIP"}, {"logging-entry-texas-county", "Claiming Counties"}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.state);
+        QWidget* window = program.show(stateNamed(QString::fromLatin1(w.state))).window;
+        ASSERT_EQ(window->windowTitle(), QString::fromLatin1(w.title));
+        auto* form = window->findChild<skin::ToxForm*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(form->CaptionShortfall(), 0);
+        const Ink ink = captionInk(*form);
+        ASSERT_GE(ink.first, 0) << "no text drawn";
+        EXPECT_GT(ink.last - ink.first, ink.space / 8) << "the whole title is drawn";
+        const int before = ink.first, after = ink.space - 1 - ink.last;
+        EXPECT_LE(std::abs(before - after), 4) << "free space left " << before << ", right " << after;
+    }
 }
 
 }  // namespace

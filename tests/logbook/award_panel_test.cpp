@@ -138,8 +138,9 @@ TEST_F(AwardPanelTest, PrintShowsTheButtonsOfClaimedLevelsOnly) {
     child<QPushButton>("usa500")->click();
     EXPECT_EQ(messages.last().text,
               "The application form and county listing should be mailed to:\r\r"
-              "  the USA-CA award custodian,\r"
-              "  at the address given in the award's current rules.\r\r"
+              "  Custodian's name and call: see the award's current rules\r"
+              "  USA-CA Custodian\r"
+              "  Postal address: see the award's current rules\r\r"
               "Do you like to print now the application form?");
     EXPECT_EQ(printed, "USA-500");
     EXPECT_EQ(form->AwardLevel, "USA-500");

@@ -274,6 +274,27 @@ TEST_F(EntryPanelTest, KeyFiltersAndModeReports) {
     EXPECT_TRUE(edit("Edicty")->hasFocus());
 }
 
+// Pasted text keeps each field's rules as typed text does, and Save stores it so.
+TEST_F(EntryPanelTest, PastedTextKeepsTheFieldsRulesUpToTheLog) {
+    chooseTab("NY");
+    pasteEach({
+        {"Edicty", "cayuga\r\n", "CAYUGA"},
+        {"Edicall", "k1abc-defghijklmnop", "K1ABCDEFGHIJ"},
+        {"Ediname", "john jacob jingleheimer", "JOHN JACOB J"},
+        {"edicity", "san francisco bay area, ca", "SAN FRANCISCO BAY AR"},
+        {"Edirsts", "5-7-9-9", "579"},
+        {"edirstr", "0 4 8 9", "489"},
+    });
+    ASSERT_EQ(dm->Qcty.recordCount(), 1);
+    edit("EDutc")->setText("18.05");
+    messages.answer(mrYes);
+    save();
+    EXPECT_EQ(core::queryValue(dm->database(), "select county||'|'||call||'|'||name||'|'||city||'|'||rsts||'|'||rstr from log where sigla='NY' and county='CAYUGA'")
+                  .toString(),
+              "CAYUGA|K1ABCDEFGHIJ|JOHN JACOB J|SAN FRANCISCO BAY AR|579|489");
+    EXPECT_EQ(countyRow("CAYUGA"), "W|K1ABCDEFGHIJ|||N|18.05");
+}
+
 TEST_F(EntryPanelTest, OneClickInTheDateLetsDigitsReplaceThatPart) {
     auto* date = child<QDateEdit>("eddata");
     date->setDate(QDate(2026, 12, 12));

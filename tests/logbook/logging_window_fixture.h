@@ -9,9 +9,12 @@
 #include "support/scripted_messages.h"
 #include "support/temp_program_folder.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
+#include <initializer_list>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -43,6 +46,25 @@ protected:
         return w;
     }
     QLineEdit* edit(const char* name) { return child<QLineEdit>(name); }
+    // Pastes text over the whole of a field with the paste key, as a user does.
+    void paste(const char* field, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        QLineEdit* e = edit(field);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    }
+    struct Pasted {
+        const char* field;
+        const char* text;
+        const char* kept;  // what the field keeps of it
+    };
+    void pasteEach(std::initializer_list<Pasted> fields) {
+        for (const Pasted& f : fields) {
+            paste(f.field, QString::fromLatin1(f.text));
+            EXPECT_EQ(edit(f.field)->text(), QString::fromLatin1(f.kept)) << f.field;
+        }
+    }
 
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedMessages messages;

@@ -164,6 +164,24 @@ TEST_F(ModifyPanelTest, ModifyChangesExactlyTheCountysQso) {
     EXPECT_EQ(table("select orai||band||name as r from log where call='K2AA' order by rowid"), "12.0017JOSEPH;13.3040JOE;13.0040JOEY");
 }
 
+// Pasted text keeps each field's rules as typed text does, and Modify stores it so.
+TEST_F(ModifyPanelTest, PastedTextKeepsTheFieldsRulesUpToTheLog) {
+    pasteEach({
+        {"Edicty1", "albany\n", "ALBANY"},
+        {"Edicall1", "k2aa/mobile/portable", "K2AA/MOBILE/"},
+        {"Ediname1", "joseph of the hills", "JOSEPH OF TH"},
+        {"Edicity1", "troy, rensselaer county", "TROY, RENSSELAE"},
+        {"EditS", "4 4 9 9", "449"},
+        {"EditR", "3-0-9", "39"},
+    });
+    messages.answer(mrYes);
+    click("SpeedModify");
+    EXPECT_EQ(table("select call||'|'||name||'|'||city||'|'||rsts||'|'||rstr as r from log where orai='12.00'"),
+              "K2AA/MOBILE/|JOSEPH OF TH|TROY, RENSSELAE|449|39");
+    EXPECT_EQ(table("select call||'|'||city||'|'||rsts||'|'||rstr as r from county where sigla='NY' and county='ALBANY'"),
+              "K2AA/MOBILE/|TROY, RENSSELAE|449|39");
+}
+
 TEST_F(ModifyPanelTest, WritesGoToTheLoadedCountyWhateverRowIsCurrent) {
     load("ALB");
     messages.answer(mrOk);

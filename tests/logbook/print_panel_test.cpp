@@ -145,8 +145,11 @@ TEST_F(PrintPanelTest, MrcCardsOfTheSearchedCall) {
     EXPECT_TRUE(messages.last().text.contains("Possible different calls: \rK2AB\r"));
     EXPECT_TRUE(previews.titles.isEmpty());
 
+    // A pasted call keeps the search's rules: capitals, no blanks or hyphens.
     search->clear();
-    QTest::keyClicks(search, "K2AA");
+    QGuiApplication::clipboard()->setText("k2-aa ");
+    QTest::keyClick(search, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(search->text(), "K2AA");
     EXPECT_EQ(dm->Qcty.recordCount(), 2);
     form->findChild<QPushButton*>("Button1")->click();
     EXPECT_EQ(previews.titles.size(), 1) << "one base call: no question";

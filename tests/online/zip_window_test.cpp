@@ -144,7 +144,7 @@ TEST_F(ZipWindowTest, RefusesCodesThatAreNotFiveDigitsBeforeAnyRequest) {
     form.Button2Click();
 }
 
-TEST_F(ZipWindowTest, TakesOnlyDigitsFromTheKeyboard) {
+TEST_F(ZipWindowTest, TakesOnlyDigitsFromTheKeyboardAndThePaste) {
     TForm23 form(&loggingWindow);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -154,10 +154,11 @@ TEST_F(ZipWindowTest, TakesOnlyDigitsFromTheKeyboard) {
     EXPECT_EQ(beeps, 3);
     QTest::keyClick(zip, Qt::Key_Backspace);
     EXPECT_EQ(zip->text(), "90");
-    QApplication::clipboard()->setText("210");
+    // A pasted code keeps the digits, up to five.
+    QApplication::clipboard()->setText("2-1 0, 99");
     QTest::keyClick(zip, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(zip->text(), "90210");
-    EXPECT_EQ(beeps, 3);
+    EXPECT_EQ(beeps, 4);
     QTest::keyClick(zip, Qt::Key_Return);  // Enter searches
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
     EXPECT_EQ(form.ZipCounty(), "LOS ANGELES");
