@@ -143,7 +143,13 @@ public:
 private:
     static constexpr uint32_t kMaxTitleWords = 1024;  // titles up to 4 KB
 
-    bool usable() const { return atomsReady_ && !xcb_connection_has_error(c_); }
+    // Whether the connection still works. Errors of requests on windows that closed
+    // meanwhile arrive as events; nothing else does (we select none): they are dropped.
+    bool usable() {
+        if (!atomsReady_ || xcb_connection_has_error(c_)) return false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) std::free(event);
+        return true;
+    }
 
     std::vector<xcb_window_t> clients(bool stacking) {
         std::vector<xcb_window_t> list;
