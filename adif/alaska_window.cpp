@@ -58,10 +58,13 @@ void TForm25::Button2Click() {
                                  0, this);
         return;
     }
-    if (openReferencePage) openReferencePage();
+    if (!openReferencePage || !openReferencePage()) return;
+    // The page's browser window, once it shows, goes to the screen's right, level with this window.
     core::MoveWindowByTitle(kPageTitle, 1030, y(), 730);
 }
 
+// The page's own window goes with this one (FormClose); the user's other browser
+// windows stay open.
 void TForm25::Button1Click() { close(); }
 
 void TForm25::done(int result) {

@@ -20,8 +20,8 @@ public:
     ~TForm25() override;
 
     // Opens the reference page on the Alaska boroughs and districts in the browser;
-    // the program fills it in.
-    std::function<void()> openReferencePage;
+    // false when the desktop could not. The program fills it in.
+    std::function<bool()> openReferencePage;
 
     // The logging window's Convert button: shows the window, not modal.
     void showBesideLoggingWindow();

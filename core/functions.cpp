@@ -5,13 +5,20 @@
 #include "core/message_dialog.h"
 #include "core/platform.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
-#include <QScreen>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 namespace core {
+
+namespace {
+// How long each window search waits first.
+constexpr int kWindowSearchPauseMs = 300;
+}  // namespace
 
 void FindAll(const QString& mask, int attributes, QStringList& list) {
     const QFileInfo fi(mask);
@@ -31,25 +38,32 @@ bool TableExists(const QSqlDatabase& db, const QString& table) {
     return false;
 }
 
-QWidget* FindWindowByTitle(const QString& text) {
-    const QString wanted = text.toUpper();
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowTitle().toUpper().contains(wanted)) return w;
+DesktopWindow FindWindowByTitle(const QString& text) {
+    // A browser that was just asked to open a page needs a moment to show its window.
+    if (QCoreApplication::instance()) {
+        QEventLoop pause;
+        QTimer::singleShot(kWindowSearchPauseMs, &pause, &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
+    } else {
+        QThread::msleep(kWindowSearchPauseMs);
     }
-    return nullptr;
+    const QString wanted = text.toUpper();
+    for (const DesktopWindows::Entry& e : desktopWindows().topLevelWindows())
+        if (e.title.toUpper().contains(wanted)) return e.window;
+    return 0;
 }
 
 void MoveWindowByTitle(const QString& title, int width, int top, int height) {
-    QWidget* w = FindWindowByTitle(title);
-    if (!w) return;
-    const QScreen* screen = w->screen() ? w->screen() : QApplication::primaryScreen();
-    const int screenWidth = screen ? screen->geometry().width() : 0;
-    w->setGeometry(screenWidth - width - 20, top, width, height);
-    w->update();
+    DesktopWindow window = 0;
+    for (int search = 0; search < 16 && !window; ++search) window = FindWindowByTitle(title);
+    if (!window) return;
+    DesktopWindows& desktop = desktopWindows();
+    const QRect screen = desktop.screenGeometry();
+    desktop.moveResize(window, QRect(screen.x() + screen.width() - width - 20, top, width, height));
 }
 
 void CloseWindowByTitle(const QString& title) {
-    if (QWidget* w = FindWindowByTitle(title)) QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
+    if (const DesktopWindow window = FindWindowByTitle(title)) desktopWindows().close(window);
 }
 
 bool OpenDocument(const QString& target, QWidget* parent) {

@@ -1,8 +1,9 @@
 #pragma once
-// Free routines that several windows share: file lists, table test, finding the
-// program's own windows by title, opening documents, string helpers, Alaska
-// districts, centring and the centred message dialog.
+// Free routines that several windows share: file lists, table test, finding, moving
+// and closing the desktop's windows by title, opening documents, string helpers,
+// Alaska districts, centring and the centred message dialog.
 #include "core/alaska.h"
+#include "core/desktop_windows.h"
 #include "core/message_dialog.h"
 
 #include <QSqlDatabase>
@@ -24,12 +25,16 @@ void FindAll(const QString& mask, int attributes, QStringList& list);
 // True when the database has a user table of that name (without regard to case).
 bool TableExists(const QSqlDatabase& db, const QString& table);
 
-// The first of the program's own visible top-level windows whose title, upper-cased,
-// contains text upper-cased; nullptr when none. Other programs' windows are never seen.
-QWidget* FindWindowByTitle(const QString& text);
-// Moves the window found to left = screen width - width - 20, the given top, width and height.
+// Waits 300 ms (our windows keep painting meanwhile), then returns the first of the
+// desktop's top-level windows, in the window manager's order, whose title upper-cased
+// contains text upper-cased; 0 when none. Other programs' windows are seen where the
+// desktop lets us reach them (see desktopWindows()).
+DesktopWindow FindWindowByTitle(const QString& text);
+// Searches up to 16 times for a window whose title contains title, and moves the first
+// one found, frame and all, to left = screen width - width - 20, the given top, width
+// and height. Nothing moves when none is found.
 void MoveWindowByTitle(const QString& title, int width, int top, int height);
-// Asks the window found to close.
+// Asks the window that FindWindowByTitle finds to close; nothing when none.
 void CloseWindowByTitle(const QString& title);
 
 // Opens a file, folder or web address with the user's program. When the desktop cannot

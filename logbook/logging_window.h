@@ -190,6 +190,7 @@ public slots:
     void BuCtynameClick();
     void BuCtyZIPClick();
     void SearchCounty1Click();
+    void oxButton1Click();  // the same, with the hourglass while the page's window is looked for
 
     // Print panel.
     void Reports1Click();

@@ -40,7 +40,7 @@ void TForm3::setUpLookups() {
     connect(cityLookup_, &online::CityLookup::ZipLookupRequested, this, &TForm3::BuCtyZIPClick);
     connect(ui->BuCtyname, &QAbstractButton::clicked, this, &TForm3::BuCtynameClick);
     connect(ui->BuCtyZIP, &QAbstractButton::clicked, this, &TForm3::BuCtyZIPClick);
-    connect(ui->oxButton1, &QAbstractButton::clicked, this, &TForm3::SearchCounty1Click);
+    connect(ui->oxButton1, &QAbstractButton::clicked, this, &TForm3::oxButton1Click);
     connect(ui->SearchCounty1, &QAction::triggered, this, &TForm3::SearchCounty1Click);
     hooks.hideZipWindow = [this] {
         if (form23_ && form23_->isVisible()) form23_->hide();
@@ -101,6 +101,10 @@ void TForm3::fillLookedUpCounty(const QString& county, const QStringList& otherC
 
 void TForm3::SearchCounty1Click() {
     online::OpenCountyInformationPage(this, [this] { return internetAvailable(); });
+}
+
+void TForm3::oxButton1Click() {
+    online::OpenCountyInformationPage(this, [this] { return internetAvailable(); }, true);
 }
 
 }  // namespace logbook

@@ -6,11 +6,12 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins libqt6printsupport6
-  libgl-dev libxkbcommon-dev
+  libgl-dev libxkbcommon-dev libxcb1-dev libxcb-ewmh-dev
   libsqlite3-dev libcurl4-openssl-dev libarchive-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-liberation2 fonts-dejavu-core fonts-comic-neue
   poppler-utils desktop-file-utils
+  xvfb openbox
   python3
 )
 

@@ -2,6 +2,7 @@
 #include "adif/alaska_window.h"
 #include "core/start_window.h"
 #include "logbook/fake_logging_link.h"
+#include "support/fake_desktop.h"
 #include "support/scripted_messages.h"
 
 #include <QPlainTextEdit>
@@ -18,13 +19,18 @@ protected:
     void SetUp() override {
         link.window.setGeometry(100, 120, 600, 400);
         link.window.show();
-        form.openReferencePage = [this] { ++pagesOpened; };
+        form.openReferencePage = [this] {
+            ++pagesOpened;
+            desktop.open("Alaska Judicial Districts - Web Browser");
+            return true;
+        };
     }
     void TearDown() override { core::TForm1::internetTest() = {}; }
     QPlainTextEdit* memo() { return form.findChild<QPlainTextEdit*>("Memo1"); }
     QPushButton* button(const char* name) { return form.findChild<QPushButton*>(name); }
 
     logbooktest::FakeLoggingLink link;
+    testsupport::FakeDesktop desktop;
     testsupport::ScriptedMessages messages;
     adif::TForm25 form;
     int pagesOpened = 0;
@@ -77,10 +83,41 @@ TEST_F(AlaskaWindowTest, OpensTheReferencePageOnlyWithAConnection) {
     EXPECT_EQ(messages.last().type, core::mtWarning);
     EXPECT_EQ(messages.last().window, &form);
     EXPECT_EQ(pagesOpened, 0);
+    EXPECT_EQ(desktop.searches, 0);
 
     core::TForm1::internetTest() = [] { return true; };
     button("Button2")->click();
     EXPECT_EQ(pagesOpened, 1);
+}
+
+// The page's window goes to the screen's right, level with the list, and closes with
+// it however the list closes; the user's other browser windows stay.
+TEST_F(AlaskaWindowTest, ThePagesWindowIsPlacedBesideTheListAndClosedWithIt) {
+    const std::size_t mail = desktop.open("Inbox - Mozilla Firefox");
+    const std::size_t other = desktop.open("Start - Internet Explorer");
+    core::TForm1::internetTest() = [] { return true; };
+    for (const bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "Close" : "closed by the logging window");
+        form.showBesideLoggingWindow();
+        button("Button2")->click();
+        const std::size_t page = desktop.windows.size() - 1;
+        EXPECT_EQ(desktop.windows[page].frame, QRect(1366 - 1030 - 20, form.y(), 1030, 730));
+        if (byButton) button("Button1")->click();
+        else form.close();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_FALSE(desktop.windows[page].open);
+        EXPECT_TRUE(desktop.windows[mail].open);
+        EXPECT_TRUE(desktop.windows[other].open);
+    }
+}
+
+// Where the desktop could not open the page, no window is looked for.
+TEST_F(AlaskaWindowTest, NoSearchWhenThePageCouldNotBeOpened) {
+    core::TForm1::internetTest() = [] { return true; };
+    form.openReferencePage = [] { return false; };
+    form.show();
+    button("Button2")->click();
+    EXPECT_EQ(desktop.searches, 0);
 }
 
 }  // namespace

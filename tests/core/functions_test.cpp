@@ -2,10 +2,12 @@
 #include "core/data_module.h"
 #include "core/functions.h"
 #include "core/platform.h"
+#include "support/fake_desktop.h"
 #include "support/fixture_db.h"
 #include "support/temp_program_folder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QFile>
 #include <QAbstractButton>
@@ -118,13 +120,60 @@ TEST(Platform, AWindowIsKeptInsideTheAvailableAreaMovedAsLittleAsItTakes) {
     EXPECT_EQ(core::keptInside({3300, 10, 610, 475}, QRect(1366, 0, 1920, 1080)), QPoint(2676, 10));
 }
 
-TEST(Functions, WindowsAreFoundByTitleAmongOurOwn) {
+// Where other programs' windows cannot be reached, our own windows are searched, moved and closed.
+TEST(Functions, OurOwnWindowsAreFoundMovedAndClosedByTitle) {
     QWidget w;
     w.setWindowTitle("Alaska Counties list");
     w.show();
-    EXPECT_EQ(core::FindWindowByTitle("counties LIST"), &w);
-    EXPECT_EQ(core::FindWindowByTitle("no such window"), nullptr);
-    core::MoveWindowByTitle("no such window", 100, 10, 100);  // returns at once, moves nothing
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_NE(core::FindWindowByTitle("counties LIST"), 0u);
+    EXPECT_EQ(core::FindWindowByTitle("no such window"), 0u);
+    const int screenWidth = w.screen()->geometry().width();
+    core::MoveWindowByTitle("counties list", 300, 40, 200);
+    EXPECT_EQ(core::outerGeometry(&w), QRect(screenWidth - 320, 40, 300, 200));
+    core::CloseWindowByTitle("ALASKA counties");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }));
+}
+
+// The search walks the windows in the window manager's order, each time after a pause,
+// as often as the caller allows; only the window found is moved or closed.
+TEST(Functions, WindowsAreSearchedByTitleMovedAndClosed) {
+    testsupport::FakeDesktop desktop;
+    const std::size_t mail = desktop.open("Inbox - Mozilla Firefox");
+    const std::size_t ie = desktop.open("Start - Internet Explorer");
+    const QRect mailFrame = desktop.windows[mail].frame;
+
+    // The page's window shows only before the third search.
+    std::size_t page = 0;
+    desktop.beforeSearch = [&](int search) {
+        if (search == 3) page = desktop.open("Alaska Judicial Districts - Chromium");
+    };
+    QElapsedTimer clock;
+    clock.start();
+    core::MoveWindowByTitle("ALASKA JUDICIAL", 1030, 26, 730);
+    EXPECT_GE(clock.elapsed(), 3 * 300 - 10);  // each search waits 300 ms first
+    EXPECT_EQ(desktop.searches, 3);
+    ASSERT_EQ(page, 2u);
+    EXPECT_EQ(desktop.windows[page].frame, QRect(1366 - 1030 - 20, 26, 1030, 730));
+    EXPECT_EQ(desktop.windows[mail].frame, mailFrame);
+
+    // The first window in the manager's order whose title holds the text, in any case.
+    const std::size_t second = desktop.open("alaska judicial (2) - Chromium");
+    desktop.beforeSearch = {};
+    EXPECT_EQ(core::FindWindowByTitle("alaska JUDICIAL"), page + 1);
+    core::CloseWindowByTitle("Alaska Judicial");
+    EXPECT_FALSE(desktop.windows[page].open);
+    EXPECT_TRUE(desktop.windows[second].open);
+    EXPECT_TRUE(desktop.windows[mail].open);
+    EXPECT_TRUE(desktop.windows[ie].open);
+
+    // A window that never shows: 16 searches, nothing moved.
+    desktop.searches = 0;
+    std::vector<QRect> frames;
+    for (const auto& w : desktop.windows) frames.push_back(w.frame);
+    core::MoveWindowByTitle("NACo County", 700, 30, 500);
+    EXPECT_EQ(desktop.searches, 16);
+    for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(desktop.windows[i].frame, frames[i]);
 }
 
 // Stands in for the user's programs: records what the desktop is asked to open.

@@ -7,6 +7,7 @@
 #include "online/busy_cursor.h"
 #include "online/city_lookup.h"
 #include "online/county_info_page.h"
+#include "support/fake_desktop.h"
 #include "support/scripted_messages.h"
 
 #include <QSignalSpy>
@@ -181,6 +182,7 @@ TEST_F(CityLookupTest, AnswerAfterTheTimeOutStillFillsTheCounty) {
 
 TEST_F(OnlineFixture, CountyInformationPageOpensInTheBrowser) {
     testsupport::ScriptedMessages messages;
+    testsupport::FakeDesktop desktop;
     QWidget window;
     configure([](OnlineConfig& c) { c.countyInfoPage = "https://counties.example.org/#"; });
     messages.answer(core::mrOk);
@@ -188,10 +190,36 @@ TEST_F(OnlineFixture, CountyInformationPageOpensInTheBrowser) {
     EXPECT_EQ(messages.last().text, "Internet connection not found!");
     EXPECT_EQ(messages.last().window, &window);
     EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(desktop.searches, 0);
 
-    EXPECT_TRUE(OpenCountyInformationPage(&window, [] { return true; }));
+    // The browser's window shows before the second search; the button's hourglass is
+    // on while it is looked for.
+    const std::size_t mail = desktop.open("Inbox - Mozilla Firefox");
+    bool hourglassWhileSearching = false;
+    desktop.beforeSearch = [&](int search) {
+        hourglassWhileSearching = HourglassShown();
+        if (search == 2) desktop.open("NACo County Explorer - Web Browser");
+    };
+    EXPECT_TRUE(OpenCountyInformationPage(&window, [] { return true; }, true));
     EXPECT_EQ(opened, QStringList{"https://counties.example.org/#"});
     EXPECT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(hourglassWhileSearching);
+    EXPECT_FALSE(HourglassShown());
+    EXPECT_EQ(desktop.searches, 2);
+    ASSERT_EQ(desktop.windows.size(), 2u);
+    const auto& page = desktop.windows[1];
+    EXPECT_EQ(page.frame, QRect(1366 - 720, 30, 700, 500));
+    EXPECT_TRUE(page.above);
+    EXPECT_TRUE(page.active);
+    EXPECT_FALSE(desktop.windows[mail].above);
+
+    // The menu command keeps the cursor; a window that never shows is looked for 10 times.
+    desktop.beforeSearch = [&](int) { hourglassWhileSearching = HourglassShown(); };
+    desktop.windows[1].open = false;
+    desktop.searches = 0;
+    EXPECT_TRUE(OpenCountyInformationPage(&window, [] { return true; }));
+    EXPECT_FALSE(hourglassWhileSearching);
+    EXPECT_EQ(desktop.searches, 10);
 }
 
 }  // namespace
