@@ -350,13 +350,29 @@ TEST(AutomaticImport, AFailureMidwayKeepsWhatWasCommittedAndNothingElse) {
         }
         return text;
     };
-    EXPECT_THROW(f.import(file(true)), core::DbError);
+    // The counts of the batch that failed stood in the window by then.
+    f.batchCommitted = [&] { f.host.progressCalls.push_back({0, 0, 1000, 1000}); };
+    try {
+        f.import(file(true));
+        ADD_FAILURE() << "no error";
+    } catch (const adif::ImportFailed& e) {
+        // The reason and what was kept, without the statement the database refused.
+        EXPECT_EQ(e.message(), "database or disk is full\r500 of the file's records were imported; the rest were not.");
+        EXPECT_EQ(e.kept().modified, 1);
+        EXPECT_EQ(e.kept().left, batch / 2 - 1);
+        EXPECT_EQ(e.kept().rejected, batch / 2);
+    }
     // The first batch of records is in, with its report lines; nothing of the failed batch.
     EXPECT_EQ(static_cast<int>(f.logRows().size()), batch / 2);
     EXPECT_EQ(f.errorLines().size(), batch / 2);
     EXPECT_EQ(f.dm.log.recordCount(), batch / 2);
     EXPECT_EQ(f.county("MA", "MIDDLESEX")["call"].toString(), "K1ABC");
-    EXPECT_TRUE(f.host.events.isEmpty());
+    // The window is told the counts of what was kept, and the scores count it.
+    ASSERT_FALSE(f.host.progressCalls.empty());
+    EXPECT_EQ(f.host.progressCalls.back().modified, 1);
+    EXPECT_EQ(f.host.progressCalls.back().confirmed, 0);
+    EXPECT_EQ(f.host.events, QStringList({"score"}));
+    f.batchCommitted = {};
 
     f.import(file(false));
     EXPECT_EQ(static_cast<int>(f.logRows().size()), batch + 50);
@@ -382,11 +398,12 @@ TEST(AutomaticImport, ADatabaseLockedBetweenBatchesIsTheErrorShownAndTheDataSets
         try {
             f.import(kHeader + qso() + qso({{"CNTY", "MA,ESSEX"}}));
             ADD_FAILURE() << "no error";
-        } catch (const core::DbError& e) {
-            EXPECT_TRUE(e.message().contains("database is locked")) << e.message().toStdString();
-            EXPECT_FALSE(e.message().contains("SELECT rowid")) << "the error of reading the data sets again: "
-                                                               << e.message().toStdString();
+        } catch (const adif::ImportFailed& e) {
+            // The import's own failure, not that of reading the data sets again, and
+            // without the statement refused.
+            EXPECT_EQ(e.message(), "database is locked\r1 of the file's records were imported; the rest were not.");
         }
+        EXPECT_EQ(f.host.events, QStringList({"score"}));
         // The data sets could not be read again: they hold what they held.
         for (core::DataSet* d : {&f.dm.cty, &f.dm.log, &f.dm.Qcty, &f.dm.Qlog}) EXPECT_TRUE(d->isActive());
         EXPECT_EQ(f.dm.cty.recordCount(), 2);
@@ -426,7 +443,7 @@ TEST(AutomaticImport, ReportLinesAreWrittenBeforeTheirBatchCommits) {
     EXPECT_EQ(f.county("MA", "ESSEX")["w"].toString(), "*");
     ASSERT_EQ(f.errorLines().size(), 1);
     EXPECT_TRUE(f.errorLines()[0].contains("MA / NOWHERE"));
-    EXPECT_TRUE(f.host.events.isEmpty());
+    EXPECT_EQ(f.host.events, QStringList({"score"}));
 }
 
 TEST(AutomaticImport, ReportFilesAreFoundWithoutRegardToCase) {
@@ -488,8 +505,9 @@ TEST(ImportReports, AFullDiskIsReportedWithTheSystemsReasonAndTheFile) {
         f.import(kHeader + qso({{"CNTY", "MA,NOWHERE"}}));
         ADD_FAILURE() << "no error";
     } catch (const adif::ImportError& e) {
-        EXPECT_EQ(e.message(), cannotWrite + "No space left on device");
+        EXPECT_EQ(e.message(), cannotWrite + "No space left on device\rNone of the file's records were imported.");
     }
+    EXPECT_TRUE(f.host.events.isEmpty()) << "no score update for nothing";
     EXPECT_TRUE(f.logRows().empty());
     ASSERT_TRUE(QFile::remove(errorReport));
 

@@ -367,6 +367,28 @@ TEST_F(ImportWindowTest, AFailedAutomaticImportLeavesTheWindowUsable) {
     EXPECT_FALSE(window->isVisible());
 }
 
+// The database refuses a write: the box gives its reason, without the statement, and
+// what was kept; the status bar counts only what was kept.
+TEST_F(ImportWindowTest, AnImportTheDatabaseRefusesSaysWhyAndWhatWasKept) {
+    f.db().county("MA", "MIDDLESEX");
+    f.db().exec("CREATE TRIGGER refuse BEFORE INSERT ON LOG WHEN NEW.call = 'BOOM'"
+                " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    openWindow();
+    takeFile(QString(kHeader) + qso() + qso({{"CALL", "BOOM"}}));
+    click("AutoImp");
+    child<QCheckBox>("eqsl1")->setChecked(false);
+    messages.answer(core::mrOk);
+    click("button2");
+    EXPECT_EQ(texts(messages), QStringList({"database or disk is full\rNone of the file's records were imported."}));
+    EXPECT_EQ(messages.last().type, core::mtError);
+    EXPECT_EQ(window->statusText(1), "");
+    EXPECT_EQ(window->statusText(2), "");
+    EXPECT_EQ(scoreUpdates, 0);
+    EXPECT_TRUE(f.logRows().empty());
+    EXPECT_EQ(frontPanel(), child("Panstep"));
+    EXPECT_TRUE(enabled("ToolBar1"));
+}
+
 TEST_F(ImportWindowTest, OpensCentredJustBelowTheLoggingWindowAndAlwaysOnTheScreen) {
     const QRect available = QApplication::primaryScreen()->availableGeometry();
     QWidget& logging = link.window;  // skinned, as the real one: no frame of the window manager's
