@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +43,25 @@ QString fileChangedText(const QString& path, const QString& consequence) {
 namespace {
 
 qint64 nanoseconds(const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+// A fingerprint of bytes, to tell whether they are still the same when read again: four
+// independent lanes of eight bytes, so that the reading's speed hardly changes.
+quint64 fingerprint(const char* bytes, size_t size) {
+    constexpr quint64 k = 0x9E3779B97F4A7C15ULL;
+    quint64 lane[4] = {size, k, k * 3, k * 5};
+    size_t at = 0;
+    for (; at + 32 <= size; at += 32) {
+        for (int i = 0; i < 4; ++i) {
+            quint64 word;
+            std::memcpy(&word, bytes + at + 8 * i, 8);
+            lane[i] = (lane[i] ^ word) * k;
+            lane[i] ^= lane[i] >> 29;
+        }
+    }
+    quint64 h = lane[0] ^ (lane[1] * 7) ^ (lane[2] * 11) ^ (lane[3] * 13);
+    for (; at < size; ++at) h = (h ^ static_cast<unsigned char>(bytes[at])) * k;
+    return h ^ (h >> 31);
+}
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -137,11 +155,9 @@ bool AdifFile::stillAsRead(qint64 offset, const char* to, qint64 count) {
         return readFile(at, again.get(), length) == length && asBefore(again.get());
     };
     for (const auto& [at, stretch] : read_) {
-        const size_t hash = stretch.hash;
+        const quint64 hash = stretch.hash;
         const qint64 length = stretch.length;
-        if (!same(at, length, [&](const char* bytes) {
-                return std::hash<std::string_view>{}(std::string_view(bytes, static_cast<size_t>(length))) == hash;
-            }))
+        if (!same(at, length, [&](const char* bytes) { return fingerprint(bytes, static_cast<size_t>(length)) == hash; }))
             return false;
     }
     return count == 0 ||
@@ -156,7 +172,7 @@ qint64 AdifFile::readAt(qint64 offset, char* to, qint64 count) {
     if (done < 0 || !stillAsRead(offset, to, done)) return -1;
     if (done > 0) {
         ReadStretch& stretch = read_[offset];
-        if (stretch.length < done) stretch = {done, std::hash<std::string_view>{}(std::string_view(to, static_cast<size_t>(done)))};
+        if (stretch.length < done) stretch = {done, fingerprint(to, static_cast<size_t>(done))};
     }
     if (pieceRead_) pieceRead_(offset + done);
     return done;

@@ -39,10 +39,10 @@ protected:
     qint64 readAt(qint64 offset, char* to, qint64 count) override;
 
 private:
-    // A stretch of the file read before, known by a hash of its bytes.
+    // A stretch of the file read before, known by a fingerprint of its bytes.
     struct ReadStretch {
         qint64 length = 0;
-        size_t hash = 0;
+        quint64 hash = 0;
     };
     // Reads from the file itself; fewer bytes where it ends, -1 when it cannot be read.
     qint64 readFile(qint64 offset, char* to, qint64 count) const;
