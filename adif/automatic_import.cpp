@@ -6,9 +6,11 @@
 #include "adif/import_tables.h"
 #include "core/data_module.h"
 #include "core/database.h"
+#include "core/db_error.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <exception>
 #include <optional>
 
 namespace adif {
@@ -26,6 +28,21 @@ void refreshDataSets(core::TDm* dm) {
     dm->log.requery();
     if (dm->Qcty.isActive()) dm->Qcty.requery();
     if (dm->Qlog.isActive()) dm->Qlog.requery();
+}
+
+// Why an import failed, as the user is told it: without the database's statement.
+QString reasonOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ImportError& e) {
+        return e.message();
+    } catch (const core::DbError& e) {
+        return e.reason();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("The import failed.");
 }
 
 // The same after a failure, which it must not hide: when the database cannot be read
@@ -149,6 +166,8 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
     std::optional<AutomaticImport> import;
     std::optional<core::Transaction> transaction;
     qsizetype linesRead = 0;
+    ImportCounters kept;  // what the batches committed so far hold
+    qsizetype keptLines = 0;
     try {
         if (setup.dataModule) {
             setup.dataModule->cty.setFilter(QString());
@@ -165,17 +184,19 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
         unsigned sinceCheck = 0;
         BatchClock batch(setup.batching);
         while (reader.next(record)) {
+            // The lines are counted while the record's bytes are still at hand.
+            linesRead = lines.linesTo(reader.offset());
             if (isUsaRecord(record)) {
                 import->importRecord(record);
                 if (batch.recordAdded()) {
                     commitWithReports(*transaction, reports);
+                    kept = import->counters();
+                    keptLines = linesRead;
                     if (setup.batchCommitted) setup.batchCommitted();
                     transaction.emplace(setup.db);
                     batch.restart();
                 }
             }
-            // The lines are counted while the record's bytes are still at hand.
-            linesRead = lines.linesTo(reader.offset());
             if (++sinceCheck % 64 == 0 && sinceProgress.elapsed() >= kProgressIntervalMs) {
                 progress.linesExamined = std::min(linesRead, summary.lines);
                 progress.modified = import->counters().modified;
@@ -188,7 +209,20 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
     } catch (...) {
         transaction.reset();
         refreshDataSetsAfterFailure(setup.dataModule);
-        throw;
+        const QString reason = reasonOf(std::current_exception());
+        // The window shows what the committed batches hold, and the scores count it.
+        progress.linesExamined = std::min(keptLines, summary.lines);
+        progress.modified = kept.modified;
+        progress.confirmed = kept.confirmed;
+        host.progress(progress);
+        if (kept.modified + kept.dupes + kept.rejected + kept.left > 0 && setup.updateScore) {
+            try {
+                setup.updateScore();
+            } catch (...) {
+                // The score update tells its own failure; the import's is the one thrown.
+            }
+        }
+        throw ImportFailed(reason, kept);
     }
     refreshDataSets(setup.dataModule);
 

@@ -80,12 +80,14 @@ struct AutomaticImportSetup {
     FileReading reading;
 };
 
-// Imports the ADIF file at path. Throws ImportError when a file cannot be read or
-// written and core::DbError when the database refuses a write; the records committed
-// until then stay, and the data module's data sets are read again in either case (after
-// a failure, as far as the database lets them be read: the others keep their rows, and
-// the error thrown is always the first one). When the file changes while it is read, the
-// import ends with the records read before and the counters say so.
+// Imports the ADIF file at path. Throws ImportError when the file cannot be read
+// before the import begins. A failure during the import (a file that cannot be written,
+// the database refusing a write) throws ImportFailed with the first failure's reason:
+// the records committed until then stay, the host hears their counts through
+// progress(), and the score update runs when they are any. The data module's data sets
+// are read again in either case (after a failure, as far as the database lets them be
+// read: the others keep their rows). When the file changes while it is read, the import
+// ends with the records read before and the counters say so.
 ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host, const AutomaticImportSetup& setup);
 
 }  // namespace adif

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 #include <functional>
+#include <map>
 
 namespace adif {
 
@@ -20,13 +21,17 @@ struct FileReading {
     std::function<void(qint64 end)> pieceRead;
 };
 
-// The ADIF file at a path, read in pieces as the reading goes (see AdifSource). A file
-// that shrinks or is written to while it is read ends where the reading had got, and
-// changed() tells so.
+// The ADIF file at a path, read in pieces as the reading goes (see AdifSource). Only a
+// regular file is read (a link is followed to it). The text is the file as long as it
+// was when it was opened: what another program appends meanwhile is not read. A file
+// that shrinks, or whose bytes already read are written over, ends where the reading
+// had got, and changed() tells so.
 class AdifFile : public AdifSource {
 public:
-    // Throws ImportError naming the file when it cannot be read, or when it is written
-    // in an encoding the reading does not take (UTF-16 or UTF-32).
+    // Throws ImportError naming the file when it cannot be read, when it is not a
+    // regular file (a folder, a named pipe, a device, a socket: refused before anything
+    // is read from it), or when it is written in an encoding the reading does not take
+    // (UTF-16 or UTF-32).
     explicit AdifFile(const QString& path, const FileReading& reading = {});
     const QString& path() const { return path_; }
 
@@ -34,18 +39,22 @@ protected:
     qint64 readAt(qint64 offset, char* to, qint64 count) override;
 
 private:
-    struct Opened {
-        qint64 size = 0;
-        qint64 modified = 0;  // nanoseconds
-        bool plain = true;
+    // A stretch of the file read before, known by a fingerprint of its bytes.
+    struct ReadStretch {
+        qint64 length = 0;
+        quint64 hash = 0;
     };
-    static Opened open(QFile& file, const QString& path);
-    bool stillAsOpened() const;
+    // Reads from the file itself; fewer bytes where it ends, -1 when it cannot be read.
+    qint64 readFile(qint64 offset, char* to, qint64 count) const;
+    // False when the file is shorter than when it was opened, or when a write since it
+    // was last looked at changed bytes already read (those in to among them).
+    bool stillAsRead(qint64 offset, const char* to, qint64 count);
 
     QString path_;
     QFile file_;
-    Opened opened_;
-    QByteArray whole_;  // a file that is not a plain file, read whole when opened
+    qint64 openedSize_ = 0;    // when opened
+    qint64 lastWritten_ = 0;   // the file's modification time when last looked at, in nanoseconds
+    std::map<qint64, ReadStretch> read_;  // by offset
     std::function<void(qint64)> pieceRead_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
@@ -141,6 +142,20 @@ QString importSummaryText(const ImportCounters& c) {
                                "in next ADIF importation\r\r");
     return text + QStringLiteral("Now going to update score, please wait");
 }
+
+QString keptRecordsText(int records) {
+    if (records <= 0) return QStringLiteral("None of the file's records were imported.");
+    return QStringLiteral("%1 of the file's records were imported; the rest were not.").arg(QLocale(QLocale::English).toString(records));
+}
+
+namespace {
+
+int recordsOf(const ImportCounters& c) { return c.modified + c.dupes + c.rejected + c.left; }
+
+}  // namespace
+
+ImportFailed::ImportFailed(const QString& reason, const ImportCounters& kept)
+    : ImportError(reason + QLatin1Char('\r') + keptRecordsText(recordsOf(kept))), kept_(kept) {}
 
 QString missingTagWarning(ConfirmationSource source) {
     if (source == ConfirmationSource::Eqsl)

@@ -80,6 +80,20 @@ struct ImportCounters {
 // The summary shown when the records are done, before the score update.
 QString importSummaryText(const ImportCounters& counters);
 
+// An import that failed part way: the records of the batches committed before the
+// failure stay imported, and kept() counts them. The message gives the reason (never
+// a statement of the database) and what was kept.
+class ImportFailed : public ImportError {
+public:
+    ImportFailed(const QString& reason, const ImportCounters& kept);
+    const ImportCounters& kept() const { return kept_; }
+
+private:
+    ImportCounters kept_;
+};
+// The records an import kept, in the words of its failure message.
+QString keptRecordsText(int records);
+
 enum class ConfirmationSource { Eqsl, Lotw };
 // The warning shown when the file lacks the tag of a confirmation the user ticked.
 QString missingTagWarning(ConfirmationSource source);

@@ -140,7 +140,7 @@ QString TForm17::failureOf(const std::function<void()>& work) {
     } catch (const ImportError& e) {
         return e.message();
     } catch (const core::DbError& e) {
-        return e.message();
+        return e.reason();
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what());
     }
@@ -338,8 +338,8 @@ void TForm17::showProgress(const ImportProgress& p) {
     ui->PrBar1->show();
     setStatus(3, QStringLiteral(" %1 Rows").arg(p.totalLines));
     if (p.linesExamined > 0) setStatus(0, QStringLiteral(" %1 rows examined / %2").arg(p.linesExamined).arg(p.totalLines));
-    if (p.modified > 0) setStatus(1, QStringLiteral(" %1 records modified").arg(p.modified));
-    if (p.confirmed > 0) setStatus(2, QStringLiteral(" %1 modified to confirmed").arg(p.confirmed));
+    setStatus(1, p.modified > 0 ? QStringLiteral(" %1 records modified").arg(p.modified) : QString());
+    setStatus(2, p.confirmed > 0 ? QStringLiteral(" %1 modified to confirmed").arg(p.confirmed) : QString());
     QCoreApplication::processEvents();
 }
 

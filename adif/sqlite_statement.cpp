@@ -40,7 +40,7 @@ void SqliteStatement::finish() {
 void SqliteStatement::fail() {
     const QString why = QString::fromUtf8(sqlite3_errmsg(db_));
     if (stmt_) finish();
-    throw core::DbError(QStringLiteral("%1\n%2").arg(why, sql_));
+    throw core::DbError(why, sql_);
 }
 
 void SqliteStatement::bind(int index, const QString& text) {

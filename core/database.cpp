@@ -128,7 +128,7 @@ CachedQuery::CachedQuery(const QSqlDatabase& db, const QString& sql) : db_(db), 
     }
     auto q = std::make_unique<QSqlQuery>(db);
     q->setForwardOnly(true);
-    if (!q->prepare(sql)) throw DbError(QStringLiteral("%1\n%2").arg(q->lastError().text(), sql));
+    if (!q->prepare(sql)) throw DbError(q->lastError().text(), sql);
     query_ = q.get();
     if (!cache) {
         own_ = std::move(q);
@@ -188,7 +188,7 @@ void CachedQuery::exec(const QVariantList& values) {
             return;
         }
     }
-    throw DbError(QStringLiteral("%1\n%2").arg(query_->lastError().text(), sql_));
+    throw DbError(query_->lastError().text(), sql_);
 }
 
 bool copyDatabaseFile(const QString& source, const QString& target, QString* error) {
@@ -277,10 +277,10 @@ static QSqlQuery runQuery(const QSqlDatabase& db, const QString& sql, const QVar
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), sql));
+        throw DbError(q.lastError().text(), sql);
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, bindable(values[i]));
     if (!q.exec())
-        throw DbError(QStringLiteral("%1\n%2").arg(q.lastError().text(), sql));
+        throw DbError(q.lastError().text(), sql);
     return q;
 }
 

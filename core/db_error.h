@@ -8,11 +8,21 @@ namespace core {
 
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit DbError(const QString& message) : DbError(message, QString()) {}
+    // The database's reason and the statement it refused: the message gives both, one
+    // line each.
+    DbError(const QString& reason, const QString& statement)
+        : std::runtime_error(joined(reason, statement).toStdString()), message_(joined(reason, statement)), reason_(reason) {}
     const QString& message() const { return message_; }
+    // The reason alone, without the statement, as a user is told it.
+    const QString& reason() const { return reason_; }
 
 private:
+    static QString joined(const QString& reason, const QString& statement) {
+        return statement.isEmpty() ? reason : reason + QLatin1Char('\n') + statement;
+    }
     QString message_;
+    QString reason_;
 };
 
 }  // namespace core

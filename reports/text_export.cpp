@@ -1,7 +1,10 @@
 #include "reports/text_export.h"
 
 #include <QStringConverter>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <unistd.h>
 
 namespace reports {
 
@@ -12,7 +15,14 @@ constexpr double kCellPerPoint = 127.0 / 36.0;
 // Horizontal positions are spread by this factor before they become columns.
 constexpr double kColumnFactor = 1.7;
 
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
 }  // namespace
+
+TextExportWrite& textExportWrite() {
+    static TextExportWrite write = [](int fd, const char* data, unsigned long size) -> long { return ::write(fd, data, size); };
+    return write;
+}
 
 long long roundHalfEven(double value) {
     const double low = std::floor(value);
@@ -30,7 +40,9 @@ TQRAsciiExportFilter::~TQRAsciiExportFilter() {
 
 bool TQRAsciiExportFilter::Start(double /*pageWidth*/, double pageHeight, const FontSpec& font) {
     file_ = std::make_unique<QSaveFile>(fileName_);
-    failed_ = !file_->open(QIODevice::WriteOnly);
+    // Unbuffered: each page goes to the disk as it is written, so that a disk that
+    // fills up is told with the system's reason.
+    failed_ = !file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (failed_) error_ = file_->errorString();
     charHeight_ = font.pointSize * kCellPerPoint;
     charWidth_ = charHeight_;
@@ -69,15 +81,31 @@ void TQRAsciiExportFilter::EndPage() {
         out += line.toUtf8();
         out += "\r\n";
     }
-    if (file_->write(out) != out.size()) {
-        failed_ = true;
-        error_ = file_->errorString();
+    // A write the system cuts short (the disk filling up) is followed by one for the
+    // rest, which fails with the system's reason, such as "No space left on device".
+    for (qsizetype done = 0; done < out.size();) {
+        const long n = textExportWrite()(file_->handle(), out.constData() + done, static_cast<unsigned long>(out.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = true;
+            error_ = systemReason(n < 0 ? errno : EIO);
+            return;
+        }
+        done += n;
     }
 }
 
 bool TQRAsciiExportFilter::Finish() {
     if (!file_) return false;
     if (failed_) {
+        file_->cancelWriting();
+        file_.reset();
+        return false;
+    }
+    // On the disk before it takes the old file's place: a disk that only now finds it has
+    // no room says so here.
+    if (::fsync(file_->handle()) != 0 && errno != EINVAL) {
+        error_ = systemReason(errno);
         file_->cancelWriting();
         file_.reset();
         return false;

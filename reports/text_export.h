@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QSaveFile>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,11 @@ private:
     QString error_;
     bool failed_ = false;
 };
+
+// How the filter writes its bytes: write(2) itself, which tests replace by one that
+// fails as a full disk does (fewer bytes, then -1 with errno set).
+using TextExportWrite = std::function<long(int fd, const char* data, unsigned long size)>;
+TextExportWrite& textExportWrite();
 
 // Runs a laid-out report through the filter: Start, then per page NewPage, one
 // TextOut for each text (one per line of a memo) and EndPage, then Finish. Pictures and

@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/db_error.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
@@ -348,13 +350,29 @@ TEST(AutomaticImport, AFailureMidwayKeepsWhatWasCommittedAndNothingElse) {
         }
         return text;
     };
-    EXPECT_THROW(f.import(file(true)), core::DbError);
+    // The counts of the batch that failed stood in the window by then.
+    f.batchCommitted = [&] { f.host.progressCalls.push_back({0, 0, 1000, 1000}); };
+    try {
+        f.import(file(true));
+        ADD_FAILURE() << "no error";
+    } catch (const adif::ImportFailed& e) {
+        // The reason and what was kept, without the statement the database refused.
+        EXPECT_EQ(e.message(), "database or disk is full\r500 of the file's records were imported; the rest were not.");
+        EXPECT_EQ(e.kept().modified, 1);
+        EXPECT_EQ(e.kept().left, batch / 2 - 1);
+        EXPECT_EQ(e.kept().rejected, batch / 2);
+    }
     // The first batch of records is in, with its report lines; nothing of the failed batch.
     EXPECT_EQ(static_cast<int>(f.logRows().size()), batch / 2);
     EXPECT_EQ(f.errorLines().size(), batch / 2);
     EXPECT_EQ(f.dm.log.recordCount(), batch / 2);
     EXPECT_EQ(f.county("MA", "MIDDLESEX")["call"].toString(), "K1ABC");
-    EXPECT_TRUE(f.host.events.isEmpty());
+    // The window is told the counts of what was kept, and the scores count it.
+    ASSERT_FALSE(f.host.progressCalls.empty());
+    EXPECT_EQ(f.host.progressCalls.back().modified, 1);
+    EXPECT_EQ(f.host.progressCalls.back().confirmed, 0);
+    EXPECT_EQ(f.host.events, QStringList({"score"}));
+    f.batchCommitted = {};
 
     f.import(file(false));
     EXPECT_EQ(static_cast<int>(f.logRows().size()), batch + 50);
@@ -380,11 +398,12 @@ TEST(AutomaticImport, ADatabaseLockedBetweenBatchesIsTheErrorShownAndTheDataSets
         try {
             f.import(kHeader + qso() + qso({{"CNTY", "MA,ESSEX"}}));
             ADD_FAILURE() << "no error";
-        } catch (const core::DbError& e) {
-            EXPECT_TRUE(e.message().contains("database is locked")) << e.message().toStdString();
-            EXPECT_FALSE(e.message().contains("SELECT rowid")) << "the error of reading the data sets again: "
-                                                               << e.message().toStdString();
+        } catch (const adif::ImportFailed& e) {
+            // The import's own failure, not that of reading the data sets again, and
+            // without the statement refused.
+            EXPECT_EQ(e.message(), "database is locked\r1 of the file's records were imported; the rest were not.");
         }
+        EXPECT_EQ(f.host.events, QStringList({"score"}));
         // The data sets could not be read again: they hold what they held.
         for (core::DataSet* d : {&f.dm.cty, &f.dm.log, &f.dm.Qcty, &f.dm.Qlog}) EXPECT_TRUE(d->isActive());
         EXPECT_EQ(f.dm.cty.recordCount(), 2);
@@ -424,7 +443,7 @@ TEST(AutomaticImport, ReportLinesAreWrittenBeforeTheirBatchCommits) {
     EXPECT_EQ(f.county("MA", "ESSEX")["w"].toString(), "*");
     ASSERT_EQ(f.errorLines().size(), 1);
     EXPECT_TRUE(f.errorLines()[0].contains("MA / NOWHERE"));
-    EXPECT_TRUE(f.host.events.isEmpty());
+    EXPECT_EQ(f.host.events, QStringList({"score"}));
 }
 
 TEST(AutomaticImport, ReportFilesAreFoundWithoutRegardToCase) {
@@ -486,8 +505,9 @@ TEST(ImportReports, AFullDiskIsReportedWithTheSystemsReasonAndTheFile) {
         f.import(kHeader + qso({{"CNTY", "MA,NOWHERE"}}));
         ADD_FAILURE() << "no error";
     } catch (const adif::ImportError& e) {
-        EXPECT_EQ(e.message(), cannotWrite + "No space left on device");
+        EXPECT_EQ(e.message(), cannotWrite + "No space left on device\rNone of the file's records were imported.");
     }
+    EXPECT_TRUE(f.host.events.isEmpty()) << "no score update for nothing";
     EXPECT_TRUE(f.logRows().empty());
     ASSERT_TRUE(QFile::remove(errorReport));
 
@@ -563,22 +583,109 @@ TEST(AutomaticImport, AFileShortenedWhileItIsReadEndsTheImportWithWhatWasRead) {
     EXPECT_EQ(f.logRows().size(), log.size());
 }
 
+// The file's modification time set an hour back, so that any write shows in it.
+void ageFile(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+// A logger adds its next QSOs to the file while it is imported: the import reads the
+// file as long as it was when the import began and does not call it changed. A file
+// whose part already read is written over has changed, though it only grows.
+TEST(AutomaticImport, AFileThatOnlyGrowsIsReadAsLongAsItWasWhenTheImportBegan) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX");
+    f.open();
+    QString text = kHeader;
+    for (int i = 0; i < 400; ++i) text += qso({{"CALL", qPrintable(QStringLiteral("K%1A").arg(i))}});
+    const QString path = f.writeAdif(text);
+    ageFile(path);
+    const qint64 size = QFileInfo(path).size();
+    adif::AutomaticImportSetup setup;
+    setup.dataModule = &f.dm;
+    setup.reading.piece = 1024;
+    setup.reading.window = 4096;
+    const auto append = [&path](const QString& call) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(qso({{"CALL", qPrintable(call)}}).toUtf8());
+    };
+    // Once while the lines are counted, twice during the import itself.
+    qint64 last = 0;
+    bool importing = false;
+    int added = 0;
+    setup.reading.pieceRead = [&](qint64 end) {
+        importing = importing || end < last;
+        last = end;
+        if ((added == 0 && end > size / 2) || (importing && end > size / 4 * (added + 1) && added < 3))
+            append(QStringLiteral("W%1X").arg(added++));
+    };
+    const adif::ImportCounters n = adif::runAutomaticImport(path, f.host, setup);
+    EXPECT_EQ(added, 3);
+    EXPECT_EQ(n.fileChanged, "");
+    EXPECT_EQ(n.modified + n.dupes + n.left, 400);
+    const auto log = f.logRows();
+    ASSERT_EQ(log.size(), 400u);
+    EXPECT_EQ(log.back()["call"].toString(), "K399A");
+    ASSERT_FALSE(f.host.progressCalls.empty());
+    EXPECT_EQ(f.host.progressCalls.back().linesExamined, f.host.progressCalls.back().totalLines);
+
+    // The same file written over in a part already read (a call changed in place) while
+    // it grows: the import ends with the records read before the change.
+    const QString again = f.writeAdif(text, "again.adi");
+    ageFile(again);
+    const qint64 at = text.toUtf8().indexOf("K3A<");
+    ASSERT_GT(at, 0);
+    last = 0;
+    importing = false;
+    bool rewritten = false;
+    setup.reading.pieceRead = [&](qint64 end) {
+        importing = importing || end < last;
+        last = end;
+        if (!importing || end < size / 2 || rewritten) return;
+        rewritten = true;
+        QFile file(again);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(at);
+        file.write("K3B");
+        file.seek(file.size());
+        file.write(qso({{"CALL", "W9X"}}).toUtf8());
+    };
+    const adif::ImportCounters changed = adif::runAutomaticImport(again, f.host, setup);
+    EXPECT_TRUE(changed.fileChanged.startsWith("The file " + QDir::toNativeSeparators(again) + " changed while"))
+        << changed.fileChanged.toStdString();
+    EXPECT_LT(changed.modified + changed.dupes + changed.left, 400);
+}
+
 // A text in UTF-16 or UTF-32 is refused with its encoding named, never read as an
-// empty file; UTF-8 with a byte-order mark is read as any UTF-8 text.
-TEST(AutomaticImport, FilesInUtf16AreRefusedByName) {
+// empty file or as another encoding, with or without a byte-order mark; UTF-8 with a
+// byte-order mark is read as any UTF-8 text.
+TEST(AutomaticImport, FilesInUtf16OrUtf32AreRefusedByName) {
     ImportFixture f;
     f.db().county("MA", "MIDDLESEX");
     f.open();
     const QString adif = kHeader + qso();
-    const QByteArray le(reinterpret_cast<const char*>(adif.utf16()), adif.size() * 2);
-    QByteArray be = le;
-    for (qsizetype i = 0; i + 1 < be.size(); i += 2) std::swap(be[i], be[i + 1]);
+    // The text in units of width bytes, in the order given.
+    const auto encoded = [&adif](int width, bool bigEndian) {
+        QByteArray out;
+        for (const char32_t c : adif.toUcs4()) {
+            QByteArray unit;
+            for (int i = 0; i < width; ++i) unit += char((c >> (8 * i)) & 0xFF);
+            if (bigEndian) std::reverse(unit.begin(), unit.end());
+            out += unit;
+        }
+        return out;
+    };
     const std::pair<QByteArray, const char*> cases[] = {
-        {"\xFF\xFE" + le, "UTF-16, little-endian"},
-        {"\xFE\xFF" + be, "UTF-16, big-endian"},
-        {le, "UTF-16, little-endian"},
-        {be, "UTF-16, big-endian"},
-        {QByteArray("\xFF\xFE\0\0", 4) + "<\0\0\0", "UTF-32, little-endian"},
+        {encoded(2, false), "UTF-16, little-endian"},
+        {encoded(2, true), "UTF-16, big-endian"},
+        {encoded(4, false), "UTF-32, little-endian"},
+        {encoded(4, true), "UTF-32, big-endian"},
+        {"\xFF\xFE" + encoded(2, false), "UTF-16, little-endian"},
+        {"\xFE\xFF" + encoded(2, true), "UTF-16, big-endian"},
+        {QByteArray("\xFF\xFE\0\0", 4) + encoded(4, false), "UTF-32, little-endian"},
+        {QByteArray("\0\0\xFE\xFF", 4) + encoded(4, true), "UTF-32, big-endian"},
     };
     adif::AutomaticImportSetup setup;
     setup.dataModule = &f.dm;

@@ -22,6 +22,12 @@
 #include <QStyleOption>
 #include <QTimer>
 
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace adiftest;
@@ -137,6 +143,91 @@ TEST_F(ImportWindowTest, TakesOnlyAFileThatNamesCountyAndEntity) {
     EXPECT_FALSE(checked("FilterYet"));
     EXPECT_FALSE(checked("FilterDo"));
     EXPECT_FALSE(enabled("GroupBox3"));
+}
+
+// What is not a regular file once its links are followed is refused by every step that
+// reads the file the user chose, before anything is read from it: a named pipe would
+// hold the window until a writer came, a link to /dev/zero would never end.
+TEST_F(ImportWindowTest, WhatIsNotARegularFileIsRefusedByEveryStepBeforeItIsRead) {
+    openWindow();
+    // Makes a thing of that kind at path; returns what the refusal says about it.
+    const auto make = [](const QString& path, const QString& kind) -> QString {
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == "FIFO") {
+            EXPECT_EQ(::mkfifo(name.constData(), 0600), 0);
+            return "it is a named pipe (FIFO), not a regular file";
+        }
+        if (kind == "link to /dev/zero") {
+            EXPECT_TRUE(QFile::link("/dev/zero", path));
+            return "it is a link to /dev/zero, a device, not a regular file";
+        }
+        if (kind == "folder") {
+            EXPECT_TRUE(QDir().mkpath(path));
+            return "it is a folder, not a regular file";
+        }
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        EXPECT_LT(name.size(), qsizetype(sizeof address.sun_path));
+        std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+        EXPECT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(s);
+        return "it is a socket, not a regular file";
+    };
+    const auto remove = [](const QString& path) {
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) QDir(path).removeRecursively();
+        else QFile::remove(path);
+    };
+    adif::TForm22 extract;
+    window->setExtractWindow(&extract);
+    for (const QString kind : {"FIFO", "link to /dev/zero", "folder", "socket"}) {
+        SCOPED_TRACE(kind.toStdString());
+        // The file pick, which looks for the tags.
+        chosenFile = f.file("ADIF_IMPORT/other.adi");
+        const QString why = make(chosenFile, kind);
+        messages.clear();
+        messages.answer(core::mrOk);
+        click("Button1");
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.last().text, "Cannot read " + QDir::toNativeSeparators(chosenFile) + ": " + why);
+        EXPECT_EQ(messages.last().type, core::mtError);
+        EXPECT_TRUE(window->AdifPath.isEmpty());
+        remove(chosenFile);
+
+        // A file taken, then replaced by such a thing before the next step reads it.
+        takeFile(QString(kHeader) + qso());
+        ASSERT_EQ(window->AdifPath, chosenFile);
+        ASSERT_TRUE(QFile::remove(chosenFile));
+        make(chosenFile, kind);
+        const QString refused = "Cannot read " + QDir::toNativeSeparators(chosenFile) + ": " + why;
+        messages.clear();
+        // The extract, the automatic import and the selective import.
+        messages.answer(core::mrOk);
+        // The extract window, which shows the refusal while it opens, is closed once it
+        // waits for the user: at the second tick that finds it open (the refusal box lets
+        // one tick run before the window's own loop does).
+        QTimer closer;
+        int ticks = 0;
+        QObject::connect(&closer, &QTimer::timeout, &extract, [&] {
+            if (extract.isVisible() && ++ticks == 2) extract.reject();
+        });
+        closer.start(10);
+        click("FilterDo");
+        closer.stop();
+        click("FilterYet");
+        messages.answer(core::mrOk);
+        click("AutoImp");
+        click("button2");
+        messages.answer(core::mrOk);
+        click("SelectImp");
+        click("Button3");
+        EXPECT_EQ(texts(messages), QStringList({refused, refused, refused}));
+        EXPECT_EQ(scoreUpdates, 0);
+        EXPECT_EQ(frontPanel(), child("Panstep"));
+        EXPECT_TRUE(f.logRows().empty());
+        remove(chosenFile);
+        window->AdifPath.clear();
+    }
 }
 
 TEST_F(ImportWindowTest, StepsUnlockTheImportChosen) {
@@ -274,6 +365,28 @@ TEST_F(ImportWindowTest, AFailedAutomaticImportLeavesTheWindowUsable) {
     EXPECT_FALSE(window->importRunning());
     click("button4");
     EXPECT_FALSE(window->isVisible());
+}
+
+// The database refuses a write: the box gives its reason, without the statement, and
+// what was kept; the status bar counts only what was kept.
+TEST_F(ImportWindowTest, AnImportTheDatabaseRefusesSaysWhyAndWhatWasKept) {
+    f.db().county("MA", "MIDDLESEX");
+    f.db().exec("CREATE TRIGGER refuse BEFORE INSERT ON LOG WHEN NEW.call = 'BOOM'"
+                " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    openWindow();
+    takeFile(QString(kHeader) + qso() + qso({{"CALL", "BOOM"}}));
+    click("AutoImp");
+    child<QCheckBox>("eqsl1")->setChecked(false);
+    messages.answer(core::mrOk);
+    click("button2");
+    EXPECT_EQ(texts(messages), QStringList({"database or disk is full\rNone of the file's records were imported."}));
+    EXPECT_EQ(messages.last().type, core::mtError);
+    EXPECT_EQ(window->statusText(1), "");
+    EXPECT_EQ(window->statusText(2), "");
+    EXPECT_EQ(scoreUpdates, 0);
+    EXPECT_TRUE(f.logRows().empty());
+    EXPECT_EQ(frontPanel(), child("Panstep"));
+    EXPECT_TRUE(enabled("ToolBar1"));
 }
 
 TEST_F(ImportWindowTest, OpensCentredJustBelowTheLoggingWindowAndAlwaysOnTheScreen) {

@@ -8,6 +8,7 @@
 #include "support/qt_print.h"
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace online;
@@ -44,7 +45,10 @@ protected:
         newFiles = filesIn(program);
         ASSERT_EQ(newFiles.size(), 3);
     }
-    void TearDown() override { core::folderSwapStepHook() = {}; }
+    void TearDown() override {
+        core::folderSwapStepHook() = {};
+        core::folderSwapFlushHook() = {};
+    }
 
     // Runs a backup that is killed before its nth change on disk (0: never); returns the
     // name of the step it was killed at, empty when it ran to its end.
@@ -104,41 +108,104 @@ TEST_F(BackupSwapTest, AnUninterruptedBackupReplacesTheOldOneWhole) {
     expectSettled(newFiles);
 }
 
+// Where the file system swaps two folders in one step, and where it cannot.
 TEST_F(BackupSwapTest, KilledAtAnyStepThenStartedAgainOrBackedUpAgainLeavesOneWholeBackup) {
     const Files initial = snapshot(dir.filePath("OLDVERSION"));
-    QStringList steps;
-    for (int first = 1;; ++first) {
-        restore(initial);
-        const QString at = backUpKilledAt(first);
-        if (at.isEmpty()) break;
-        steps << at;
-        SCOPED_TRACE("killed before " + at.toStdString());
-        ASSERT_TRUE(oneWholeBackup());
-        const Files afterKill = snapshot(dir.filePath("OLDVERSION"));
-
-        // The next start puts a whole backup in place: the new one once the old one was
-        // moved aside for it, else the old one.
-        core::FinishFolderSwaps(dir.filePath("OLDVERSION"));
-        expectSettled(at.startsWith("copy ") || at == "move aside" ? oldFiles : newFiles);
-
-        // The next backup, itself killed at each of its steps, then the next start.
-        for (int second = 1;; ++second) {
-            restore(afterKill);
-            const QString againAt = backUpKilledAt(second);
-            if (againAt.isEmpty()) {
-                expectSettled(newFiles);
-                break;
-            }
-            SCOPED_TRACE("then before " + againAt.toStdString());
+    for (const bool swaps : {true, false}) {
+        SCOPED_TRACE(swaps ? "swapping in one step" : "without swapping");
+        const auto realExchange = core::folderExchange();
+        if (!swaps)
+            core::folderExchange() = [](const QString&, const QString&) {
+                errno = EINVAL;
+                return -1;
+            };
+        QStringList steps;
+        for (int first = 1;; ++first) {
+            restore(initial);
+            const QString at = backUpKilledAt(first);
+            if (at.isEmpty()) break;
+            steps << at;
+            SCOPED_TRACE("killed before " + at.toStdString());
             ASSERT_TRUE(oneWholeBackup());
+            const Files afterKill = snapshot(dir.filePath("OLDVERSION"));
+
+            // The next start puts a whole backup in place: the new one once the old one
+            // left its place for it, else the old one.
             core::FinishFolderSwaps(dir.filePath("OLDVERSION"));
-            ASSERT_TRUE(whole(backup));
-            expectSettled(filesIn(backup));
+            const bool oldStays = at.startsWith("copy ") || QStringList({"ready", "swap", "back", "move aside"}).contains(at);
+            expectSettled(oldStays ? oldFiles : newFiles);
+
+            // The next backup, itself killed at each of its steps, then the next start.
+            for (int second = 1;; ++second) {
+                restore(afterKill);
+                const QString againAt = backUpKilledAt(second);
+                if (againAt.isEmpty()) {
+                    expectSettled(newFiles);
+                    break;
+                }
+                SCOPED_TRACE("then before " + againAt.toStdString());
+                ASSERT_TRUE(oneWholeBackup());
+                core::FinishFolderSwaps(dir.filePath("OLDVERSION"));
+                ASSERT_TRUE(whole(backup));
+                expectSettled(filesIn(backup));
+            }
         }
+        core::folderExchange() = realExchange;
+        // Every kind of step was among those stopped at.
+        QStringList expected = {"copy county.db", "ready", "swap", "move keep", "remove old"};
+        if (!swaps) expected << "back" << "move aside" << "put in place";
+        for (const QString& step : expected)
+            EXPECT_TRUE(steps.contains(step)) << step.toStdString() << " in " << steps.join(", ").toStdString();
     }
-    // Every kind of step was among those stopped at.
-    for (const char* step : {"copy county.db", "move aside", "put in place", "move keep", "remove old"})
-        EXPECT_TRUE(steps.contains(step)) << step << " in " << steps.join(", ").toStdString();
+}
+
+// What a power cut finds is what the disk was told before it: every copy, the new
+// folder and the folder holding it are flushed before the first rename, and each rename
+// is flushed before the next change.
+TEST_F(BackupSwapTest, EveryCopyAndEveryRenameIsOnTheDiskBeforeTheNextChange) {
+    for (const bool swaps : {true, false}) {
+        SCOPED_TRACE(swaps ? "swapping in one step" : "without swapping");
+        const auto realExchange = core::folderExchange();
+        if (!swaps)
+            core::folderExchange() = [](const QString&, const QString&) {
+                errno = EINVAL;
+                return -1;
+            };
+        QStringList events;
+        core::folderSwapStepHook() = [&](const QString& step) { events << "step " + step; };
+        core::folderSwapFlushHook() = [&](const QString& path) { events << "flush " + QDir(dir.path()).relativeFilePath(path); };
+        const BackupResult r = BackUpFolder(program, backup);
+        core::folderSwapStepHook() = {};
+        core::folderSwapFlushHook() = {};
+        core::folderExchange() = realExchange;
+        EXPECT_TRUE(r.failed.isEmpty() && r.error.isEmpty()) << r.error.toStdString();
+        expectSettled(newFiles);
+
+        // Up to the first rename: the copies, the new folder, then the folder holding it.
+        const qsizetype firstRename = events.indexOf("step ready");
+        ASSERT_GT(firstRename, 0);
+        const QStringList before = events.mid(0, firstRename);
+        const qsizetype folderFlushed = before.indexOf("flush OLDVERSION/VERS_3.5.part");
+        ASSERT_GE(folderFlushed, 0) << before.join(", ").toStdString();
+        for (const QString& name : newFiles.keys())
+            EXPECT_TRUE(before.mid(0, folderFlushed).contains("flush OLDVERSION/VERS_3.5.part/" + name)) << name.toStdString();
+        EXPECT_EQ(before.last(), "flush OLDVERSION");
+        // Each change is flushed before the next one: between two steps a flush of the
+        // folder the change was made in.
+        const QStringList after = events.mid(firstRename);
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            // (A swap the file system refuses changes nothing.)
+            if (!after[i].startsWith("step ") || (!swaps && after[i] == "step swap")) continue;
+            ASSERT_LT(i + 1, after.size()) << "nothing flushed after the last change";
+            EXPECT_TRUE(after[i + 1].startsWith("flush OLDVERSION")) << after.join(", ").toStdString();
+        }
+        const QString swapped = swaps ? "step swap" : "step put in place";
+        EXPECT_TRUE(after.contains(swapped)) << after.join(", ").toStdString();
+        // The next round starts from the old backup again.
+        QDir(backup).removeRecursively();
+        for (auto it = oldFiles.cbegin(); it != oldFiles.cend(); ++it) writeBytes(backup + "/" + it.key(), it.value());
+        writeBytes(backup + "/keep/inner.txt", "a folder of the backup");
+    }
 }
 
 }  // namespace

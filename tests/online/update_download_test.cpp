@@ -300,8 +300,8 @@ TEST_F(UpdateDownloadTest, ABackupThatCannotTakeTheOldOnesPlaceStopsTheUpdate) {
     EXPECT_EQ(form->result(), QDialog::Rejected);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.last().text, "The backup of the program's folder could not be put in place: " +
-                                        QDir::toNativeSeparators(folder.file("OLDVERSION/VERS_3.5")) +
-                                        " cannot be renamed VERS_3.5.old\rThe update has not been downloaded.");
+                                        QDir::toNativeSeparators(folder.file("OLDVERSION/VERS_3.5.old")) +
+                                        " is in the way\rThe update has not been downloaded.");
     EXPECT_EQ(snapshot(folder.file("OLDVERSION")), oldBackup);
     EXPECT_TRUE(server.requestsFor(kArchivePath).empty());
 }

@@ -7,12 +7,15 @@
 #include "report_fixture.h"
 #include "reports/report_commands.h"
 #include "reports/report_preview.h"
+#include "reports/text_export.h"
 #include "support/scripted_messages.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -173,6 +176,39 @@ TEST_F(PrintPanelTest, FailedSaveAsTxtSaysSoAndKeepsTheEarlierFile) {
     EXPECT_EQ(messages.last().type, core::mtError);
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A disk that fills up while the text is written: the system takes part of a write and
+// refuses the rest. The box gives the system's reason; the part written is taken back
+// and the earlier export stays.
+TEST_F(PrintPanelTest, SaveAsTxtOnAFullDiskGivesTheSystemsReasonAndKeepsTheEarlierFile) {
+    testsupport::ScriptedMessages messages;
+    ASSERT_TRUE(exportLogSheetText(choice(), connection(), nullptr, {}).ok);
+    const QString path = folder.file("FILETXT/Cty_K1ABC_4.TXT");
+    const QByteArray before = readAll(path);
+
+    TextExportWrite& writeCall = textExportWrite();
+    const TextExportWrite real = writeCall;
+    long room = 100;
+    writeCall = [&](int fd, const char* data, unsigned long size) -> long {
+        if (room == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const long n = real(fd, data, std::min<unsigned long>(size, static_cast<unsigned long>(room)));
+        room -= n;
+        return n;
+    };
+    messages.answer(core::mrOk);
+    const ExportResult r = exportLogSheetText(choice(), connection(), nullptr, {});
+    writeCall = real;
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(room, 0);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.last().text,
+              "The text file could not be written:\r" + QDir::toNativeSeparators(path) + "\rNo space left on device");
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(folder.file("FILETXT")).entryList(QDir::Files), QStringList({"Cty_K1ABC_4.TXT"}));
 }
 
 TEST_F(PrintPanelTest, SaveAsTxtIntoAnUnusableFolderSaysSo) {

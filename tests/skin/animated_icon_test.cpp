@@ -111,6 +111,13 @@ TEST(AnimatedIcon, KeepsAtMostSixtyFourFrames) {
     icon.SetCurrentFrame(63);
     for (int t = 0; t < 6; ++t) icon.AniStep();
     EXPECT_EQ(icon.GetCurrentFrame(), 0);
+
+    // The fuzzer's seed that starts it past the limit: 65 frames, 64 kept.
+    QFile seed(QStringLiteral(SKIN_TEST_DATA "/ani_corpus/many.ani"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    ToxAnimatedIcon seeded;
+    ASSERT_TRUE(seeded.LoadFromData(seed.readAll()));
+    EXPECT_EQ(seeded.GetFrameCount(), 64);
 }
 
 TEST(AnimatedIcon, EmptyDataIsLoadedWithoutFrames) {
