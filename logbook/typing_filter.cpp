@@ -4,8 +4,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateTimeEdit>
-#include <QMouseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QValidator>
@@ -44,30 +42,9 @@ TypingFilter::TypingFilter(QWidget* target, Accept accept, bool upperCase, int m
     QLineEdit* edit = lineEditOf(target);
     if (edit && edit != target) edit->installEventFilter(this);
     if (edit && upper_ && edit->inputMask().isEmpty()) edit->setValidator(new UpperCaseValidator(edit));
-    if (auto* date = qobject_cast<QDateTimeEdit*>(target)) {
-        if (QLineEdit* inner = date->findChild<QLineEdit*>()) inner->installEventFilter(this);
-    }
-}
-
-// A click in a date selects the part of it under the pointer (day, month or year), so
-// that digits typed next replace it; a part only pointed into would refuse them.
-void TypingFilter::selectClickedDatePart() {
-    auto* date = qobject_cast<QDateTimeEdit*>(target_);
-    if (!date) return;
-    QMetaObject::invokeMethod(
-        date,
-        [date] {
-            QLineEdit* inner = date->findChild<QLineEdit*>();
-            if (inner && !inner->hasSelectedText()) date->setSelectedSection(date->currentSection());
-        },
-        Qt::QueuedConnection);
 }
 
 bool TypingFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        selectClickedDatePart();
-        return false;
-    }
     if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace) {
         backspace_ = false;
         return false;
