@@ -182,6 +182,27 @@ TEST_F(ZipTableLookupTest, AnotherStatesAnswerShowsThatState) {
     EXPECT_TRUE(messages.shown().empty());
 }
 
+// The editing keys of the ZIP field: what is typed over a selection replaces it.
+TEST_F(ZipTableLookupTest, TypingOverTheSelectedCodeReplacesIt) {
+    QTimer::singleShot(0, zipWindow.get(), [this] {
+        auto* zip = zipWindow->findChild<QLineEdit*>("EditZIP");
+        QTest::keyClicks(zip, "123");
+        QTest::keyClick(zip, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(zip, "30317");
+        EXPECT_EQ(zip->text(), "30317");
+        QTest::keyClick(zip, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(zip, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(zip, Qt::Key_Backspace);
+        QTest::keyClick(zip, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(zip->text(), "30317");
+        QTest::mouseClick(zipWindow->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    });
+    form->findChild<QAbstractButton*>("BuCtyZIP")->click();
+    EXPECT_EQ(form->Frame51->activeTabName(), "GA");
+    EXPECT_EQ(edit("Edicty")->text(), "FULTON");
+    EXPECT_TRUE(messages.shown().empty());
+}
+
 TEST_F(ZipTableLookupTest, ZipCodeOfDistrictOfColumbiaOnlyBeeps) {
     selectTab("MD");
     edit("Edicty")->setText("MONT");
