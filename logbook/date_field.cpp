@@ -193,9 +193,9 @@ void DateField::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void DateField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
+    // Come in from the keyboard, typing starts at the day: a whole date fills the field.
     switch (event->reason()) {
     case Qt::MouseFocusReason: break;  // the click chooses the part
-    case Qt::BacktabFocusReason: choosePart(2); break;
     case Qt::ActiveWindowFocusReason:
     case Qt::PopupFocusReason: choosePart(part_); break;
     default: choosePart(0); break;

@@ -278,7 +278,7 @@ TEST_F(EntryPanelTest, KeyFiltersAndModeReports) {
 // date or a call's pre-filled one; a date that cannot exist is refused, never changed.
 struct DateTyping {
     const char* start;  // the date shown first; "" for the pre-fill of K2AA's last QSO (15/01/2020)
-    int clicked;        // the part clicked (0 day, 1 month, 2 year), -1 entered by Tab
+    int clicked;        // the part clicked (0 day, 1 month, 2 year), -1 entered by Tab, -2 by Shift+Tab
     const char* keys;
     const char* saved;  // the date Save writes; "" when Save refuses it
 };
@@ -290,6 +290,7 @@ TEST_F(EntryPanelTest, TheDateIsSavedAsTyped) {
         {"13/12/2026", -1, "5/11/2026", "05/11/2026"},
         {"13/12/2026", -1, "5/1/2026", "05/01/2026"},
         {"13/12/2026", -1, "5.1.2026", "05/01/2026"},
+        {"13/12/2026", -2, "05/11/2026", "05/11/2026"},
         {"12/12/2026", 0, "25", "25/12/2026"},
         {"12/12/2026", 0, "3", "03/12/2026"},
         {"12/12/2026", 1, "03", "12/03/2026"},
@@ -321,7 +322,7 @@ TEST_F(EntryPanelTest, TheDateIsSavedAsTyped) {
         fillQso("CAY", prefilled ? "K2AA" : "K9XX");
         if (prefilled) ASSERT_EQ(date->text(), "15/01/2020");
         if (c.clicked < 0) {
-            date->setFocus(Qt::TabFocusReason);
+            date->setFocus(c.clicked == -1 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         } else {
             const QPoint at = partAt(c.clicked);
             edit("EDutc")->setFocus();
