@@ -193,10 +193,10 @@ void DateField::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void DateField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    // Come in from the keyboard, typing starts at the day: a whole date fills the field.
+    // Come in from the keyboard, or given the focus back (after a warning about the
+    // date), typing starts at the day: a whole date fills the field.
     switch (event->reason()) {
     case Qt::MouseFocusReason: break;  // the click chooses the part
-    case Qt::ActiveWindowFocusReason:
     case Qt::PopupFocusReason: choosePart(part_); break;
     default: choosePart(0); break;
     }

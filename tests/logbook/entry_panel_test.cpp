@@ -367,6 +367,13 @@ TEST_F(EntryPanelTest, DateKeysStepClearAndRefuse) {
     EXPECT_EQ(date->selectedText(), "01/07/2026");
     QTest::keyClicks(date, "24122025");
     EXPECT_EQ(date->date(), QDate(2025, 12, 24)) << "typing over the whole date starts at the day";
+
+    // The focus given back as a warning closes: typing starts at the day again.
+    QTest::keyClick(date, Qt::Key_Right);
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(date, &back);
+    QTest::keyClicks(date, "05112026");
+    EXPECT_EQ(date->date(), QDate(2026, 11, 5));
 }
 
 TEST_F(EntryPanelTest, SaveChecksTheFieldsFirst) {
