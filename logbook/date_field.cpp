@@ -17,6 +17,7 @@ namespace {
 constexpr int kStart[3] = {0, 3, 6};
 constexpr int kWidth[3] = {2, 2, 4};
 const QString kBlank = QStringLiteral("__/__/____");
+constexpr int kFirstYear = 1900;
 
 bool isSeparator(QChar c) { return c == u'/' || c == u'.' || c == u'-' || c == u' '; }
 
@@ -35,7 +36,10 @@ QDate DateField::date() const {
     static const QRegularExpression shape(QStringLiteral("\\A(\\d\\d)/(\\d\\d)/(\\d\\d\\d\\d)\\z"));
     const QRegularExpressionMatch m = shape.match(text());
     if (!m.hasMatch()) return {};
-    return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    // A year typed short ("26" shows as 0026) is no QSO's year.
+    const int year = m.captured(3).toInt();
+    if (year < kFirstYear) return {};
+    return QDate(year, m.captured(2).toInt(), m.captured(1).toInt());
 }
 
 void DateField::setDate(const QDate& date) {

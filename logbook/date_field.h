@@ -14,7 +14,7 @@ class DateField : public QLineEdit {
 public:
     explicit DateField(QWidget* parent = nullptr);
 
-    // The date shown; invalid while the text is not a real date.
+    // The date shown; invalid while the text is not a real date of 1900 or later.
     QDate date() const;
     void setDate(const QDate& date);
     // The part typing goes into: 0 day, 1 month, 2 year.

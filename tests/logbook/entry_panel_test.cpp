@@ -305,6 +305,7 @@ TEST_F(EntryPanelTest, TheDateIsSavedAsTyped) {
         {"28/02/2026", 0, "31", ""},
         {"13/12/2026", 1, "02", "13/02/2026"},
         {"13/12/2026", -1, "00/12/2026", ""},
+        {"13/12/2026", -1, "05/11/26", ""},
     };
     auto* date = child<logbook::DateField>("eddata");
     // Where a part of the date stands on the screen.
