@@ -8,6 +8,7 @@
 #include "ui_extract_window.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QShowEvent>
 #include <algorithm>
@@ -109,8 +110,9 @@ void TForm22::Button1Click() {
     showDefaultCursor();
 
     const QString name = extractFileName(fileName_);
-    core::MessageDlgCentered(QStringLiteral("QSOs with USA county stations have been extracted and a file ..\\ADIF_IMPORT\\") +
-                                 name + QStringLiteral(" has been created"),
+    // The file as this system writes it, on a line of its own.
+    core::MessageDlgCentered(QStringLiteral("QSOs with USA county stations have been extracted and a file") + QLatin1Char('\r') +
+                                 QDir::toNativeSeparators(target) + QLatin1Char('\r') + QStringLiteral("has been created"),
                              core::mtInformation, {core::mbOK}, core::mbOK, 0, this);
     fileName_ = name;
     path_ = target;

@@ -135,7 +135,8 @@ QString importSummaryText(const ImportCounters& c) {
     QString text = QString::number(c.modified) + QStringLiteral(" QSOs have been modified.\r") + QStringLiteral("There are ") +
                    QString::number(c.dupes) + QStringLiteral(" dupes (County already registered or QSOs already imported).\r") +
                    QStringLiteral("There are ") + QString::number(c.errors) +
-                   QStringLiteral(" importation errors (see at ../ADIF_IMPORT/Error_IMPORT.TXT)\r\r");
+                   QStringLiteral(" importation errors, listed in\r") + QDir::toNativeSeparators(errorReportPath()) +
+                   QStringLiteral("\r\r");
     if (c.found > 0)
         text += QStringLiteral("A file QSLToFind.txt has been created in the main directory with a list of all new QSOs.\r"
                                "Find the QSL and fix the QSO in Utility -> Modify, in order to avoid modification \r"

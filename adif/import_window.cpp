@@ -391,7 +391,7 @@ void TForm17::button2Click() {
             core::OpenDocument(file, this);
     };
     if (counters.errorsFound)
-        offerToOpen(QStringLiteral("Do you like to open the file Error_IMPORT.TXT now?"), errorReportPath());
+        offerToOpen(QStringLiteral("Do you like to open the file Error_Import.txt now?"), errorReportPath());
     if (counters.found > 0) offerToOpen(QStringLiteral("Do you like to open the file QSLToFind.txt now?"), qslToFindPath());
     ui->Panels->setCurrentWidget(ui->Panstep);
 }

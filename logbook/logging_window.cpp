@@ -120,8 +120,6 @@ std::function<void(TForm3&)>& TForm3::updateCheck() {
 }
 
 void TForm3::FormCreate() {
-    ui->eddata->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    ui->eddata1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     const struct {
         QLabel* image;
         QColor tint;

@@ -62,7 +62,16 @@ void TForm3::BuCtyZIPClick() {
         online::RunZipLookup(*form23_, this, [this] { return internetAvailable(); }, ui->edicity->text(), tabNames);
     if (!a.apply) return;
     const int tab = tabIndexOf(a.tabName);
-    if (tab >= 0) Frame51->setActiveIndex(tab);
+    if (tab >= 0 && tab != Frame51->activeIndex()) {
+        // Another state: the window changes as on a click of that state's tab (its
+        // counties, state line, map and buttons), keeping what the user typed.
+        const QString call = ui->Edicall->text(), name = ui->Ediname->text(), city = ui->edicity->text();
+        Frame51->setActiveIndex(tab);
+        Frame51PAGEC1Change();
+        ui->Edicall->setText(call);
+        ui->Ediname->setText(name);
+        ui->edicity->setText(city);
+    }
     Frame51->highlightActive();
     fillLookedUpCounty(a.county, a.otherCounties);
     if (a.replaceCity) ui->edicity->setText(a.city);

@@ -95,15 +95,14 @@ bool Backup1Click(QWidget* mainWindow) {
                                  {core::mbOK}, core::mbOK, 0, mainWindow);
         return false;
     }
-    core::MessageDlgCentered(CR + QStringLiteral("Backup has been done successfully in the directory") + CR + backupFolder +
-                                 QStringLiteral("!"),
+    core::MessageDlgCentered(CR + QStringLiteral("Backup has been done successfully in the directory") + CR + backupFolder,
                              core::mtInformation, {core::mbOK}, core::mbOK, 0, mainWindow);
     return true;
 }
 
 void Errors1Click(QWidget* mainWindow) {
     if (!adifImportDone(mainWindow)) return;
-    core::OpenDocument(core::resolvePath(core::programPath(QStringLiteral("ADIF_IMPORT")), QStringLiteral("Error_IMPORT.TXT")),
+    core::OpenDocument(core::resolvePath(core::programPath(QStringLiteral("ADIF_IMPORT")), QStringLiteral("Error_Import.txt")),
                        mainWindow);
 }
 
@@ -113,7 +112,9 @@ void QSLtofind1Click(QWidget* mainWindow) {
 }
 
 bool SpeedImportClick(QWidget* mainWindow) {
-    return core::MessageDlgCentered(QStringLiteral("Did you copy your Adif file in the folder ..\\ADIF_IMPORT?"),
+    // The folder as this system writes it, on a line of its own.
+    return core::MessageDlgCentered(QStringLiteral("Did you copy your Adif file in this folder?") + CR +
+                                        QDir::toNativeSeparators(core::programPath(QStringLiteral("ADIF_IMPORT"))),
                                     core::mtConfirmation, {core::mbYes, core::mbNo}, core::mbNo, 0,
                                     mainWindow) == core::mrYes;
 }

@@ -148,6 +148,8 @@ void TForm3::RupdClick(int tag) {
         ui->labTIPOcty->show();
         break;
     case 2:
+        // The status options are hidden here: none of them may narrow the maps' lists.
+        ui->Radioall->setChecked(true);
         showPage("AL");
         ui->labTIPOcty->hide();
         ui->Panel9->hide();
@@ -162,6 +164,7 @@ void TForm3::RupdClick(int tag) {
         ui->labTIPOcty->show();
         break;
     default:
+        ui->Radioall->setChecked(true);  // hidden: the cards' calls are not narrowed by it
         ui->GroupBox6->show();
         ui->A4left->setChecked(true);
         showPage("states");

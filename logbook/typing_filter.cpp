@@ -2,11 +2,10 @@
 
 #include "core/paste_rules.h"
 #include "core/platform.h"
+#include "logbook/date_field.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateTimeEdit>
-#include <QMouseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QValidator>
@@ -45,8 +44,9 @@ TypingFilter::TypingFilter(QWidget* target, Accept accept, bool upperCase, int m
     QLineEdit* edit = lineEditOf(target);
     if (edit && edit != target) edit->installEventFilter(this);
     if (edit && upper_ && edit->inputMask().isEmpty()) edit->setValidator(new UpperCaseValidator(edit));
-    // Pasted and dropped text keeps the same rules (a masked edit keeps its mask's).
-    if (edit && edit->inputMask().isEmpty()) {
+    // Pasted and dropped text keeps the same rules (a masked edit keeps its mask's, a
+    // date field takes a pasted date part by part itself).
+    if (edit && edit->inputMask().isEmpty() && !qobject_cast<DateField*>(edit)) {
         std::function<bool(QChar)> accepts;
         switch (accept_) {
         case AnyText: break;
@@ -56,30 +56,9 @@ TypingFilter::TypingFilter(QWidget* target, Accept accept, bool upperCase, int m
         }
         new core::PasteRules(edit, {accepts, upper_, maxLength_});
     }
-    if (auto* date = qobject_cast<QDateTimeEdit*>(target)) {
-        if (QLineEdit* inner = date->findChild<QLineEdit*>()) inner->installEventFilter(this);
-    }
-}
-
-// A click in a date selects the part of it under the pointer (day, month or year), so
-// that digits typed next replace it; a part only pointed into would refuse them.
-void TypingFilter::selectClickedDatePart() {
-    auto* date = qobject_cast<QDateTimeEdit*>(target_);
-    if (!date) return;
-    QMetaObject::invokeMethod(
-        date,
-        [date] {
-            QLineEdit* inner = date->findChild<QLineEdit*>();
-            if (inner && !inner->hasSelectedText()) date->setSelectedSection(date->currentSection());
-        },
-        Qt::QueuedConnection);
 }
 
 bool TypingFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        selectClickedDatePart();
-        return false;
-    }
     if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace) {
         backspace_ = false;
         return false;

@@ -1,8 +1,7 @@
 #pragma once
 // Key filters of the entry fields: the characters a field accepts (others are refused
-// with a beep), upper case, a typing limit, and Enter moving on to the next field; in a
-// date, a click picks the part of the date that typing replaces. Text pasted or dropped
-// into a field keeps the same rules.
+// with a beep), upper case, a typing limit, and Enter moving on to the next field. Text
+// pasted or dropped into a field keeps the same rules.
 #include <QObject>
 #include <functional>
 
@@ -19,7 +18,7 @@ public:
         Digits,       // "0" to "9"
         ReportDigits  // "1" to "9"
     };
-    // Installs itself on the widget (a line edit, combo box or date edit).
+    // Installs itself on the widget (a line edit or combo box).
     TypingFilter(QWidget* target, Accept accept, bool upperCase, int maxLength = 0);
     // What Enter does instead of moving to the next field.
     void setEnterAction(std::function<void()> action) { enter_ = std::move(action); }
@@ -30,8 +29,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void selectClickedDatePart();
-
     QWidget* target_;
     Accept accept_;
     bool upper_;

@@ -64,8 +64,8 @@ void TForm23::FormShow() {
 bool TForm23::eventFilter(QObject* watched, QEvent* event) {
     if (watched != ui->EditZIP || event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut))
-        return false;
+    // The editing keys (select all, copy, paste, undo, ...) work as in every field.
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     switch (key->key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Return:

@@ -150,7 +150,8 @@ void TForm21::Button1Click() {
                              ? QStringLiteral("A Bitmap image of this MRC (") + call + QStringLiteral("_MRC1.bmp)")
                              : QStringLiteral("A Bitmap image of these MRC (") + call + QStringLiteral("_MRC[#].bmp)");
     const int answer = core::MessageDlgCentered(
-        text + QStringLiteral(" has been saved\rin the folder ..\\MRCs.\rWould you like to explore it?"),
+        text + QStringLiteral(" has been saved\rin the folder\r") + QDir::toNativeSeparators(folder) +
+            QStringLiteral("\rWould you like to explore it?"),
         core::mtInformation, {core::mbYes, core::mbNo}, core::mbNo, 0, this);
     if (answer == core::mrYes) core::OpenDocument(folder, this);
 }

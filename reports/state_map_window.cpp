@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMoveEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -188,29 +187,16 @@ void TForm7::FormClose() {
 }
 
 void TForm7::setVisible(bool visible) {
-    // The map, the size and the place are set before the window is shown: moved once it
-    // shows, it would race the window manager's own placement.
+    // Each opening maps a new native window, made with its map, size and place, so that
+    // the window manager takes it in where it was put from the start. A window it had
+    // taken in before and that is moved while hidden can be reported, as it is mapped
+    // again, at the place of the manager's frame under construction; the program's next
+    // resize would carry it there. Every move after the window shows is the user's own.
     if (visible && !isVisible()) {
+        if (testAttribute(Qt::WA_WState_Created)) destroy();
         FormShow();
-        shownAt_.start();
     }
     QWidget::setVisible(visible);
-}
-
-void TForm7::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    // Where the program puts the window (the caption bar's drag included) is its place.
-    if (!event->spontaneous()) {
-        placed_ = event->pos();
-        return;
-    }
-    // While the window manager takes the window in, the window system can tell of it at
-    // the place of the manager's frame under construction (the screen's corner); the
-    // window's next resize would then move it there. It stays where it was put.
-    if (shownAt_.isValid() && shownAt_.elapsed() < kSettlingMs && event->pos() != placed_)
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible() && pos() != placed_) move(placed_);
-        });
 }
 
 void TForm7::hideEvent(QHideEvent* event) {
@@ -228,7 +214,6 @@ void TForm7::showFromLoggingWindow() {
     hide();
     Timer1->start();
     show();
-    raise();
 }
 
 void TForm7::SpeedButton3Click() {

@@ -6,9 +6,7 @@
 #include "core/data_module.h"
 #include "reports/state_map.h"
 
-#include <QElapsedTimer>
 #include <QImage>
-#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -73,7 +71,6 @@ public:
     void setVisible(bool visible) override;
 
 protected:
-    void moveEvent(QMoveEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -96,11 +93,6 @@ private:
     QImage stateBitmap_;
     QImage picture_;
     bool dotRed_ = false;  // the brush of the last dot
-    // Where the program last put the window, and since when it shows: what the window
-    // system reports in the first moments is the window manager's doing.
-    static constexpr int kSettlingMs = 1000;
-    QPoint placed_;
-    QElapsedTimer shownAt_;
 };
 
 }  // namespace reports

@@ -711,18 +711,22 @@ TEST(AutomaticImport, FilesInUtf16OrUtf32AreRefusedByName) {
 }
 
 TEST(ImportReports, SummaryTexts) {
+    testsupport::TempProgramFolder folder;
+    QDir(folder.path()).mkpath("ADIF_IMPORT");
+    // The error list as the file system names it, on a line of its own.
+    const QString errors = QDir::toNativeSeparators(folder.file("ADIF_IMPORT/Error_Import.txt"));
     adif::ImportCounters c;
     c.modified = 12;
     c.dupes = 3;
     c.errors = 0;
     EXPECT_EQ(adif::importSummaryText(c),
               "12 QSOs have been modified.\rThere are 3 dupes (County already registered or QSOs already imported).\r"
-              "There are 0 importation errors (see at ../ADIF_IMPORT/Error_IMPORT.TXT)\r\r"
+              "There are 0 importation errors, listed in\r" + errors + "\r\r"
               "Now going to update score, please wait");
     c.found = 1;
     EXPECT_EQ(adif::importSummaryText(c),
               "12 QSOs have been modified.\rThere are 3 dupes (County already registered or QSOs already imported).\r"
-              "There are 0 importation errors (see at ../ADIF_IMPORT/Error_IMPORT.TXT)\r\r"
+              "There are 0 importation errors, listed in\r" + errors + "\r\r"
               "A file QSLToFind.txt has been created in the main directory with a list of all new QSOs.\r"
               "Find the QSL and fix the QSO in Utility -> Modify, in order to avoid modification \r"
               "in next ADIF importation\r\rNow going to update score, please wait");

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QImage>
@@ -267,8 +268,8 @@ TEST_F(ImportWindowTest, AnExtractMadeInTheSecondStepBecomesTheFileToImport) {
     QTimer::singleShot(0, &extract, [&extract] { extract.Button1Click(); });
     click("FilterDo");
 
-    EXPECT_EQ(messages.last().text, "QSOs with USA county stations have been extracted and a file ..\\ADIF_IMPORT\\"
-                                    "MIXED_USActy.ADI has been created");
+    EXPECT_EQ(messages.last().text, "QSOs with USA county stations have been extracted and a file\r" +
+                                        QDir::toNativeSeparators(f.file("ADIF_IMPORT/MIXED_USActy.ADI")) + "\rhas been created");
     EXPECT_EQ(messages.last().window, &extract);
     EXPECT_EQ(child<QLineEdit>("EdSelect")->text(), "MIXED_USActy.ADI");
     EXPECT_EQ(window->AdifPath, f.file("ADIF_IMPORT/MIXED_USActy.ADI"));
@@ -316,7 +317,7 @@ TEST_F(ImportWindowTest, AutomaticImportRunsWithTheTicksAndEndsWithSummaryScores
     expected.found = 2;
     EXPECT_EQ(texts(messages),
               QStringList({adif::missingTagWarning(adif::ConfirmationSource::Lotw), adif::importSummaryText(expected),
-                           "Do you like to open the file Error_IMPORT.TXT now?",
+                           "Do you like to open the file Error_Import.txt now?",
                            "Do you like to open the file QSLToFind.txt now?"}));
     EXPECT_EQ(messages.shown()[0].window, &link.window);
     EXPECT_EQ(messages.shown()[1].window, window.get());

@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/platform.h"
 #include "core/startup.h"
+#include "logbook/date_field.h"
 #include "logbook/logging_window.h"
 #include "logbook/state_tabs.h"
 #include "support/fixture_db.h"
@@ -17,13 +18,13 @@
 #include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QClipboard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -204,7 +205,7 @@ TEST_F(EntryPanelTest, KnownCallFillsTheFieldsFromItsLatestQso) {
     typeCall("K2AA");
     EXPECT_EQ(edit("Ediname")->text(), "JOE");
     EXPECT_EQ(edit("edicity")->text(), "ALBANY");
-    EXPECT_EQ(child<QDateEdit>("eddata")->date(), QDate(2020, 1, 15));
+    EXPECT_EQ(child<logbook::DateField>("eddata")->date(), QDate(2020, 1, 15));
     EXPECT_EQ(edit("EDutc")->text(), "12.34");
     EXPECT_EQ(child<QComboBox>("ComboM1")->currentText(), "CW");
     EXPECT_EQ(child<QComboBox>("ComboB1")->currentText(), "20");
@@ -231,16 +232,16 @@ TEST_F(EntryPanelTest, PrefillPassesOverQsosWithoutAGoodDate) {
     qso("W5NIL", "", "12.00", "DAN");
     chooseTab("NY");
     typeCounty("CAY");
-    child<QDateEdit>("eddata")->setDate(QDate(2026, 1, 1));
+    child<logbook::DateField>("eddata")->setDate(QDate(2026, 1, 1));
     typeCall("W5BAD");
     EXPECT_EQ(edit("Ediname")->text(), "CID") << "the latest QSO with a real date";
-    EXPECT_EQ(child<QDateEdit>("eddata")->date(), QDate(2018, 3, 2));
+    EXPECT_EQ(child<logbook::DateField>("eddata")->date(), QDate(2018, 3, 2));
     edit("Edicall")->clear();
-    child<QDateEdit>("eddata")->setDate(QDate(2026, 1, 1));
+    child<logbook::DateField>("eddata")->setDate(QDate(2026, 1, 1));
     typeCall("W5NIL");
     EXPECT_EQ(edit("Ediname")->text(), "DAN");
     EXPECT_EQ(edit("EDutc")->text(), "12.00");
-    EXPECT_EQ(child<QDateEdit>("eddata")->date(), QDate(2026, 1, 1)) << "no date to take";
+    EXPECT_EQ(child<logbook::DateField>("eddata")->date(), QDate(2026, 1, 1)) << "no date to take";
     EXPECT_TRUE(messages.shown().empty());
 }
 
@@ -295,33 +296,112 @@ TEST_F(EntryPanelTest, PastedTextKeepsTheFieldsRulesUpToTheLog) {
     EXPECT_EQ(countyRow("CAYUGA"), "W|K1ABCDEFGHIJ|||N|18.05");
 }
 
-TEST_F(EntryPanelTest, OneClickInTheDateLetsDigitsReplaceThatPart) {
-    auto* date = child<QDateEdit>("eddata");
-    date->setDate(QDate(2026, 12, 12));
-    auto* inner = date->findChild<QLineEdit*>();
-    ASSERT_NE(inner, nullptr);
-    // Where the day, the month and the year stand in "12/12/2026".
-    auto at = [inner](int position) {
-        inner->setCursorPosition(position);
-        return inner->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+// The date as typed: by Tab or a click on a part, with or without slashes, over today's
+// date or a call's pre-filled one; a date that cannot exist is refused, never changed.
+struct DateTyping {
+    const char* start;  // the date shown first; "" for the pre-fill of K2AA's last QSO (15/01/2020)
+    int clicked;        // the part clicked (0 day, 1 month, 2 year), -1 entered by Tab, -2 by Shift+Tab
+    const char* keys;
+    const char* saved;  // the date Save writes; "" when Save refuses it
+};
+
+TEST_F(EntryPanelTest, TheDateIsSavedAsTyped) {
+    const std::vector<DateTyping> cases = {
+        {"13/12/2026", -1, "05/11/2026", "05/11/2026"},
+        {"13/12/2026", -1, "05112026", "05/11/2026"},
+        {"13/12/2026", -1, "5/11/2026", "05/11/2026"},
+        {"13/12/2026", -1, "5/1/2026", "05/01/2026"},
+        {"13/12/2026", -1, "5.1.2026", "05/01/2026"},
+        {"13/12/2026", -2, "05/11/2026", "05/11/2026"},
+        {"12/12/2026", 0, "25", "25/12/2026"},
+        {"12/12/2026", 0, "3", "03/12/2026"},
+        {"12/12/2026", 1, "03", "12/03/2026"},
+        {"12/12/2026", 1, "3/2025", "12/03/2025"},
+        {"12/12/2026", 2, "2019", "12/12/2019"},
+        {"", -1, "05/11/2026", "05/11/2026"},
+        {"", 0, "05", "05/01/2020"},
+        {"", 1, "11", "15/11/2020"},
+        {"", 2, "2026", "15/01/2026"},
+        {"13/12/2026", -1, "31/02/2026", ""},
+        {"13/12/2026", -1, "12/13/2026", ""},
+        {"28/02/2026", 0, "31", ""},
+        {"13/12/2026", 1, "02", "13/02/2026"},
+        {"13/12/2026", -1, "00/12/2026", ""},
+        {"13/12/2026", -1, "05/11/26", ""},
     };
-    const QPoint day = at(1), month = at(4), year = at(8);
-    inner->setCursorPosition(0);
+    auto* date = child<logbook::DateField>("eddata");
+    // Where a part of the date stands on the screen.
+    const auto partAt = [date](int part) {
+        date->setCursorPosition(QList<int>{1, 4, 8}[part]);
+        return date->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    };
+    for (const DateTyping& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " part " + std::to_string(c.clicked) + " keys " + c.keys);
+        core::execSql(dm->database(), "UPDATE county SET w='*', call='' WHERE sigla='NY' AND county='CAYUGA'");
+        core::execSql(dm->database(), "DELETE FROM log WHERE county='CAYUGA'");
+        messages.clear();
+        const bool prefilled = !*c.start;
+        if (!prefilled) date->setDate(QDate::fromString(c.start, "dd/MM/yyyy"));
+        fillQso("CAY", prefilled ? "K2AA" : "K9XX");
+        if (prefilled) ASSERT_EQ(date->text(), "15/01/2020");
+        if (c.clicked < 0) {
+            date->setFocus(c.clicked == -1 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        } else {
+            const QPoint at = partAt(c.clicked);
+            edit("EDutc")->setFocus();
+            QTest::mouseClick(date, Qt::LeftButton, {}, at);
+        }
+        ASSERT_TRUE(date->hasFocus());
+        QTest::keyClicks(date, c.keys);
+        const QString shown = date->text();
+        messages.answer(*c.saved ? mrYes : mrOk);
+        save();
+        if (*c.saved) {
+            EXPECT_TRUE(messages.last().text.startsWith("You are going to store")) << messages.last().text.toStdString();
+            EXPECT_EQ(core::queryValue(dm->database(), "select data from log where county='CAYUGA'").toString(), c.saved);
+        } else {
+            EXPECT_EQ(messages.last().text, "You need to enter a valid date!");
+            EXPECT_EQ(date->text(), shown) << "the date stays as typed";
+            EXPECT_TRUE(date->hasFocus());
+            EXPECT_EQ(core::queryValue(dm->database(), "select count(*) from log where county='CAYUGA'").toInt(), 0);
+        }
+    }
+}
 
-    QTest::mouseClick(inner, Qt::LeftButton, {}, day);
-    QCoreApplication::processEvents();
-    QTest::keyClicks(date, "25");
-    EXPECT_EQ(date->date(), QDate(2026, 12, 25));
+TEST_F(EntryPanelTest, DateKeysStepClearAndRefuse) {
+    auto* date = child<logbook::DateField>("eddata");
+    date->setDate(QDate(2026, 12, 31));
+    date->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(date, Qt::Key_Up);
+    EXPECT_EQ(date->date(), QDate(2027, 1, 1)) << "Up steps the day";
+    QTest::keyClick(date, Qt::Key_Right);
+    QTest::keyClick(date, Qt::Key_Down);
+    EXPECT_EQ(date->date(), QDate(2026, 12, 1)) << "Down steps the month";
+    beeps = 0;
+    QTest::keyClicks(date, "x");
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(date->text(), "01/12/2026");
+    QTest::keyClick(date, Qt::Key_Backspace);
+    EXPECT_EQ(date->text(), "01/__/2026");
+    EXPECT_FALSE(date->date().isValid());
+    QTest::keyClicks(date, "7");
+    EXPECT_EQ(date->date(), QDate(2026, 7, 1));
+    QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(date->selectedText(), "01/07/2026");
+    QTest::keyClicks(date, "24122025");
+    EXPECT_EQ(date->date(), QDate(2025, 12, 24)) << "typing over the whole date starts at the day";
 
-    QTest::mouseClick(inner, Qt::LeftButton, {}, month);
-    QCoreApplication::processEvents();
-    QTest::keyClicks(date, "03");
-    EXPECT_EQ(date->date(), QDate(2026, 3, 25));
+    // The focus given back as a warning closes: typing starts at the day again.
+    QTest::keyClick(date, Qt::Key_Right);
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(date, &back);
+    QTest::keyClicks(date, "05112026");
+    EXPECT_EQ(date->date(), QDate(2026, 11, 5));
 
-    QTest::mouseClick(inner, Qt::LeftButton, {}, year);
-    QCoreApplication::processEvents();
-    QTest::keyClicks(date, "2019");
-    EXPECT_EQ(date->date(), QDate(2019, 3, 25));
+    // A pasted date goes in as typed, over the whole date.
+    QGuiApplication::clipboard()->setText(" 3/4/2024 ");
+    QTest::keyClick(date, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(date->date(), QDate(2024, 4, 3));
 }
 
 TEST_F(EntryPanelTest, SaveChecksTheFieldsFirst) {

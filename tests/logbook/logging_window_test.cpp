@@ -3,6 +3,7 @@
 #include "core/platform.h"
 #include "core/start_window.h"
 #include "core/startup.h"
+#include "logbook/date_field.h"
 #include "logbook/logging_window.h"
 #include "logbook/state_tabs.h"
 #include "support/fixture_db.h"
@@ -11,7 +12,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -129,7 +129,7 @@ TEST_F(LoggingWindowTest, QuitClosesAnOpenPanelAndAsksOnlyOnTheStartPanel) {
     EXPECT_TRUE(enabled("Speednew"));
     EXPECT_TRUE(enabled("Utility1"));
     EXPECT_FALSE(dm->LogLinkActive);
-    EXPECT_EQ(child<QDateEdit>("eddata")->date(), QDate(2026, 12, 13)) << "the entry date is the UTC date";
+    EXPECT_EQ(child<logbook::DateField>("eddata")->date(), QDate(2026, 12, 13)) << "the entry date is the UTC date";
     EXPECT_EQ(dm->Qcty.sql(), "SELECT * FROM County\norder by state, county");
 
     bool terminated = false;

@@ -133,7 +133,7 @@ TEST_F(MenuCommandsTest, BackupWritesTheCopyAndSaysSo) {
     EXPECT_TRUE(logbook::Backup1Click(&mainWindow));
     ASSERT_EQ(messages.shown().size(), 2u);
     EXPECT_EQ(messages.last().text,
-              "\rBackup has been done successfully in the directory\r" + QDir::toNativeSeparators(folder.file("BACKUP")) + "!");
+              "\rBackup has been done successfully in the directory\r" + QDir::toNativeSeparators(folder.file("BACKUP")));
     EXPECT_EQ(messages.last().type, core::mtInformation);
     EXPECT_EQ(logRowsIn(folder.file("BACKUP/county.db")), 2);
     EXPECT_TRUE(dm->log.isActive());
@@ -190,7 +190,7 @@ TEST_F(MenuCommandsTest, ImportQuestionGoesOnOnlyOnYes) {
         messages.answer(answer);
         EXPECT_EQ(logbook::SpeedImportClick(&mainWindow), answer == core::mrYes);
         const core::MessageRequest& asked = messages.last();
-        EXPECT_EQ(asked.text, "Did you copy your Adif file in the folder ..\\ADIF_IMPORT?");
+        EXPECT_EQ(asked.text, "Did you copy your Adif file in this folder?\r" + QDir::toNativeSeparators(folder.file("ADIF_IMPORT")));
         EXPECT_EQ(asked.type, core::mtConfirmation);
         EXPECT_EQ(asked.buttons, core::TMsgDlgButtons({core::mbYes, core::mbNo}));
         EXPECT_EQ(asked.defaultButton, core::mbNo);

@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/platform.h"
 #include "core/startup.h"
+#include "logbook/date_field.h"
 #include "logbook/logging_window.h"
 #include "logbook/state_tabs.h"
 #include "support/fixture_db.h"
@@ -162,6 +163,47 @@ TEST_F(ModifyPanelTest, ModifyChangesExactlyTheCountysQso) {
     EXPECT_EQ(messages.last().defaultButton, core::mbYes);
     EXPECT_EQ(county("ALBANY"), "W|K2AA|17|||N");
     EXPECT_EQ(table("select orai||band||name as r from log where call='K2AA' order by rowid"), "12.0017JOSEPH;13.3040JOE;13.0040JOEY");
+}
+
+// The loaded QSO's date typed over as it shows, or a part of it clicked and typed; a
+// date that cannot exist is refused and stays as typed.
+TEST_F(ModifyPanelTest, TheDateIsWrittenAsTyped) {
+    struct Case {
+        int clicked;  // 0 day, 1 month, 2 year; -1 entered by Tab
+        const char* keys;
+        const char* written;  // "" when refused
+    };
+    auto* date = child<logbook::DateField>("eddata1");
+    for (const Case& c : std::vector<Case>{{-1, "05/11/2026", "05/11/2026"},
+                                           {-1, "05112026", "05/11/2026"},
+                                           {1, "11", "05/11/2026"},
+                                           {0, "9", "09/11/2026"},
+                                           {2, "2021", "09/11/2021"},
+                                           {-1, "31/02/2026", ""},
+                                           {1, "13", ""}}) {
+        SCOPED_TRACE(std::to_string(c.clicked) + " " + c.keys);
+        load("ALB");
+        if (c.clicked < 0) {
+            date->setFocus(Qt::TabFocusReason);
+        } else {
+            date->setCursorPosition(QList<int>{1, 4, 8}[c.clicked]);
+            const QPoint at = date->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QTest::mouseClick(date, Qt::LeftButton, {}, at);
+        }
+        QTest::keyClicks(date, c.keys);
+        const QString shown = date->text();
+        messages.clear();
+        messages.answer(*c.written ? mrYes : mrOk);
+        click("SpeedModify");
+        const QString stored = core::queryValue(dm->database(), "select data from county where sigla='NY' and county='ALBANY'").toString();
+        if (*c.written) {
+            EXPECT_EQ(stored, c.written);
+        } else {
+            EXPECT_EQ(messages.last().text, "You need to enter a valid date!");
+            EXPECT_EQ(date->text(), shown);
+            EXPECT_TRUE(date->hasFocus());
+        }
+    }
 }
 
 // Pasted text keeps each field's rules as typed text does, and Modify stores it so.

@@ -34,9 +34,15 @@ public:
     ~RecordingPreview() override { reports::setPreviewService(nullptr); }
     void preview(const reports::LaidOutReport& report, QWidget*) override {
         titles << report.title;
+        QStringList texts;
+        for (const reports::LaidOutPage& page : report.pages)
+            for (const reports::PlacedItem& item : page.items)
+                if (item.kind == reports::PlacedItem::Kind::Text) texts << item.text;
+        printed << texts.join('\n');
         if (during) during();
     }
     QStringList titles;
+    QStringList printed;  // each preview's texts
     std::function<void()> during;  // what happens while the preview is open
 };
 
@@ -90,6 +96,29 @@ TEST_F(PrintPanelTest, StatusOptionsNarrowTheCountiesAndTheCountLine) {
     EXPECT_EQ(dm->Qcty.recordCount(), 2);
     choose("RMAP");
     EXPECT_EQ(form->Frame52->activeTabName(), "AL");
+}
+
+// The status options are hidden for the maps and the MRC cards: whatever was chosen
+// before for another sheet, the maps list every county of the state.
+TEST_F(PrintPanelTest, MapsListEveryCountyWhateverStatusWasChosenBefore) {
+    for (const char* status : {"Radiowork", "Radioconf", "RadioNconf"}) {
+        SCOPED_TRACE(status);
+        choose("Rlog");
+        choose(status);
+        choose("RMAP");
+        EXPECT_TRUE(form->findChild<QRadioButton*>("Radioall")->isChecked());
+        form->Frame52->tabs()->button(logbook::tabIndexOf("NY"))->click();
+        EXPECT_EQ(dm->Qcty.recordCount(), 3);
+        form->findChild<QPushButton*>("Button1")->click();
+        ASSERT_FALSE(previews.printed.isEmpty());
+        for (const char* county : {"ALBANY", "BRONX", "CAYUGA"}) EXPECT_TRUE(previews.printed.last().contains(county)) << county;
+
+        choose("Rlog");
+        choose(status);
+        choose("Rrmc");
+        form->Frame52->tabs()->button(logbook::tabIndexOf("NY"))->click();
+        EXPECT_EQ(dm->Qcty.recordCount(), 1) << "the cards list the worked counties";
+    }
 }
 
 TEST_F(PrintPanelTest, PreviewLaysTheReportOutAndTheClockRunsAgain) {

@@ -13,6 +13,7 @@
 #include "support/temp_program_folder.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,6 +140,70 @@ TEST_F(ZipTableLookupTest, ZipCodesFillTheirCounty) {
         EXPECT_NE(edit("edicity")->text(), "TYPED TOWN") << "the city of the code replaces a typed one";
         EXPECT_EQ(edit("Edicall")->text(), "K1ABC");
     }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+// What the logging window shows of its active state: the state line and name, the
+// small USA map, the map buttons and the Alaska button.
+QStringList stateView(logbook::TForm3& form) {
+    const auto label = [&form](const char* name) { return form.findChild<QLabel*>(name); };
+    const auto button = [&form](const char* name) { return form.findChild<QToolButton*>(name); };
+    const QImage map = label("Image1")->pixmap().toImage();
+    return {label("Statelabel")->text(),
+            label("DBText3")->isVisible() ? label("DBText3")->text() : QString("(hidden)"),
+            QString::number(qHashBits(map.constBits(), map.sizeInBytes())),
+            button("SpeedButton2")->isVisible() ? button("SpeedButton2")->text() : QString("(hidden)"),
+            button("SpeedButton1")->isEnabled() ? "Work/Conf enabled" : "Work/Conf disabled",
+            button("SpeedButton7")->isVisible() ? "Convert shown" : "Convert hidden",
+            label("labTIPOcty")->text()};
+}
+
+// A lookup that answers another state leaves the window as a click on that state's tab
+// does, then fills the county; what the user typed in the other fields stays.
+TEST_F(ZipTableLookupTest, AnotherStatesAnswerShowsThatState) {
+    const struct {
+        const char* zip;
+        const char* tab;
+        const char* county;
+    } cases[] = {{"30317", "GA", "FULTON"}, {"99801", "AK", "FIRST SOUTHEASTERN"}, {"46204", "INO", "MARION"}, {"36104", "AL", "MONTGOMERY"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zip);
+        selectTab(c.tab);
+        const QStringList clicked = stateView(*form);
+        selectTab("AL");
+        form->findChild<QToolButton*>("SpeedButton2")->click();  // the map opened enables Work/Conf
+        edit("Edicall")->setText("K1ABC");
+        edit("Ediname")->setText("ANN");
+        lookUpZip(c.zip);
+        EXPECT_EQ(form->Frame51->activeTabName(), c.tab);
+        if (QString(c.tab) != "AL") EXPECT_EQ(stateView(*form), clicked);
+        EXPECT_EQ(form->findChild<QToolButton*>("SpeedButton2")->text(), "Map of " + QString(c.tab).left(2));
+        EXPECT_EQ(edit("Edicty")->text(), c.county);
+        EXPECT_EQ(currentCounty(), c.county);
+        EXPECT_EQ(edit("Edicall")->text(), "K1ABC");
+        EXPECT_EQ(edit("Ediname")->text(), "ANN");
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+// The editing keys of the ZIP field: what is typed over a selection replaces it.
+TEST_F(ZipTableLookupTest, TypingOverTheSelectedCodeReplacesIt) {
+    QTimer::singleShot(0, zipWindow.get(), [this] {
+        auto* zip = zipWindow->findChild<QLineEdit*>("EditZIP");
+        QTest::keyClicks(zip, "123");
+        QTest::keyClick(zip, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(zip, "30317");
+        EXPECT_EQ(zip->text(), "30317");
+        QTest::keyClick(zip, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(zip, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(zip, Qt::Key_Backspace);
+        QTest::keyClick(zip, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(zip->text(), "30317");
+        QTest::mouseClick(zipWindow->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    });
+    form->findChild<QAbstractButton*>("BuCtyZIP")->click();
+    EXPECT_EQ(form->Frame51->activeTabName(), "GA");
+    EXPECT_EQ(edit("Edicty")->text(), "FULTON");
     EXPECT_TRUE(messages.shown().empty());
 }
 

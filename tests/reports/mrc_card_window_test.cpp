@@ -123,8 +123,8 @@ TEST_F(MrcCardWindowTest, SavingTwoCardsWritesTwoBitmapsAndOffersTheFolder) {
     button(*w, "Button1")->click();
     EXPECT_EQ(savedFiles(), QStringList({"K9XYZ_MRC1.bmp", "K9XYZ_MRC2.bmp"}));
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.last().text, "A Bitmap image of these MRC (K9XYZ_MRC[#].bmp) has been saved\r"
-                                 "in the folder ..\\MRCs.\rWould you like to explore it?");
+    EXPECT_EQ(boxes.last().text, "A Bitmap image of these MRC (K9XYZ_MRC[#].bmp) has been saved\rin the folder\r" +
+                                     QDir::toNativeSeparators(folder.file("MRCs")) + "\rWould you like to explore it?");
     EXPECT_EQ(boxes.last().type, core::mtInformation);
     EXPECT_EQ(boxes.last().buttons, core::TMsgDlgButtons({core::mbYes, core::mbNo}));
     EXPECT_EQ(boxes.last().defaultButton, core::mbNo);
@@ -154,8 +154,8 @@ TEST_F(MrcCardWindowTest, OneCardWritesOnlyTheFirstBitmapAndAsksInTheSingular) {
     button(*w, "Button1")->click();
     EXPECT_EQ(savedFiles(), QStringList({"K9XYZ_KH6_MRC1.bmp"}));
     EXPECT_EQ(QImage(folder.file("MRCs/K9XYZ_KH6_MRC1.bmp")).size(), QSize(504, 306));
-    EXPECT_EQ(boxes.last().text, "A Bitmap image of this MRC (K9XYZ_KH6_MRC1.bmp) has been saved\r"
-                                 "in the folder ..\\MRCs.\rWould you like to explore it?");
+    EXPECT_EQ(boxes.last().text, "A Bitmap image of this MRC (K9XYZ_KH6_MRC1.bmp) has been saved\rin the folder\r" +
+                                     QDir::toNativeSeparators(folder.file("MRCs")) + "\rWould you like to explore it?");
     EXPECT_TRUE(opened.isEmpty());
 }
 

@@ -432,6 +432,22 @@ protected:
     }
 };
 
+// Counts the events of one kind a widget receives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QWidget* w, QEvent::Type type, int* count) : type_(type), count_(count) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_) ++*count_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int* count_;
+};
+
 TEST_F(StateMapWindowTest, PlaceAndSizeAreSetBeforeTheWindowShows) {
     // As the program shows it: skinned, from the logging window's map buttons, again
     // after the logging window has moved and for another state.
@@ -452,14 +468,22 @@ TEST_F(StateMapWindowTest, PlaceAndSizeAreSetBeforeTheWindowShows) {
     EXPECT_EQ(seen.geometry, w->geometry());
     EXPECT_EQ(w->StateBitmap(), resources::stateMap("NV"));
 
-    // The window system tells of the window in the screen's corner while the window
-    // manager takes it in: it goes back where it was put.
+    // Each opening is a native window made at its place, never one moved while hidden.
+    const WId before = w->winId();
+    int made = 0;
+    EventCounter native(w.get(), QEvent::WinIdChange, &made);
     w->hide();
     w->showFromLoggingWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_GT(made, 0);
+    EXPECT_NE(w->winId(), before);
+    EXPECT_EQ(w->windowHandle()->geometry(), QRect(QPoint(210, 80), seen.geometry.size()));
+
+    // A move once it shows, the window manager's or the user's, is where it stays.
     w->windowHandle()->setPosition(0, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->windowHandle()->position() == QPoint(210, 80); }, 1000));
-    EXPECT_EQ(w->pos(), QPoint(210, 80));
+    QTest::qWait(200);
+    EXPECT_EQ(w->pos(), QPoint(0, 0));
+    EXPECT_EQ(w->windowHandle()->position(), QPoint(0, 0));
 }
 
 TEST_F(StateMapWindowTest, IndianaAndOregonTabsLoadTheirMaps) {
