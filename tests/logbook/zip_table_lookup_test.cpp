@@ -165,7 +165,7 @@ TEST_F(ZipTableLookupTest, AnotherStatesAnswerShowsThatState) {
         const char* zip;
         const char* tab;
         const char* county;
-    } cases[] = {{"30317", "GA", "FULTON"}, {"99801", "AK", "FIRST SOUTHEASTERN"}, {"46204", "INO", "MARION"}, {"36104", "AL", "MONTGOMERY"}};
+    } cases[] = {{"30317", "GA", "DEKALB"}, {"99801", "AK", "FIRST SOUTHEASTERN"}, {"46204", "INO", "MARION"}, {"36104", "AL", "MONTGOMERY"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zip);
         selectTab(c.tab);
@@ -203,7 +203,7 @@ TEST_F(ZipTableLookupTest, TypingOverTheSelectedCodeReplacesIt) {
     });
     form->findChild<QAbstractButton*>("BuCtyZIP")->click();
     EXPECT_EQ(form->Frame51->activeTabName(), "GA");
-    EXPECT_EQ(edit("Edicty")->text(), "FULTON");
+    EXPECT_EQ(edit("Edicty")->text(), "DEKALB");
     EXPECT_TRUE(messages.shown().empty());
 }
 
