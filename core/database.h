@@ -93,4 +93,21 @@ private:
     bool done_ = false;
 };
 
+// A savepoint that is rolled back to unless released; the data sets are told of the
+// rollback. The name is a plain identifier of the caller's.
+class Savepoint {
+public:
+    Savepoint(const QSqlDatabase& db, const QString& name);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    void release();
+    void rollback();
+
+private:
+    QSqlDatabase db_;
+    QString name_;
+    bool done_ = false;
+};
+
 }  // namespace core
