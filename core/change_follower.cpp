@@ -1,23 +1,60 @@
 #include "core/change_follower.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
+#include <set>
 #include <sqlite3.h>
 
 namespace core {
 
-TableChanges::TableChanges(sqlite3* handle) : handle_(handle), seenTotal_(sqlite3_total_changes64(handle)) {
-    // The connection's own busy timeout, given back after each look at data_version.
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(handle, "PRAGMA busy_timeout", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        busyTimeout_ = sqlite3_column_int(s, 0);
-    sqlite3_finalize(s);
+namespace {
+
+std::set<TableChanges*>& liveCounters() {
+    static std::set<TableChanges*> s;
+    return s;
 }
 
-TableChanges::~TableChanges() { detach(); }
+// A window of the program becoming active: the user may have changed the database
+// elsewhere meanwhile.
+class ActivationWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ApplicationActivate || event->type() == QEvent::WindowActivate)
+            TableChanges::checkAllConnections();
+        return false;
+    }
+};
+
+void watchActivation() {
+    static QObject* watch = nullptr;
+    if (watch || !QCoreApplication::instance()) return;
+    watch = new ActivationWatch(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
+    QObject::connect(watch, &QObject::destroyed, [] { watch = nullptr; });
+}
+
+}  // namespace
+
+TableChanges::TableChanges(sqlite3* handle) : handle_(handle), seenTotal_(sqlite3_total_changes64(handle)) {
+    liveCounters().insert(this);
+    watchActivation();
+}
+
+void TableChanges::checkAllConnections() {
+    for (TableChanges* c : liveCounters()) c->checkOtherConnections();
+}
+
+TableChanges::~TableChanges() {
+    detach();
+    liveCounters().erase(this);
+}
 
 void TableChanges::detach() {
     if (dataVersion_) sqlite3_finalize(dataVersion_);
-    dataVersion_ = nullptr;
+    if (busyTimeout_) sqlite3_finalize(busyTimeout_);
+    dataVersion_ = busyTimeout_ = nullptr;
     handle_ = nullptr;
 }
 
@@ -47,11 +84,18 @@ void TableChanges::checkOtherConnections() {
         dataVersion_ = nullptr;
         return;
     }
+    if (!busyTimeout_ && sqlite3_prepare_v2(handle_, "PRAGMA busy_timeout", -1, &busyTimeout_, nullptr) != SQLITE_OK) {
+        busyTimeout_ = nullptr;
+        return;
+    }
+    // The connection's own busy timeout is given back afterwards.
+    const int timeout = sqlite3_step(busyTimeout_) == SQLITE_ROW ? sqlite3_column_int(busyTimeout_, 0) : 0;
+    sqlite3_reset(busyTimeout_);
     sqlite3_busy_timeout(handle_, 0);
     const int rc = sqlite3_step(dataVersion_);
     const qint64 version = rc == SQLITE_ROW ? sqlite3_column_int64(dataVersion_, 0) : -1;
     sqlite3_reset(dataVersion_);
-    sqlite3_busy_timeout(handle_, busyTimeout_);
+    sqlite3_busy_timeout(handle_, timeout);
     if (version < 0) return;  // locked by another: seen at a later turn
     if (seenDataVersion_ >= 0 && version != seenDataVersion_) {
         ++everything_;
@@ -112,6 +156,10 @@ bool ChangeFollower::changedSinceLastLook() {
     if (now == seen_) return false;
     seen_ = now;
     return true;
+}
+
+void ChangeFollower::checkOthers() const {
+    if (changes_) changes_->checkOtherConnections();
 }
 
 void ChangeFollower::look() {

@@ -41,6 +41,9 @@ public:
     int listeners() const;
 
     // For the hooks only.
+    // Asks for every connection when a window of the program becomes active.
+    static void checkAllConnections();
+
     explicit TableChanges(sqlite3* handle);
     ~TableChanges() override;
     void rowWritten(const char* table);
@@ -57,7 +60,7 @@ private:
     sqlite3* handle_;
     sqlite3_stmt* dataVersion_ = nullptr;
     qint64 seenDataVersion_ = -1;
-    int busyTimeout_ = 0;
+    sqlite3_stmt* busyTimeout_ = nullptr;
     bool checkedThisTurn_ = false;
     quint64 otherCommits_ = 0;
     QHash<QByteArray, quint64> counts_;
@@ -82,6 +85,9 @@ public:
     bool changedSinceLastLook();
     // Takes the present count as seen (after the data set read its rows again).
     void look();
+    // Asks whether another connection committed (once per turn of the event loop); a
+    // commit seen sends changed() from the event loop. For a grid about to show rows.
+    void checkOthers() const;
 
 signals:
     void changed();

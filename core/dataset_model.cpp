@@ -36,6 +36,7 @@ QVariant DataSet::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= fields_.size()) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     const DataRow* r = nullptr;
+    if (windowActive_) follower_.checkOthers();  // another program's commit shows at the next turn
     if (!windowActive_) {
         r = rows_.at(index.row());
     } else if (index.row() == cur_ && cur_ >= 0) {

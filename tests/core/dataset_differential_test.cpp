@@ -128,6 +128,15 @@ protected:
         }
     }
 
+    // The windowed data set answers (and its grid reads) between a write and its rollback.
+    // Where it then stands is the row it keeps after the rollback.
+    void lookInBetween(bool counted, qint64* keep, int* at) {
+        *at = windowed.recNo();
+        *keep = windowed.currentRowId();
+        if (counted) windowed.recordCount();
+        readFarAway();
+    }
+
     // Grid reads far from the current row: its block leaves memory.
     void readFarAway() {
         const int n = windowed.rowCount();
@@ -255,27 +264,37 @@ TEST_P(DifferentialTest, WindowedAnswersAsStaticThroughEveryOperation) {
             randomWrite(second());
             placeStatic(keep, at);
             break;
-        case 10: {  // written and rolled back
-            core::Transaction t(dm->database());
-            randomWrite(dm->database());
-            randomWrite(dm->database());
+        case 10: {  // written, seen, and rolled back
+            qint64 seen = keep;
+            int seenAt = at;
+            {
+                core::Transaction t(dm->database());
+                randomWrite(dm->database());
+                randomWrite(dm->database());
+                lookInBetween(counted, &seen, &seenAt);
+            }
+            placeStatic(seen, seenAt);
             break;
         }
-        case 11: {  // one write kept, one rolled back to a savepoint
+        case 11: {  // one write kept, one seen and rolled back to a savepoint
+            qint64 seen = keep;
+            int seenAt = at;
             core::Transaction t(dm->database());
             randomWrite(dm->database());
             if (below(2)) {
                 core::Savepoint sp(dm->database(), "step");
                 randomWrite(dm->database());
+                lookInBetween(counted, &seen, &seenAt);
                 sp.rollback();
             } else {
                 core::execSql(dm->database(), "SAVEPOINT step");
                 randomWrite(dm->database());
+                lookInBetween(counted, &seen, &seenAt);
                 core::execSql(dm->database(), "ROLLBACK TO step");
                 core::execSql(dm->database(), "RELEASE step");
             }
             t.commit();
-            placeStatic(keep, at);
+            placeStatic(seen, seenAt);
             break;
         }
         case 12:
