@@ -364,6 +364,12 @@ std::vector<ColumnInfo> tableColumns(const QSqlDatabase& db, const QString& tabl
         c.name = q.value(1).toString();
         c.declaredType = q.value(2).toString();
         c.width = declaredWidth(c.declaredType);
+        if (sqlite3* h = sqliteHandle(db)) {
+            const char* collation = nullptr;
+            if (sqlite3_table_column_metadata(h, nullptr, table.toUtf8().constData(), c.name.toUtf8().constData(), nullptr,
+                                              &collation, nullptr, nullptr, nullptr) == SQLITE_OK && collation)
+                c.collation = QString::fromUtf8(collation);
+        }
         out.push_back(c);
     }
     if (cache) cache->columns[key] = out;

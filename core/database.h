@@ -69,6 +69,7 @@ struct ColumnInfo {
     QString name;
     QString declaredType;  // as written in the schema, e.g. "VARCHAR(20)"
     int width = 0;         // declared text width, 0 when none
+    QString collation;     // the column's collating sequence ("NOCASE", "BINARY")
 };
 // The columns of a table in their order; empty when the table does not exist. They are
 // read once per table and kept with the connection's statements until the schema changes.

@@ -221,6 +221,9 @@ void DataSet::loadWindowed(const QString& table, const QString& where, const QSt
     for (const QString& f : order)
         if (!fields.contains(f, Qt::CaseInsensitive)) throw DbError(QStringLiteral("Unknown sort field: %1").arg(f));
     window.setFields(fields);
+    for (const ColumnInfo& c : columns)
+        if (!order.isEmpty() && c.name.compare(order.front(), Qt::CaseInsensitive) == 0)
+            window.setFirstOrderFieldNocase(c.collation.compare(QStringLiteral("NOCASE"), Qt::CaseInsensitive) == 0);
     window.rowsRead = [this](int first, int last) {
         last = std::min(last, known_ - 1);
         if (last >= first) emit rowsRead(first, last);

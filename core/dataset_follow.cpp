@@ -31,6 +31,7 @@ void DataSet::follow() {
 // selects it, else the row now at its place; the count is taken again where the grids
 // knew it. Nothing held is let go of until all this has been read.
 void DataSet::reread() {
+    window_.forgetCounts();
     std::optional<DataRow> row;
     int index = -1;
     if (cur_ >= 0) {

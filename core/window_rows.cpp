@@ -104,6 +104,7 @@ QString WindowRows::columnsSql() const {
 void WindowRows::forget() {
     blocks_.clear();
     total_ = -1;
+    groups_.reset();
 }
 
 std::vector<WindowRows::Term> WindowRows::terms() const {
@@ -142,13 +143,12 @@ QString WindowRows::order(bool reversed) const {
 // an index on the order's fields answers as one range; SQLite puts nulls first, which a
 // row value does not compare, so the rows with a null where the row has a value come
 // before it through conditions of their own (each an index lookup).
-std::vector<WindowRows::Cond> WindowRows::relativeTo(const DataRow& row, bool after) const {
+std::vector<WindowRows::Cond> WindowRows::relativeTo(const DataRow& row, bool after, size_t start, QStringList prefix,
+                                                     QVariantList prefixBinds) const {
     const std::vector<Term> ts = terms();
     std::vector<Cond> out;
-    QStringList prefix;
-    QVariantList prefixBinds;
     const QString op = after ? QStringLiteral(">") : QStringLiteral("<");
-    for (size_t i = 0;; ++i) {
+    for (size_t i = start;; ++i) {
         bool restHasValues = true;
         for (size_t j = i; j < ts.size(); ++j) restHasValues = restHasValues && !isNullValue(row.values.value(ts[j].field));
         if (restHasValues) {
@@ -226,6 +226,10 @@ std::vector<DataRow> WindowRows::select(const Cond& extra, qint64 limit, qint64 
 }
 
 qint64 WindowRows::count() {
+    if (total_ < 0 && groups_) {
+        total_ = 0;
+        for (const Group& g : *groups_) total_ += g.rows;
+    }
     if (total_ < 0) total_ = countNow();
     return total_;
 }
@@ -268,16 +272,66 @@ std::optional<DataRow> WindowRows::firstAfter(const DataRow& row) const {
     return std::move(rows.front());
 }
 
-QString WindowRows::positionSql(const DataRow& row, QVariantList* binds) const {
+QString WindowRows::countSql(const std::vector<Cond>& conds, QVariantList* binds) const {
     QStringList counts;
-    for (const Cond& c : relativeTo(row, false)) {
+    for (const Cond& c : conds) {
         counts << QStringLiteral("(SELECT count(*) FROM %1%2)").arg(quoteIdent(table_), where(c.sql));
         *binds << queryValues() << c.binds;
     }
     return QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + "));
 }
 
+QString WindowRows::positionSql(const DataRow& row, QVariantList* binds) const { return countSql(relativeTo(row, false), binds); }
+
+namespace {
+
+// SQLite's NOCASE: equal but for the case of ASCII letters.
+bool nocaseEqual(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QChar x = a[i], y = b[i];
+        if (x == y) continue;
+        if (x.unicode() >= 0x80 || y.unicode() >= 0x80 || QChar::toLower(x.unicode()) != QChar::toLower(y.unicode())) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::vector<WindowRows::Group>* WindowRows::groups() const {
+    if (!firstNocase_ || !sortFields_.isEmpty() || order_.isEmpty()) return nullptr;
+    if (!groups_) {
+        const QString field = quoteIdent(order_.front());
+        CachedQuery q(db(), QStringLiteral("SELECT %1, count(*) FROM %2%3 GROUP BY %1 ORDER BY %1").arg(field, quoteIdent(table_), where(QString())));
+        q.exec(queryValues());
+        std::vector<Group> groups;
+        while (q->next()) groups.push_back({q->value(0), q->value(1).toLongLong()});
+        groups_ = std::move(groups);
+    }
+    return &*groups_;
+}
+
+// The rows before the row: those of the values of the first order field that come before
+// its own (counted once per change of the table), and those of its own value before it (one
+// range of the index).
 int WindowRows::positionOf(const DataRow& row) const {
+    const std::vector<Term> ts = terms();
+    const QVariant first = ts.empty() ? QVariant() : row.values.value(ts.front().field);
+    if (!isNullValue(first) && first.typeId() == QMetaType::QString) {
+        if (const std::vector<Group>* groups = this->groups()) {
+            qint64 before = 0;
+            for (const Group& g : *groups) {
+                if (!isNullValue(g.value) && g.value.typeId() == QMetaType::QString && nocaseEqual(g.value.toString(), first.toString())) {
+                    QVariantList binds;
+                    const QString sql = countSql(relativeTo(row, false, 1, {ts.front().expr + QStringLiteral(" = ?")}, {first}), &binds);
+                    CachedQuery q(db(), sql);
+                    q.exec(binds);
+                    return static_cast<int>(before + (q->next() ? q->value(0).toLongLong() : 0));
+                }
+                before += g.rows;
+            }
+        }
+    }
     QVariantList binds;
     CachedQuery q(db(), positionSql(row, &binds));
     q.exec(binds);

@@ -25,14 +25,20 @@ public:
     void setFilter(const QString& sql, const QVariantList& values);
     void setSortFields(const QStringList& fields);
     void setBlocks(int rows, int maxBlocks);
+    // The first field of the query's order compares without regard to ASCII case (a
+    // column declared COLLATE NOCASE): a row's place may then be found from the rows
+    // counted per value of that field.
+    void setFirstOrderFieldNocase(bool on) { firstNocase_ = on; }
     const QString& table() const { return table_; }
     const QStringList& orderFields() const { return order_; }
     // The SQL that gives the columns of the query without reading a row.
     QString columnsSql() const;
     QVariantList queryValues() const { return values_ + filterValues_; }
 
-    // Lets go of the rows and the count held (the table changed, or the query did).
+    // Lets go of the rows and the counts held (the table changed, or the query did).
     void forget();
+    // Lets go of the counts per value only (before the rows are found again).
+    void forgetCounts() { groups_.reset(); }
     // Rows of the query: counted once, then kept until forget; countNow always asks.
     qint64 count();
     qint64 countNow() const;
@@ -82,7 +88,16 @@ private:
     std::vector<Term> terms() const;
     QString where(const QString& extra) const;
     QString order(bool reversed) const;
-    std::vector<Cond> relativeTo(const DataRow& row, bool after) const;
+    std::vector<Cond> relativeTo(const DataRow& row, bool after, size_t start = 0, QStringList prefix = {},
+                                 QVariantList prefixBinds = {}) const;
+    QString countSql(const std::vector<Cond>& conds, QVariantList* binds) const;
+    // The rows of the query counted per value of its first order field, in its order;
+    // read once (one pass over the list, as a count) and kept until forget.
+    struct Group {
+        QVariant value;
+        qint64 rows = 0;
+    };
+    const std::vector<Group>* groups() const;
     static Cond anyOf(const std::vector<Cond>& conds);
     DataRow readRow(const class QSqlQuery& q) const;
     std::vector<DataRow> select(const Cond& extra, qint64 limit, qint64 offset, bool reversed) const;
@@ -101,6 +116,8 @@ private:
     int blockRows_ = 128;
     size_t maxBlocks_ = 8;
     qint64 total_ = -1;
+    bool firstNocase_ = false;
+    mutable std::optional<std::vector<Group>> groups_;  // a cache, see groups()
     std::vector<Block> blocks_;
     quint64 clock_ = 0;
 };

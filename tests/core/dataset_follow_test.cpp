@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTableView>
@@ -151,6 +153,84 @@ TEST_F(LogViewsTest, ARowsPlaceIsOneRangeOfTheIndex) {
     EXPECT_TRUE(all.contains("log_county_call ((county,call)<(?,?))")) << all.toStdString();
     EXPECT_FALSE(all.contains("MULTI-INDEX OR")) << all.toStdString();
     EXPECT_FALSE(all.contains("SCAN log")) << all.toStdString();
+}
+
+// The previous QSOs' grid learns its rows as it scrolls; End, Ctrl+End and the scroll
+// bar taken to its end reach the last row at once.
+TEST_F(LogViewsTest, TheEndOfAGridThatLearnsItsRowsAsItScrollsIsReachedAtOnce) {
+    DataSet& q = dm->Qlog;
+    q.setSql("SELECT * FROM log\nWHERE county LIKE ?\norder by county,call", {"%S%"});
+    q.setWindowSize(16, 3);
+    q.open();
+    QTableView grid;
+    grid.resize(400, 300);
+    auto* view = new core::GridColumns(&q, {{"CALL", "Call"}}, &grid);
+    view->setCountsRows(false);
+    core::showInGrid(&grid, view);
+    grid.show();
+    QCoreApplication::processEvents();
+    const int call = q.fieldIndex("call");
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
+        q.first();
+        QCoreApplication::processEvents();
+        ASSERT_LT(grid.model()->rowCount(), kRows) << "the rows are not counted";
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, modifiers);
+        QCoreApplication::sendEvent(&grid, &end);
+        EXPECT_EQ(grid.currentIndex().row(), kRows - 1);
+        EXPECT_EQ(grid.model()->index(kRows - 1, call).data().toString(), "K297");
+        q.requery();  // uncounted again
+    }
+    QCoreApplication::processEvents();
+    ASSERT_LT(grid.model()->rowCount(), kRows);
+    grid.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.model()->rowCount(), kRows);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), grid.verticalScrollBar()->maximum());
+    EXPECT_EQ(grid.rowAt(grid.viewport()->height() - 2), kRows - 1);
+    core::clearGrid(&grid);
+}
+
+// An import writes to the log while its window's grid shows it: the grid follows the
+// rows as they are written, stays where the user scrolled it, and its columns only widen.
+TEST_F(LogViewsTest, AGridFollowsAnImportWhereTheUserScrolledAndOnlyWidens) {
+    DataSet& log = dm->log;
+    log.setWindowSize(16, 3);
+    log.open();
+    QTableView grid;
+    grid.resize(400, 200);
+    core::showInGrid(&grid, &log, {{"CALL", "Call"}, {"DATA", "Date"}, {"NAME", "Name"}});
+    grid.show();
+    QCoreApplication::processEvents();
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);
+    QCoreApplication::processEvents();
+    const int scrolled = grid.verticalScrollBar()->value();
+    const int date = log.fieldIndex("data");
+    int width = grid.columnWidth(date);
+    int rows = kRows;
+    for (int batch = 0; batch < 4; ++batch) {
+        {
+            core::Transaction t(dm->database());
+            for (int i = 0; i < 50; ++i)
+                core::execSql(dm->database(), "INSERT INTO log (call, data, name) VALUES (?, ?, ?)",
+                              {"W1NEW", batch % 2 ? "2021-12-31 23:59:59.999 UTC" : "1/2/21", "IMPORTED"});
+            t.commit();
+        }
+        rows += 50;
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(grid.model()->rowCount(), rows);
+        EXPECT_EQ(grid.verticalScrollBar()->value(), scrolled) << "batch " << batch;
+        EXPECT_GE(grid.columnWidth(date), width) << "batch " << batch;
+        width = grid.columnWidth(date);
+        grid.scrollToBottom();
+        QCoreApplication::processEvents();
+        grid.verticalScrollBar()->setValue(scrolled);
+        QCoreApplication::processEvents();
+    }
+    const int before = grid.columnWidth(date);
+    log.requery();  // the end of the import
+    QCoreApplication::processEvents();
+    EXPECT_GE(grid.columnWidth(date), before);
+    core::clearGrid(&grid);
 }
 
 }  // namespace
