@@ -1,8 +1,8 @@
 // What a user waits for on a long log: a keystroke in the call and county fields, Save
 // of a QSO, a modify action, the score update, the data sets' work at the end of an
 // import, the start-up to the start window (time and memory, in a process of its
-// own), and the windows that show log rows: previous QSOs, the import window's log
-// grid and the MRC call search. Each runs over generated logs of 10,000, 100,000 and 1,000,000 QSOs, built once
+// own), and the windows that show log rows: previous QSOs (with Search Call and End),
+// the import window's log grid (also while an import writes) and the MRC call search. Each runs over generated logs of 10,000, 100,000 and 1,000,000 QSOs, built once
 // per run from the delivered database.
 #include "adif/import_window.h"
 #include "app/program_windows.h"
