@@ -130,12 +130,12 @@ void TForm9::bindGrid() {
     view->setCountsRows(false);
     core::showInGrid(grid, view);
     // The row the user picks in the grid is the current log row, the one Delete QSO removes.
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [l](const QModelIndex& current) {
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, l](const QModelIndex& current) {
         try {
             if (current.isValid() && l->state() == core::DataSet::State::Browse && current.row() != l->recNo())
                 l->setRecNo(current.row());
-        } catch (const core::DbError&) {
-            // the grid's own read shows the error
+        } catch (const core::DbError& e) {
+            showError(e.message(), this);
         }
     });
 }
