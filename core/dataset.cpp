@@ -520,7 +520,8 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, int opti
 
 QString DataSet::positionSql(qint64 rowid, QVariantList* binds) {
     const std::optional<DataRow> row = window_.byRowid(rowid);
-    return row ? window_.positionSql(*row, binds) : QString();
+    qint64 before = 0;
+    return row ? window_.positionSql(*row, binds, &before) : QString();
 }
 
 bool DataSet::hasRow(int index) {

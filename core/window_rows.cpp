@@ -281,8 +281,6 @@ QString WindowRows::countSql(const std::vector<Cond>& conds, QVariantList* binds
     return QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + "));
 }
 
-QString WindowRows::positionSql(const DataRow& row, QVariantList* binds) const { return countSql(relativeTo(row, false), binds); }
-
 namespace {
 
 // SQLite's NOCASE: equal but for the case of ASCII letters.
@@ -313,29 +311,30 @@ const std::vector<WindowRows::Group>* WindowRows::groups() const {
 
 // The rows before the row: those of the values of the first order field that come before
 // its own (counted once per change of the table), and those of its own value before it (one
-// range of the index).
-int WindowRows::positionOf(const DataRow& row) const {
+// range of the index). Without such counts, all of them in one range.
+QString WindowRows::positionSql(const DataRow& row, QVariantList* binds, qint64* before) const {
+    *before = 0;
     const std::vector<Term> ts = terms();
     const QVariant first = ts.empty() ? QVariant() : row.values.value(ts.front().field);
     if (!isNullValue(first) && first.typeId() == QMetaType::QString) {
         if (const std::vector<Group>* groups = this->groups()) {
-            qint64 before = 0;
             for (const Group& g : *groups) {
-                if (!isNullValue(g.value) && g.value.typeId() == QMetaType::QString && nocaseEqual(g.value.toString(), first.toString())) {
-                    QVariantList binds;
-                    const QString sql = countSql(relativeTo(row, false, 1, {ts.front().expr + QStringLiteral(" = ?")}, {first}), &binds);
-                    CachedQuery q(db(), sql);
-                    q.exec(binds);
-                    return static_cast<int>(before + (q->next() ? q->value(0).toLongLong() : 0));
-                }
-                before += g.rows;
+                if (!isNullValue(g.value) && g.value.typeId() == QMetaType::QString && nocaseEqual(g.value.toString(), first.toString()))
+                    return countSql(relativeTo(row, false, 1, {ts.front().expr + QStringLiteral(" = ?")}, {first}), binds);
+                *before += g.rows;
             }
+            *before = 0;
         }
     }
+    return countSql(relativeTo(row, false), binds);
+}
+
+int WindowRows::positionOf(const DataRow& row) const {
     QVariantList binds;
-    CachedQuery q(db(), positionSql(row, &binds));
+    qint64 before = 0;
+    CachedQuery q(db(), positionSql(row, &binds, &before));
     q.exec(binds);
-    return q->next() ? q->value(0).toInt() : 0;
+    return static_cast<int>(before + (q->next() ? q->value(0).toLongLong() : 0));
 }
 
 // Reads one block: after the block before it or before the block after it when one of

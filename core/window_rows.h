@@ -57,7 +57,8 @@ public:
     std::optional<DataRow> firstAfter(const DataRow& row) const;
     // The row's index: the rows that come before it, counted over an index range.
     int positionOf(const DataRow& row) const;
-    QString positionSql(const DataRow& row, QVariantList* binds) const;
+    // The SQL of positionOf; its count comes after the rows counted in before.
+    QString positionSql(const DataRow& row, QVariantList* binds, qint64* before) const;
     // Holds the block of the row at index, read around the row from the index (a Locate
     // lands far from any block held).
     void holdAround(const DataRow& row, int index);

@@ -442,8 +442,9 @@ void withPreviousQsos(Session& s, const char* typed, const std::function<void(lo
 }
 
 // Search Call on the list of every state's counties holding the typed text: the last key
-// of a call logged once, in the last 1% of the list.
-void searchCallNearTheEnd(benchmark::State& state, const char* typed) {
+// of a call logged once, in the last 1% of the list. First: the first key after the list
+// was read again (the list is counted county by county then).
+void searchCallNearTheEnd(benchmark::State& state, const char* typed, bool first = false) {
     Session& s = session(static_cast<int>(state.range(0)));
     const QSqlDatabase db = s.dm->database();
     const QString like = QStringLiteral("%") + QString::fromLatin1(typed) + QStringLiteral("%");
@@ -465,6 +466,8 @@ void searchCallNearTheEnd(benchmark::State& state, const char* typed) {
             if (s.dm->Qlog.text(QStringLiteral("call")) != call) state.SkipWithError("the call was not found");
             QTest::keyClick(search, Qt::Key_Backspace);
             s.settle();
+            if (first) s.dm->Qlog.requery();
+            s.settle();
             state.ResumeTiming();
         }
     });
@@ -478,6 +481,8 @@ void searchCallNearTheEnd(benchmark::State& state, const char* typed) {
 
 void BM_PreviousQsosSearchCallNearTheEndST(benchmark::State& state) { searchCallNearTheEnd(state, "ST"); }
 void BM_PreviousQsosSearchCallNearTheEndA(benchmark::State& state) { searchCallNearTheEnd(state, "A"); }
+void BM_PreviousQsosFirstSearchCallNearTheEndST(benchmark::State& state) { searchCallNearTheEnd(state, "ST", true); }
+void BM_PreviousQsosFirstSearchCallNearTheEndA(benchmark::State& state) { searchCallNearTheEnd(state, "A", true); }
 
 // Ctrl+End in the previous-QSOs grid on the "ST" list of every state: the last row, at
 // once, in a grid that learns its rows as it scrolls.
@@ -674,6 +679,8 @@ BENCHMARK(BM_ImportLogGridToTheEnd)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_MrcCallSearch)->Apply(sizes);
 BENCHMARK(BM_PreviousQsosSearchCallNearTheEndST)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_PreviousQsosSearchCallNearTheEndA)->Apply(sizes)->Iterations(10);
+BENCHMARK(BM_PreviousQsosFirstSearchCallNearTheEndST)->Apply(sizes)->Iterations(10);
+BENCHMARK(BM_PreviousQsosFirstSearchCallNearTheEndA)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_PreviousQsosEndST)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_ImportLogGridToTheEndDuringAnImport)->Apply(sizes)->Iterations(10);
 

@@ -150,7 +150,9 @@ TEST_F(LogViewsTest, ARowsPlaceIsOneRangeOfTheIndex) {
     QStringList details;
     while (plan.next()) details << plan.value(3).toString();
     const QString all = details.join('\n');
-    EXPECT_TRUE(all.contains("log_county_call ((county,call)<(?,?))")) << all.toStdString();
+    // The rows of the counties before its own were counted once per county; its own
+    // county's rows before it are one range.
+    EXPECT_TRUE(all.contains("log_county_call (county=? AND call<?)")) << all.toStdString();
     EXPECT_FALSE(all.contains("MULTI-INDEX OR")) << all.toStdString();
     EXPECT_FALSE(all.contains("SCAN log")) << all.toStdString();
 }
