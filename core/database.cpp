@@ -39,6 +39,8 @@ struct ConnectionCache {
     QPointer<QSqlDriver> driver;
     sqlite3* handle = nullptr;
     qint64 schemaVersion = -1;
+    quint64 otherCommits = 0;      // of other connections, when the schema was last checked
+    bool ownSchemaChange = false;  // this connection ran a CREATE, ALTER or DROP
     std::vector<KeptStatement> statements;
     std::vector<std::unique_ptr<QSqlQuery>> droppedWhileLent;  // deleted when given back
     std::map<QString, std::vector<ColumnInfo>> columns;       // by table name in lower case
@@ -77,18 +79,37 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(v.constData());
 }
 
+// The schema's version, without waiting for a lock another connection holds (-1 then).
 qint64 schemaVersionOf(sqlite3* handle) {
+    int timeout = 0;
     sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(handle, "PRAGMA busy_timeout", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        timeout = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    s = nullptr;
     qint64 version = -1;
+    sqlite3_busy_timeout(handle, 0);
     if (sqlite3_prepare_v2(handle, "PRAGMA schema_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
         version = sqlite3_column_int64(s, 0);
     sqlite3_finalize(s);
+    sqlite3_busy_timeout(handle, timeout);
     return version;
 }
 
+// A statement of the connection that changes the schema: its kept statements are
+// checked before they are used again.
+void noteSchemaChange(const QSqlDatabase& db, const QString& sql) {
+    static const QRegularExpression ddl(QStringLiteral("\\A\\s*(create|alter|drop)\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (!ddl.match(sql).hasMatch()) return;
+    const auto it = caches().find(db.connectionName());
+    if (it != caches().end()) it->second.ownSchemaChange = true;
+}
+
 // The cache of an open SQLite connection, emptied first when it was made for another
-// connection of the same name or for an older schema; null for any other connection.
-ConnectionCache* cacheOf(const QSqlDatabase& db) {
+// connection of the same name; null for any other connection. Kept statements follow a
+// schema change by themselves (SQLite prepares them again); the column lists are checked
+// against the schema's version when they are asked for (checkSchema).
+ConnectionCache* cacheOf(const QSqlDatabase& db, bool checkSchema = false) {
     sqlite3* handle = sqliteHandle(db);
     if (!handle) return nullptr;
     if (!dropAtExitRegistered() && QCoreApplication::instance()) {
@@ -96,12 +117,26 @@ ConnectionCache* cacheOf(const QSqlDatabase& db) {
         dropAtExitRegistered() = true;
     }
     ConnectionCache& c = caches()[db.connectionName()];
-    const qint64 version = schemaVersionOf(handle);
-    if (c.driver != db.driver() || c.handle != handle || c.schemaVersion != version || version < 0) {
+    if (c.driver != db.driver() || c.handle != handle) {
         c.drop();
         c.driver = db.driver();
         c.handle = handle;
-        c.schemaVersion = version;
+        c.schemaVersion = -1;
+    }
+    // The schema is read again only where it may have changed: a statement of this
+    // connection changed it, or another connection committed; a kept statement that Qt
+    // prepared for other columns is never used.
+    const std::shared_ptr<TableChanges> changes = TableChanges::of(db);
+    if (changes) changes->checkOtherConnections();
+    const quint64 commits = changes ? changes->otherCommits() : 0;
+    if (!changes || checkSchema || c.schemaVersion < 0 || c.ownSchemaChange || commits != c.otherCommits) {
+        const qint64 version = schemaVersionOf(handle);
+        if (c.schemaVersion != version || version < 0) {
+            c.drop();
+            c.schemaVersion = version;
+        }
+        c.ownSchemaChange = false;
+        c.otherCommits = commits;
     }
     return &c;
 }
@@ -170,7 +205,11 @@ void CachedQuery::exec(const QVariantList& values) {
         return q.exec();
     };
     if (run(*query_)) return;
-    if (!own_) {
+    // A locked database has already cost its busy timeout: it is not waited for again.
+    const QString code = query_->lastError().nativeErrorCode();
+    const int primary = code.toInt() & 0xff;
+    const bool locked = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    if (!own_ && !locked) {
         // A kept statement may have been finalised by its connection (closed and opened
         // again under the same handle): it is prepared afresh once, used, and not kept.
         auto fresh = std::make_unique<QSqlQuery>(db_);
@@ -279,7 +318,12 @@ static QSqlQuery runQuery(const QSqlDatabase& db, const QString& sql, const QVar
     if (!q.prepare(sql))
         throw DbError(q.lastError().text(), sql);
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, bindable(values[i]));
-    if (!q.exec())
+    const bool ok = q.exec();
+    noteSchemaChange(db, sql);
+    // SQLite's rollback hook does not see a ROLLBACK TO: the data sets are told here.
+    static const QRegularExpression rollback(QStringLiteral("\\A\\s*rollback\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (rollback.match(sql).hasMatch()) TableChanges::rolledBackTo(db);
+    if (!ok)
         throw DbError(q.lastError().text(), sql);
     return q;
 }
@@ -306,7 +350,7 @@ std::vector<ColumnInfo> tableColumns(const QSqlDatabase& db, const QString& tabl
     // Table names cannot be bound; only plain identifiers are accepted here.
     static const QRegularExpression ident(QStringLiteral("\\A[A-Za-z_][A-Za-z0-9_]*\\z"));
     if (!ident.match(table).hasMatch()) throw DbError(QStringLiteral("Invalid table name: %1").arg(table));
-    ConnectionCache* cache = cacheOf(db);
+    ConnectionCache* cache = cacheOf(db, true);
     const QString key = table.toLower();
     if (cache) {
         const auto known = cache->columns.find(key);
@@ -320,6 +364,12 @@ std::vector<ColumnInfo> tableColumns(const QSqlDatabase& db, const QString& tabl
         c.name = q.value(1).toString();
         c.declaredType = q.value(2).toString();
         c.width = declaredWidth(c.declaredType);
+        if (sqlite3* h = sqliteHandle(db)) {
+            const char* collation = nullptr;
+            if (sqlite3_table_column_metadata(h, nullptr, table.toUtf8().constData(), c.name.toUtf8().constData(), nullptr,
+                                              &collation, nullptr, nullptr, nullptr) == SQLITE_OK && collation)
+                c.collation = QString::fromUtf8(collation);
+        }
         out.push_back(c);
     }
     if (cache) cache->columns[key] = out;
@@ -349,6 +399,31 @@ Transaction::~Transaction() {
         db_.rollback();
         openTransactions().erase(db_.connectionName());
     }
+}
+
+Savepoint::Savepoint(const QSqlDatabase& db, const QString& name) : db_(db), name_(name) {
+    execSql(db_, QStringLiteral("SAVEPOINT %1").arg(name_));
+}
+
+Savepoint::~Savepoint() {
+    if (done_) return;
+    try {
+        rollback();
+    } catch (const DbError&) {
+    }
+}
+
+void Savepoint::release() {
+    if (done_) return;
+    done_ = true;
+    execSql(db_, QStringLiteral("RELEASE %1").arg(name_));
+}
+
+void Savepoint::rollback() {
+    if (done_) return;
+    done_ = true;
+    execSql(db_, QStringLiteral("ROLLBACK TO %1").arg(name_));
+    execSql(db_, QStringLiteral("RELEASE %1").arg(name_));
 }
 
 void Transaction::commit() {

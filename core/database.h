@@ -69,6 +69,7 @@ struct ColumnInfo {
     QString name;
     QString declaredType;  // as written in the schema, e.g. "VARCHAR(20)"
     int width = 0;         // declared text width, 0 when none
+    QString collation;     // the column's collating sequence ("NOCASE", "BINARY")
 };
 // The columns of a table in their order; empty when the table does not exist. They are
 // read once per table and kept with the connection's statements until the schema changes.
@@ -90,6 +91,23 @@ public:
 private:
     QSqlDatabase db_;
     bool owner_ = false;
+    bool done_ = false;
+};
+
+// A savepoint that is rolled back to unless released; the data sets are told of the
+// rollback. The name is a plain identifier of the caller's.
+class Savepoint {
+public:
+    Savepoint(const QSqlDatabase& db, const QString& name);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    void release();
+    void rollback();
+
+private:
+    QSqlDatabase db_;
+    QString name_;
     bool done_ = false;
 };
 

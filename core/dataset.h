@@ -1,15 +1,22 @@
 #pragma once
-// A cursor over one table or query, with its rows' rowids. It offers record navigation,
-// fields by name, Locate, filters, sort, edit/append/delete written back by rowid, and
-// is the table model that grids bind to.
+// A cursor over one table or query, with its rows' rowids: record navigation, fields by
+// name, Locate, filters and sort; and the table model that grids bind to.
 // A static data set runs its query once and keeps every row in memory (the small
-// tables). A windowed one (a table that grows without bound, such as the log) keeps
-// only the rows the cursor and the grids need, a few blocks at a time, and answers
-// counts, Locate and navigation with SQL; its grids fetch rows as they are shown.
+// tables); its rows can be edited, appended and deleted, written back by rowid.
+// A windowed one (a table that grows without bound, such as the log) is a view: it keeps
+// only the rows the cursor and the grids need, a few blocks at a time, answers counts,
+// Locate and navigation with SQL, and follows every write to its table from anywhere
+// (see ChangeFollower). It holds its current row by rowid. Nothing is written through
+// it but a delete of its current row, by rowid.
+// The parts: StaticRows (the static rows), WindowRows (the windowed rows and their SQL),
+// ChangeFollower (the writes to the table), and the model methods in dataset_model.cpp.
+#include "core/change_follower.h"
+#include "core/data_row.h"
 #include "core/filter_expression.h"
+#include "core/static_rows.h"
+#include "core/window_rows.h"
 
 #include <QAbstractTableModel>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,7 +26,7 @@
 
 namespace core {
 
-class TableChanges;
+class ReadErrors;
 
 class DataSet : public QAbstractTableModel {
     Q_OBJECT
@@ -73,24 +80,27 @@ public:
     void setSort(const QString& fields);
     QString sort() const { return sortText_; }
 
-    // Navigation over the rows that pass the filter.
+    // Navigation over the rows that pass the filter. A windowed data set first follows
+    // the writes made since it last answered (and throws DbError when it cannot read).
     void first();
     void last();
     void next();
     void prior();
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
-    // On a windowed data set the first call counts the rows with SQL.
-    int recordCount() const;
-    bool isEmpty() const;
-    int recNo() const;  // 0-based; -1 when empty
+    // On a windowed data set the rows are counted with SQL, once per change of the table;
+    // the grids are told of every row from then on.
+    int recordCount();
+    bool isEmpty();
+    int recNo();  // 0-based; -1 when empty
     void setRecNo(int index);
-    qint64 currentRowId() const;
+    qint64 currentRowId();
 
     QStringList fieldNames() const { return fields_; }
     int fieldIndex(const QString& field) const;  // -1 when unknown
     bool hasField(const QString& field) const { return fieldIndex(field) >= 0; }
-    // Value of a field of the current row (the edit buffer while editing). Throws on an unknown field.
+    // Value of a field of the current row as last read (the edit buffer while editing).
+    // Throws on an unknown field.
     QVariant value(const QString& field) const;
     // The value as text; null gives an empty text.
     QString text(const QString& field) const;
@@ -100,6 +110,7 @@ public:
     // Returns false and stays put when none does.
     bool locate(const QString& fields, const QVariantList& values, int options = NoOptions);
 
+    // Editing, on a static data set only (a windowed one throws DbError).
     void edit();
     void append();
     void setValue(const QString& field, const QVariant& value);
@@ -107,10 +118,11 @@ public:
     // A text longer than its column's declared width throws DbError and writes nothing.
     void post();
     void cancel();
-    // Deletes exactly the current row.
+    // Deletes exactly the current row, by its rowid.
     void remove();
 
-    // QAbstractTableModel
+    // QAbstractTableModel. None of these throws: a row that cannot be read shows empty,
+    // and the error is shown once (see dataset_model.cpp).
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -119,6 +131,13 @@ public:
     // they scroll; a static one knows every row from the start.
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
+    // Tells the grids of every row (a windowed data set counts them): a grid asked for
+    // its end (End, Ctrl+End, the scroll bar dragged down) reaches the last row at once.
+    void fetchAll() noexcept;
+
+    // The SQL that finds a row's place in a windowed data set, for a test to ask SQLite
+    // how it runs it.
+    QString positionSql(qint64 rowid, QVariantList* binds);
 
 signals:
     // After every move to another row (and after open, first and last).
@@ -128,90 +147,41 @@ signals:
     void rowsRead(int first, int last);
 
 private:
-    struct Row {
-        qint64 rowid = 0;
-        QVector<QVariant> values;
-    };
-
     QSqlDatabase db() const;
     void ensureActive() const;
     void ensureBrowse() const;
     void load();
-    void swapOpenState(DataSet& other);
+    void loadWindowed(const QString& table, const QString& where, const QStringList& order);
     void rebuildView();
-    void setCurrent(int index, bool forceSignal);
-    // A windowed data set's move to a row already read.
-    void setCurrentRow(int index, Row row, bool forceSignal);
-    const Row* currentRow() const;
-    bool editable() const { return !baseTable_.isEmpty(); }
+    void moveTo(int index, bool forceSignal);
+    const DataRow* currentRow() const;
+    bool editable() const { return !baseTable_.isEmpty() && !windowActive_; }
     void checkWidths(const QVector<QVariant>& values) const;
-    QVariant fieldValueFor(const Row& row, const QString& field, bool* known) const;
-
-    // Static/windowed primitives over the rows that pass the filter, in order.
-    bool hasRow(int index) const;
-    int totalRows() const;  // runs a count on a windowed data set the first time
-    bool noRows() const;
-    const Row* rowAt(int index) const;
-
-    // Windowed data sets.
-    struct OrderTerm {
-        QString field;
-        bool sortText = false;  // a field of setSort, ordered as the in-memory sort does
-    };
-    struct Block {
-        int number = 0;
-        std::vector<Row> rows;
-        quint64 used = 0;
-    };
-    bool parseWindowedQuery(const QString& table, const QString& rest);
-    QString windowWhere(const QString& extra) const;
-    std::vector<OrderTerm> orderTerms() const;
-    QString windowOrder(bool reversed = false) const;
-    QVariantList windowValues(const QVariantList& extra) const;
-    Row readRow(const class QSqlQuery& q) const;
-    std::vector<Row> windowSelect(const QString& extra, const QVariantList& extraValues, const QString& tail,
-                                  bool reversed = false) const;
-    std::vector<Row> readBlock(int number) const;
-    qint64 windowCount(const QString& extra, const QVariantList& extraValues) const;
-    QString keyCondition(const Row& row, bool after, QVariantList* binds) const;
-    int positionOf(const Row& row) const;
-    // The SQL of a Locate: match decides; narrow holds for every matching row but those
-    // that others holds (both lists of conditions the indexes may serve).
-    struct MatchSql {
-        QStringList match, narrow, others;
-        QVariantList matchBinds, narrowBinds, otherBinds;
-    };
-    MatchSql matchCondition(const QStringList& names, const QVariantList& values, int options) const;
-    bool findFirst(const QString& fields, const QVariantList& values, int options, Row* found) const;
-    void forgetBlocks() const;
-    void growKnown(int rows);
-    void resetWindow();
-    // Following the table's changes: catchUp lets go of what the data set holds when
-    // its table changed; resolveCurrent finds the current row again; updateViews takes
-    // the grids' count again and resets them. sync does all three; syncQuietly, for the
-    // const answers that grids ask for while painting, tells the grids later.
-    void catchUp() const;
-    void markChanged(qint64 keepRowid) const;
-    void resolveCurrent() const;
-    void updateViews(bool forceSignal = false);
-    void afterOwnWrite(qint64 keepRowid, bool forceSignal);
-    void sync();
-    void syncQuietly() const;
+    bool hasRow(int index);
+    int totalRows();
+    bool noRows();
     bool hasViews() const;
+
+    // Windowed data sets: following the table's writes. follow() reads again where the
+    // table changed since the data set last answered (throws DbError, keeping what it
+    // held); tellViews() tells the grids of the rows now known.
+    void follow();
+    void reread();
+    void tellViews(int rows);
+    void growKnown(int rows);
+    void onTableChanged() noexcept;
 
     QString connection_;
     QString table_;
     QString sql_;
     QVariantList sqlValues_;
-    QString baseTable_;       // the table written to by post/remove; empty: read only
+    QString baseTable_;  // the table written to by post/remove; empty: read only
     QStringList fields_;
     std::vector<int> widths_;
-    std::vector<Row> rows_;
-    std::vector<int> view_;   // indexes into rows_ after filter and sort
-    // Mutable: a windowed data set finds its current row again after a change when asked.
-    mutable int cur_ = -1;
-    mutable bool eof_ = true;
-    mutable bool bof_ = true;
+    StaticRows rows_;
+    int cur_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
     State state_ = State::Inactive;
     QVector<QVariant> buffer_;
     std::vector<bool> changed_;
@@ -223,28 +193,16 @@ private:
     QStringList sortFields_;
 
     int blockRows_ = 128;
-    size_t maxBlocks_ = 8;
-    bool windowed_ = false;       // asked for
-    bool windowActive_ = false;   // in force for the open query
-    QString windowTable_;
-    QByteArray windowTableKey_;  // windowTable_ as the write counter names it
-    QString windowWhere_;         // the query's condition, without WHERE
-    QStringList windowOrder_;     // the query's order fields; rowid breaks ties
-    QString filterSql_;           // the filter in force, as SQL
-    QVariantList filterValues_;
-    mutable qint64 total_ = -1;   // rows of the query; -1 until counted
-    int known_ = 0;               // rows the grids are told of
-    mutable std::vector<Block> blocks_;
-    mutable quint64 useClock_ = 0;
-    mutable Row curRow_;          // the current row of a windowed data set
-    mutable bool curLoaded_ = false;
-    std::shared_ptr<TableChanges> changes_;  // the writes to the connection's tables
-    QMetaObject::Connection changesLink_;
-    mutable quint64 seenChanges_ = 0;
-    mutable bool curPending_ = false;   // the current row is to be found again
-    mutable qint64 pendingRowid_ = -1;  // ... by this rowid where it is still there
-    mutable bool viewsPending_ = false; // the grids are to be told of the change
-    mutable bool countedBefore_ = false;  // the rows had been counted before the change
+    int maxBlocks_ = 8;
+    bool windowed_ = false;      // asked for
+    bool windowActive_ = false;  // in force for the open query
+    mutable WindowRows window_;  // a cache of the rows read
+    DataRow curRow_;             // the current row of a windowed data set
+    int known_ = 0;              // rows the grids are told of
+    bool counted_ = false;       // ... every row, counted
+    bool stale_ = false;         // the table changed since the rows were read
+    ChangeFollower follower_;
+    std::unique_ptr<ReadErrors> errors_;
 };
 
 }  // namespace core

@@ -1,6 +1,7 @@
 #include "core/grid_columns.h"
 
 #include "core/dataset.h"
+#include "core/grid_end.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -171,6 +172,12 @@ void GridColumns::arrange(QTableView* grid) const {
         // Told of every column hidden, moved or widened, the grid would lay itself out
         // again each time: it is laid out once, when the columns are in place.
         const QSignalBlocker quiet(header);
+        // A grid over the log arranged again (after a re-query) keeps the widths its
+        // columns grew to as rows were read.
+        const bool again = data_->windowed() && grid->property("arrangedView").value<const void*>() == this;
+        grid->setProperty("arrangedView", QVariant::fromValue<const void*>(this));
+        std::vector<int> had(static_cast<size_t>(data_->columnCount()), 0);
+        for (int c = 0; again && c < data_->columnCount(); ++c) had[c] = grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
         for (int c = 0; c < data_->columnCount(); ++c) grid->setColumnHidden(c, true);
         int visual = 0;
         for (const GridColumn& c : columns_) {
@@ -178,7 +185,7 @@ void GridColumns::arrange(QTableView* grid) const {
             if (logical < 0) continue;
             grid->setColumnHidden(logical, false);
             header->moveSection(header->visualIndex(logical), visual++);
-            grid->setColumnWidth(logical, c.width > 0 ? c.width : header->minimumSectionSize());
+            grid->setColumnWidth(logical, std::max(had[logical], c.width > 0 ? c.width : header->minimumSectionSize()));
         }
         // A windowed data set tells the grid of every row once they are counted.
         if (countsRows_ && data_->windowed() && data_->isActive()) data_->recordCount();
@@ -195,6 +202,7 @@ GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
     grid->setModel(view);
     if (old && old->parent() == grid && old != view) old->deleteLater();
     view->arrange(grid);
+    reachEndAtOnce(grid);
     // A data set resets its model when it closes and again while it opens: only the
     // reset that leaves it open has rows and columns to arrange.
     QObject::connect(view, &QAbstractItemModel::modelReset, grid, [view, grid] {

@@ -114,46 +114,4 @@ std::shared_ptr<TableChanges> TableChanges::of(const QSqlDatabase& db) {
     return it == extended().end() ? nullptr : it->second;
 }
 
-TableChanges::TableChanges(sqlite3* handle) : handle_(handle), seenTotal_(sqlite3_total_changes64(handle)) {}
-
-quint64 TableChanges::changesToKey(const QByteArray& tableKey) {
-    if (handle_) {
-        // Rows that SQLite changed without reporting them one by one.
-        const qint64 total = sqlite3_total_changes64(handle_);
-        if (total != seenTotal_) {
-            if (static_cast<quint64>(total - seenTotal_) > hooked_ - seenHooked_) {
-                ++everything_;
-                schedule();
-            }
-            seenTotal_ = total;
-            seenHooked_ = hooked_;
-        }
-    }
-    return counts_.value(tableKey) + everything_;
-}
-
-void TableChanges::rowWritten(const char* table) {
-    QByteArray key(table);
-    ++counts_[key.toLower()];
-    ++hooked_;
-    schedule();
-}
-
-void TableChanges::rolledBack() {
-    ++everything_;
-    schedule();
-}
-
-void TableChanges::schedule() {
-    if (scheduled_) return;
-    scheduled_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            scheduled_ = false;
-            emit changed();
-        },
-        Qt::QueuedConnection);
-}
-
 }  // namespace core

@@ -130,9 +130,13 @@ void TForm9::bindGrid() {
     view->setCountsRows(false);
     core::showInGrid(grid, view);
     // The row the user picks in the grid is the current log row, the one Delete QSO removes.
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [l](const QModelIndex& current) {
-        if (current.isValid() && l->state() == core::DataSet::State::Browse && current.row() != l->recNo())
-            l->setRecNo(current.row());
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, l](const QModelIndex& current) {
+        try {
+            if (current.isValid() && l->state() == core::DataSet::State::Browse && current.row() != l->recNo())
+                l->setRecNo(current.row());
+        } catch (const core::DbError& e) {
+            showError(e.message(), this);
+        }
     });
 }
 
@@ -154,13 +158,17 @@ void TForm9::Edit1Change() {
     core::DataSet& l = core::Dm->Qlog;
     if (!l.isActive() || l.state() != core::DataSet::State::Browse) return;
     const QString text = ui->Edit1->text();
-    if (!text.trimmed().isEmpty()) {
-        l.locate(QStringLiteral("call"), {text}, core::DataSet::PartialKey | core::DataSet::CaseInsensitive);
-    } else {
-        searching_ = true;
-        ui->Edit1->clear();
-        searching_ = false;
-        l.first();
+    try {
+        if (!text.trimmed().isEmpty()) {
+            l.locate(QStringLiteral("call"), {text}, core::DataSet::PartialKey | core::DataSet::CaseInsensitive);
+        } else {
+            searching_ = true;
+            ui->Edit1->clear();
+            searching_ = false;
+            l.first();
+        }
+    } catch (const core::DbError& e) {
+        showError(e.message(), this);
     }
 }
 

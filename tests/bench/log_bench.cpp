@@ -1,8 +1,8 @@
 // What a user waits for on a long log: a keystroke in the call and county fields, Save
 // of a QSO, a modify action, the score update, the data sets' work at the end of an
 // import, the start-up to the start window (time and memory, in a process of its
-// own), and the windows that show log rows: previous QSOs, the import window's log
-// grid and the MRC call search. Each runs over generated logs of 10,000, 100,000 and 1,000,000 QSOs, built once
+// own), and the windows that show log rows: previous QSOs (with Search Call and End),
+// the import window's log grid (also while an import writes) and the MRC call search. Each runs over generated logs of 10,000, 100,000 and 1,000,000 QSOs, built once
 // per run from the delivered database.
 #include "adif/import_window.h"
 #include "app/program_windows.h"
@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -419,6 +420,92 @@ void BM_PreviousQsosSearchMissingCall(benchmark::State& state) {
     s.form->setPreviousQsosWindow(nullptr);
 }
 
+// The previous-QSOs window opened on the list of every state's counties holding the
+// typed text; work runs once it is shown.
+void withPreviousQsos(Session& s, const char* typed, const std::function<void(logbook::TForm9&)>& work) {
+    logbook::TForm9 window;
+    s.form->setPreviousQsosWindow(&window);
+    s.form->Claimcounty1Click();
+    s.chooseState("states");
+    QLineEdit* county = s.edit("Edicty");
+    county->clear();
+    county->setFocus();
+    QTest::keyClicks(county, QString::fromLatin1(typed));
+    QTimer::singleShot(0, &window, [&] {
+        QTest::qWaitForWindowExposed(&window);
+        s.settle();
+        work(window);
+        window.close();
+    });
+    s.form->findChild<QAction*>(QStringLiteral("PreviousQSO1"))->trigger();
+    s.form->setPreviousQsosWindow(nullptr);
+}
+
+// Search Call on the list of every state's counties holding the typed text: the last key
+// of a call logged once, in the last 1% of the list. First: the first key after the list
+// was read again (the list is counted county by county then).
+void searchCallNearTheEnd(benchmark::State& state, const char* typed, bool first = false) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    const QSqlDatabase db = s.dm->database();
+    const QString like = QStringLiteral("%") + QString::fromLatin1(typed) + QStringLiteral("%");
+    const int listed = core::queryValue(db, QStringLiteral("SELECT count(*) FROM log WHERE county LIKE ?"), {like}).toInt();
+    const QVariant county = core::queryValue(
+        db, QStringLiteral("SELECT county FROM log WHERE county LIKE ? ORDER BY county, call LIMIT 1 OFFSET ?"), {like, listed - listed / 200 - 1});
+    const QString call = QStringLiteral("W0LAST");
+    core::execSql(db, QStringLiteral("INSERT INTO log (call, county, sigla, data) VALUES (?, ?, 'NY', '01/01/2020')"), {call, county});
+    int place = -1;
+    withPreviousQsos(s, typed, [&](logbook::TForm9& window) {
+        auto* search = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        QTest::keyClicks(search, call.chopped(1));
+        s.settle();
+        for (auto _ : state) {
+            QTest::keyClick(search, call.back().toLatin1());
+            s.settle();
+            state.PauseTiming();
+            place = s.dm->Qlog.recNo();
+            if (s.dm->Qlog.text(QStringLiteral("call")) != call) state.SkipWithError("the call was not found");
+            QTest::keyClick(search, Qt::Key_Backspace);
+            s.settle();
+            if (first) s.dm->Qlog.requery();
+            s.settle();
+            state.ResumeTiming();
+        }
+    });
+    core::execSql(db, QStringLiteral("DELETE FROM log WHERE call = ?"), {call});
+    s.settle();
+    if (place < listed * 99 / 100) state.SkipWithError("the call is not in the last 1% of the list");
+    state.counters["rows_listed"] = listed + 1;
+    state.counters["place"] = place;
+    reportLogRows(state, s);
+}
+
+void BM_PreviousQsosSearchCallNearTheEndST(benchmark::State& state) { searchCallNearTheEnd(state, "ST"); }
+void BM_PreviousQsosSearchCallNearTheEndA(benchmark::State& state) { searchCallNearTheEnd(state, "A"); }
+void BM_PreviousQsosFirstSearchCallNearTheEndST(benchmark::State& state) { searchCallNearTheEnd(state, "ST", true); }
+void BM_PreviousQsosFirstSearchCallNearTheEndA(benchmark::State& state) { searchCallNearTheEnd(state, "A", true); }
+
+// Ctrl+End in the previous-QSOs grid on the "ST" list of every state: the last row, at
+// once, in a grid that learns its rows as it scrolls.
+void BM_PreviousQsosEndST(benchmark::State& state) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    withPreviousQsos(s, "ST", [&](logbook::TForm9& window) {
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        grid->setFocus();
+        for (auto _ : state) {
+            QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+            s.settle();
+            state.PauseTiming();
+            const int rows = s.dm->Qlog.recordCount();
+            if (grid->currentIndex().row() != rows - 1 || s.dm->Qlog.recNo() != rows - 1) state.SkipWithError("the last row is not current");
+            state.counters["rows_listed"] = rows;
+            s.dm->Qlog.requery();  // uncounted again, on the first row
+            s.settle();
+            state.ResumeTiming();
+        }
+    });
+    reportLogRows(state, s);
+}
+
 std::unique_ptr<adif::TForm17> importWindow() {
     return std::make_unique<adif::TForm17>(adif::LoggingWindowAccess{[] { return false; }, [] {}, [] {}});
 }
@@ -468,6 +555,39 @@ void BM_ImportLogGridToTheEnd(benchmark::State& state) {
         s.settle();
         state.ResumeTiming();
     }
+    reportLogRows(state, s);
+}
+
+// The import window's log grid while an import writes: the grid follows a batch of
+// QSOs written (as at a progress step) and is scrolled to its end.
+void BM_ImportLogGridToTheEndDuringAnImport(benchmark::State& state) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    std::unique_ptr<adif::TForm17> window = importWindow();
+    showLogPage(*window);
+    s.settle();
+    auto* grid = window->findChild<QTableView*>(QStringLiteral("dblog"));
+    const QSqlDatabase db = s.dm->database();
+    int written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            core::Transaction t(db);
+            for (int i = 0; i < 200; ++i)
+                core::execSql(db, QStringLiteral("INSERT INTO log (call, county, sigla, data) VALUES ('W0IMP', 'ESSEX', 'NY', '01/01/2020')"));
+            t.commit();
+        }
+        written += 200;
+        state.ResumeTiming();
+        s.settle();
+        grid->scrollToBottom();
+        s.settle();
+        state.PauseTiming();
+        if (grid->model()->rowCount() != s.qsos + written || grid->rowAt(grid->viewport()->height() - 2) != s.qsos + written - 1)
+            state.SkipWithError("the last QSO written is not shown");
+        state.ResumeTiming();
+    }
+    core::execSql(db, QStringLiteral("DELETE FROM log WHERE call = 'W0IMP'"));
+    s.settle();
     reportLogRows(state, s);
 }
 
@@ -557,6 +677,12 @@ BENCHMARK(BM_PreviousQsosSearchMissingCall)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_ImportWindowShown)->Apply(sizes)->Iterations(5);
 BENCHMARK(BM_ImportLogGridToTheEnd)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_MrcCallSearch)->Apply(sizes);
+BENCHMARK(BM_PreviousQsosSearchCallNearTheEndST)->Apply(sizes)->Iterations(10);
+BENCHMARK(BM_PreviousQsosSearchCallNearTheEndA)->Apply(sizes)->Iterations(10);
+BENCHMARK(BM_PreviousQsosFirstSearchCallNearTheEndST)->Apply(sizes)->Iterations(10);
+BENCHMARK(BM_PreviousQsosFirstSearchCallNearTheEndA)->Apply(sizes)->Iterations(10);
+BENCHMARK(BM_PreviousQsosEndST)->Apply(sizes)->Iterations(10);
+BENCHMARK(BM_ImportLogGridToTheEndDuringAnImport)->Apply(sizes)->Iterations(10);
 
 // ---- Keystrokes at a person's pace ----
 // The keystroke benchmarks above type back to back, so each key finds the processor's

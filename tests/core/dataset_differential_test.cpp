@@ -1,12 +1,16 @@
 // A windowed data set against a static one over the same query, driven by one seeded
-// random sequence of operations: after every step both show the same rows, stand on the
-// same row and count alike. Writes through the windowed data set, through another data
-// set over the log and through plain SQL are followed by the windowed one at once; the
-// static one, a snapshot, is read again and put on the row the rule names (the current
-// row where the query still selects it, else the row now at its place).
+// random sequence of operations. After every step the static one is read again on a
+// second connection and put on the row the rule names (the current row where the query
+// still selects it, else the row now at its place); both must then show the same rows,
+// stand on the same row and, where the windowed one is counted, count alike. Writes come
+// through this connection (rolled back whole or to a savepoint too), through the second
+// connection, and as the windowed data set's own delete; grid reads push the current
+// row's block out of memory before a write. A windowed data set that is never counted
+// (as the previous QSOs list is) runs the same steps.
 #include "core/data_module.h"
 #include "core/database.h"
 #include "core/grid_columns.h"
+#include "core/sql_extensions.h"
 #include "support/fixture_db.h"
 #include "support/temp_program_folder.h"
 
@@ -49,7 +53,7 @@ struct Query {
     QVariantList values;
 };
 
-class DifferentialTest : public ::testing::TestWithParam<std::tuple<int, bool>> {
+class DifferentialTest : public ::testing::TestWithParam<std::tuple<int, bool, bool>> {
 protected:
     static constexpr int kRows = 300;
 
@@ -63,13 +67,15 @@ protected:
         }
         dm = std::make_unique<core::TDm>();
         dm->connectDatabase();
-        for (DataSet* d : {&windowed, &other}) {
-            d->setWindowed(true);
-            d->setWindowSize(16, 3);
-        }
-        other.setTableName("LOG");
-        other.open();
+        core::openDatabaseFile(folder.file("county.db"), kSecond);
+        windowed.setWindowed(true);
+        windowed.setWindowSize(16, 3);
     }
+    void TearDown() override {
+        whole.close();
+        core::closeDatabase(kSecond);
+    }
+    QSqlDatabase second() { return QSqlDatabase::database(kSecond, false); }
 
     const QVariant& pick(const QVariantList& pool) { return pool[static_cast<int>(rng() % pool.size())]; }
     int below(int n) { return n <= 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(n)); }
@@ -92,21 +98,24 @@ protected:
         if (at >= 0) whole.setRecNo(at);
     }
 
-    void expectSameCurrent(const std::string& step) {
+    // One turn of the event loop, then what the cursor shows (and the count where the
+    // windowed data set is counted).
+    void expectSameCurrent(const std::string& step, bool counted) {
         SCOPED_TRACE(step);
-        ASSERT_EQ(windowed.recordCount(), whole.recordCount());
+        QCoreApplication::processEvents();
         EXPECT_EQ(windowed.recNo(), whole.recNo());
         EXPECT_EQ(windowed.currentRowId(), whole.currentRowId());
+        if (counted) ASSERT_EQ(windowed.recordCount(), whole.recordCount());
         for (const char* f : {"call", "county", "name", "rstr", "sigla"}) EXPECT_EQ(windowed.value(f), whole.value(f)) << f;
     }
 
-    // What a grid shows: the row count once the event loop has run, and rows read at
-    // random places (every row when all is set).
+    // What a grid shows once the event loop has run: every row it is told of, fetched
+    // as far as it goes, and rows read at random places (every row when all is set).
     void expectSameGrid(const std::string& step, bool all) {
         SCOPED_TRACE(step);
         QCoreApplication::processEvents();
-        const QAbstractItemModel* model = grid.model() ? grid.model() : static_cast<QAbstractItemModel*>(&windowed);
-        while (model->canFetchMore({})) const_cast<QAbstractItemModel*>(model)->fetchMore({});
+        QAbstractItemModel* model = grid.model() ? grid.model() : static_cast<QAbstractItemModel*>(&windowed);
+        while (model->canFetchMore({})) model->fetchMore({});
         ASSERT_EQ(model->rowCount(), whole.rowCount());
         const int n = whole.rowCount();
         const int reads = all ? n : std::min(n, 12);
@@ -119,6 +128,36 @@ protected:
         }
     }
 
+    // The windowed data set answers (and its grid reads) between a write and its rollback.
+    // Where it then stands is the row it keeps after the rollback.
+    void lookInBetween(bool counted, qint64* keep, int* at) {
+        *at = windowed.recNo();
+        *keep = windowed.currentRowId();
+        if (counted) windowed.recordCount();
+        readFarAway();
+    }
+
+    // Grid reads far from the current row: its block leaves memory.
+    void readFarAway() {
+        const int n = windowed.rowCount();
+        for (int k = 0; k < 6 && n > 0; ++k) windowed.index(below(n), 0).data();
+    }
+
+    // A write through a connection: a delete, an update that may take a row out of the
+    // query or move it, or an insert.
+    void randomWrite(const QSqlDatabase& db) {
+        switch (below(3)) {
+        case 0: core::execSql(db, "DELETE FROM log WHERE rowid = ?", {someRowid()}); break;
+        case 1:
+            core::execSql(db, "UPDATE log SET county = ?, sigla = ?, name = ? WHERE rowid = ?",
+                          {pick(kCounties), pick(kStates), pick(kNames), someRowid()});
+            break;
+        default:
+            core::execSql(db, "INSERT INTO log (call, county, name, sigla) VALUES (?, ?, ?, ?)",
+                          {pick(kCalls), pick(kCounties), pick(kNames), pick(kStates)});
+        }
+    }
+
     qint64 lastRowid() { return core::queryValue(dm->database(), "SELECT max(rowid) FROM log").toLongLong(); }
     qint64 someRowid() {
         const int n = core::queryValue(dm->database(), "SELECT count(*) FROM log").toInt();
@@ -128,9 +167,9 @@ protected:
     std::mt19937 rng{20261212};
     testsupport::TempProgramFolder folder;
     std::unique_ptr<core::TDm> dm;
-    DataSet whole{core::TDm::kCounty};
+    static inline const QString kSecond = QStringLiteral("second");
+    DataSet whole{kSecond};  // static, on a connection of its own
     DataSet windowed{core::TDm::kCounty};
-    DataSet other{core::TDm::kCounty};  // another data set over the log, as Qlog is to log
     QTableView grid;
 };
 
@@ -141,7 +180,7 @@ const Query kQueries[] = {
 };
 
 TEST_P(DifferentialTest, WindowedAnswersAsStaticThroughEveryOperation) {
-    const auto [queryIndex, withGrid] = GetParam();
+    const auto [queryIndex, withGrid, counted] = GetParam();
     const Query& query = kQueries[queryIndex];
     rng.seed(20261212 + queryIndex);
     for (DataSet* d : {&whole, &windowed}) {
@@ -149,15 +188,19 @@ TEST_P(DifferentialTest, WindowedAnswersAsStaticThroughEveryOperation) {
         d->open();
         d->setFiltered(true);
     }
-    if (withGrid) core::showInGrid(&grid, &windowed, {{"call", "Call"}, {"county", "County"}, {"name", "Name"}});
+    if (withGrid) {
+        auto* view = new core::GridColumns(&windowed, {{"call", "Call"}, {"county", "County"}, {"name", "Name"}}, &grid);
+        view->setCountsRows(counted);
+        core::showInGrid(&grid, view);
+    }
     expectSameGrid("open", true);
 
     for (int step = 0; step < 250; ++step) {
-        const int op = below(14);
+        const int op = below(15);
         std::string detail;
         const std::string name = "step " + std::to_string(step) + " op " + std::to_string(op);
-        const qint64 keep = whole.currentRowId();
-        const int at = whole.recNo();
+        const qint64 keep = windowed.currentRowId();
+        const int at = windowed.recNo();
         switch (op) {
         case 0:
             whole.first();
@@ -210,62 +253,79 @@ TEST_P(DifferentialTest, WindowedAnswersAsStaticThroughEveryOperation) {
             windowed.setSort(sort);
             break;
         }
-        case 8: {  // an edit through the windowed data set, which may take the row out of the query
-            if (windowed.recNo() < 0) break;
-            static const char* fields[] = {"sigla", "county", "name", "rstr"};
-            const QString f = fields[below(4)];
-            windowed.edit();
-            windowed.setValue(f, pick(f == "sigla" ? kStates : f == "county" ? kCounties : f == "name" ? kNames : kReports));
-            windowed.post();
+        case 8:  // grid reads push the current row's block out; then a write here
+            readFarAway();
+            randomWrite(dm->database());
+            if (below(2)) QCoreApplication::processEvents();
             placeStatic(keep, at);
             break;
-        }
-        case 9:  // a new row through the windowed data set
-            windowed.append();
-            for (auto [k, v] : randomQso().asKeyValueRange()) windowed.setValue(k, v);
-            windowed.post();
-            placeStatic(lastRowid(), at);
+        case 9:  // through another connection (another program)
+            if (below(2)) readFarAway();
+            randomWrite(second());
+            placeStatic(keep, at);
             break;
-        case 10:
+        case 10: {  // written, seen, and rolled back
+            qint64 seen = keep;
+            int seenAt = at;
+            {
+                core::Transaction t(dm->database());
+                randomWrite(dm->database());
+                randomWrite(dm->database());
+                lookInBetween(counted, &seen, &seenAt);
+            }
+            placeStatic(seen, seenAt);
+            break;
+        }
+        case 11: {  // one write kept, one seen and rolled back to a savepoint
+            qint64 seen = keep;
+            int seenAt = at;
+            core::Transaction t(dm->database());
+            randomWrite(dm->database());
+            if (below(2)) {
+                core::Savepoint sp(dm->database(), "step");
+                randomWrite(dm->database());
+                lookInBetween(counted, &seen, &seenAt);
+                sp.rollback();
+            } else {
+                core::execSql(dm->database(), "SAVEPOINT step");
+                randomWrite(dm->database());
+                lookInBetween(counted, &seen, &seenAt);
+                core::execSql(dm->database(), "ROLLBACK TO step");
+                core::execSql(dm->database(), "RELEASE step");
+            }
+            t.commit();
+            placeStatic(seen, seenAt);
+            break;
+        }
+        case 12:
             if (windowed.recNo() < 0) break;
+            readFarAway();
             windowed.remove();
             placeStatic(-1, at);
             break;
-        case 11:  // through the other data set
-            if (below(2)) {
-                other.setRecNo(below(other.recordCount()));
-                other.remove();
-            } else {
-                other.append();
-                for (auto [k, v] : randomQso().asKeyValueRange()) other.setValue(k, v);
-                other.post();
-            }
-            if (below(2)) QCoreApplication::processEvents();
-            placeStatic(keep, at);
+        case 13: {  // Search Call, then Delete QSO
+            const QString call = pick(kCalls).toString().left(1 + below(2));
+            const bool found = windowed.locate("call", {call}, DataSet::PartialKey | DataSet::CaseInsensitive);
+            EXPECT_EQ(whole.locate("call", {call}, DataSet::PartialKey | DataSet::CaseInsensitive), found) << name;
+            if (!found) break;
+            readFarAway();
+            const int place = windowed.recNo();
+            windowed.remove();
+            placeStatic(-1, place);
             break;
-        case 12:  // through plain SQL
-            switch (below(3)) {
-            case 0: core::execSql(dm->database(), "DELETE FROM log WHERE rowid = ?", {someRowid()}); break;
-            case 1: core::execSql(dm->database(), "UPDATE log SET county = ?, sigla = ? WHERE rowid = ?",
-                                  {pick(kCounties), pick(kStates), someRowid()}); break;
-            default:
-                core::execSql(dm->database(), "INSERT INTO log (call, county, name, sigla) VALUES (?, ?, ?, ?)",
-                              {pick(kCalls), pick(kCounties), pick(kNames), pick(kStates)});
-            }
-            if (below(2)) QCoreApplication::processEvents();
-            placeStatic(keep, at);
-            break;
+        }
         default:
             expectSameGrid(name, step % 25 == 0);
             break;
         }
-        expectSameCurrent(name + ' ' + detail);
+        expectSameCurrent(name + ' ' + detail, counted);
         if (HasFatalFailure()) return;
     }
     expectSameGrid("end", true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Queries, DifferentialTest,
-                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kQueries))), ::testing::Bool()));
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kQueries))), ::testing::Bool(),
+                                            ::testing::Bool()));
 
 }  // namespace

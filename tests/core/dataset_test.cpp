@@ -103,16 +103,21 @@ TEST_F(DataSetTest, NavigationSetsEofAndBofAndSignalsMoves) {
     EXPECT_EQ(c.text("county"), "");
 }
 
-TEST_F(DataSetTest, PostChangesExactlyOneOfTwoIdenticalLogRows) {
+TEST_F(DataSetTest, TheLogsDataSetsAreViewsThatDeleteExactlyTheCurrentRow) {
     DataSet& l = dm->log;
     ASSERT_TRUE(l.locate("call;data;county", {"K2AA", "01/02/2020", "ALBANY"}));
-    l.edit();
-    l.setValue("name", "MARY");
-    l.post();
-    EXPECT_EQ(core::queryValue(dm->database(), "select count(*) from log where name='MARY'").toInt(), 1);
+    EXPECT_THROW(l.edit(), core::DbError);
+    EXPECT_THROW(l.append(), core::DbError);
+    const qint64 id = l.currentRowId();
+    core::execSql(dm->database(), "UPDATE log SET name = 'MARY' WHERE rowid = ?", {id});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(l.currentRowId(), id);
+    EXPECT_EQ(l.text("name"), "MARY");
+    l.remove();
+    EXPECT_EQ(core::queryValue(dm->database(), "select count(*) from log where name='MARY'").toInt(), 0);
     EXPECT_EQ(core::queryValue(dm->database(), "select count(*) from log where name='JOE'").toInt(), 1);
-    dm->Qlog.requery();
-    EXPECT_EQ(column(dm->Qlog, "name"), QStringList({"MARY", "JOE"}));
+    EXPECT_EQ(l.recordCount(), 1);
+    EXPECT_EQ(l.text("name"), "JOE");
 }
 
 TEST_F(DataSetTest, OverLongValueIsRefusedAndNothingIsStored) {
@@ -126,22 +131,12 @@ TEST_F(DataSetTest, OverLongValueIsRefusedAndNothingIsStored) {
     EXPECT_EQ(core::queryValue(dm->database(), "select call from county where county='ATLANTIC'").toString(), "");
     EXPECT_EQ(c.text("call"), "");
 
-    dm->log.append();
-    dm->log.setValue("call", "K2AA");
-    dm->log.setValue("county", "THIS NAME IS FAR TOO LONG");
-    EXPECT_THROW(dm->log.post(), core::DbError);
-    dm->log.cancel();
-    EXPECT_EQ(core::queryValue(dm->database(), "select count(*) from log").toInt(), 2);
 }
 
-TEST_F(DataSetTest, AppendAndDeleteThroughAQuery) {
+TEST_F(DataSetTest, AWindowedQueryFollowsAnInsertAndDeletesByRowid) {
     DataSet& q = dm->Qlog;
-    q.append();
-    q.setValue("call", "N0XYZ");
-    q.setValue("county", "ATLANTIC");
-    q.post();
+    core::execSql(dm->database(), "INSERT INTO log (call, county) VALUES ('N0XYZ', 'ATLANTIC')");
     EXPECT_EQ(q.recordCount(), 3);
-    EXPECT_EQ(q.text("call"), "N0XYZ");
     ASSERT_TRUE(q.locate("call", {"K2AA"}));
     q.remove();
     EXPECT_EQ(core::queryValue(dm->database(), "select count(*) from log").toInt(), 2);
@@ -292,7 +287,7 @@ TEST_F(WindowedDataSetTest, NavigationAndCountsAsAStaticDataSet) {
         SCOPED_TRACE(sql);
         const QVariantList values = QString(sql).contains('?') ? QVariantList{"NY"} : QVariantList{};
         openBoth(sql, values);
-        EXPECT_EQ(windowed.rowsInMemory(), 0) << "opening reads no row";
+        EXPECT_LE(windowed.rowsInMemory(), 129) << "opening reads the first block only";
         EXPECT_EQ(rows(windowed), rows(whole));
         EXPECT_EQ(windowed.recordCount(), whole.recordCount());
         EXPECT_LT(windowed.rowsInMemory(), 1100);
@@ -417,9 +412,7 @@ TEST_F(WindowedDataSetTest, AnEditedRowMovesToItsPlaceAndADeletedOneMakesRoom) {
     openBoth(kOrders[0]);
     ASSERT_TRUE(windowed.locate("call", {"K58A"}));
     const qint64 id = windowed.currentRowId();
-    windowed.edit();
-    windowed.setValue("county", "AAA FIRST");
-    windowed.post();
+    core::execSql(dm->database(), "UPDATE log SET county = 'AAA FIRST' WHERE rowid = ?", {id});
     EXPECT_EQ(windowed.currentRowId(), id);
     // Its new place: after the rows without a county, which come first.
     EXPECT_EQ(windowed.recNo(), core::queryValue(dm->database(), "select count(*) from log where county is null or county = ''").toInt());

@@ -86,8 +86,10 @@ public:
 
 private:
     static int onStatement(unsigned, void* self, void*, void* text) {
-        // A trigger's statements come as comments; only the program's own count.
-        if (qstrncmp(static_cast<const char*>(text), "--", 2) != 0) ++static_cast<StatementCounter*>(self)->count_;
+        // A trigger's statements come as comments; only the program's own count, but not
+        // the look at other connections' commits that comes once per turn of the event loop.
+        const char* sql = static_cast<const char*>(text);
+        if (qstrncmp(sql, "--", 2) != 0 && qstrnicmp(sql, "PRAGMA", 6) != 0) ++static_cast<StatementCounter*>(self)->count_;
         return 0;
     }
     sqlite3* handle_;

@@ -1,0 +1,102 @@
+#pragma once
+// How the data sets hear of writes to their table, wherever they come from.
+// TableChanges counts the writes of one connection per table (SQLite's update hook, its
+// rollback hook, and a ROLLBACK TO reported by the savepoint that ran it) and the commits
+// of other connections and processes (PRAGMA data_version, asked at most once per turn of
+// the event loop, when a data set is about to answer). A ChangeFollower is one data set's
+// view of them: whether its table changed since it last looked, and a signal after writes.
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace core {
+
+class TableChanges : public QObject {
+    Q_OBJECT
+public:
+    // The counter of an extended connection; nullptr for any other.
+    static std::shared_ptr<TableChanges> of(const QSqlDatabase& db);
+    // A connection's ROLLBACK TO (SQLite's rollback hook does not see it): the savepoint
+    // wrapper reports it here.
+    static void rolledBackTo(const QSqlDatabase& db);
+
+    // Goes up with every row inserted, updated or deleted in the table through this
+    // connection, by any statement (a trigger's too), with every rollback, and with every
+    // commit of another connection that PRAGMA data_version has shown. A write that SQLite
+    // does not report row by row (a DELETE without WHERE) counts for every table.
+    quint64 changesTo(const QString& table) { return changesToKey(key(table)); }
+    quint64 changesToKey(const QByteArray& tableKey);
+    static QByteArray key(const QString& table) { return table.toLower().toUtf8(); }
+    // Asks whether another connection committed, once per turn of the event loop. It does
+    // not wait for a lock: while another holds the database, it asks again at the next turn.
+    void checkOtherConnections();
+    // Commits of other connections seen so far.
+    quint64 otherCommits() const { return otherCommits_; }
+    // Receivers of changed(), for tests.
+    int listeners() const;
+
+    // For the hooks only.
+    // Asks for every connection when a window of the program becomes active.
+    static void checkAllConnections();
+
+    explicit TableChanges(sqlite3* handle);
+    ~TableChanges() override;
+    void rowWritten(const char* table);
+    void rolledBack();
+    void detach();
+
+signals:
+    // Sent through the event loop after writes: once for all the writes made meanwhile.
+    void changed();
+
+private:
+    void schedule();
+
+    sqlite3* handle_;
+    sqlite3_stmt* dataVersion_ = nullptr;
+    qint64 seenDataVersion_ = -1;
+    sqlite3_stmt* busyTimeout_ = nullptr;
+    bool checkedThisTurn_ = false;
+    quint64 otherCommits_ = 0;
+    QHash<QByteArray, quint64> counts_;
+    quint64 everything_ = 0;   // rollbacks, other connections' commits and unreported writes
+    quint64 hooked_ = 0;       // rows reported by the update hook
+    quint64 seenHooked_ = 0;
+    qint64 seenTotal_ = 0;     // SQLite's own count of changed rows
+    bool scheduled_ = false;
+};
+
+// One data set's view of the writes to its table. It connects to the connection's
+// counter once, however often the data set is opened again.
+class ChangeFollower : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Follows the table on the connection from now on.
+    void follow(const QSqlDatabase& db, const QString& table);
+    void stop();
+    // Whether the table changed since the last call (or follow); asks other connections
+    // first (at most once per turn of the event loop).
+    bool changedSinceLastLook();
+    // Takes the present count as seen (after the data set read its rows again).
+    void look();
+    // Asks whether another connection committed (once per turn of the event loop); a
+    // commit seen sends changed() from the event loop. For a grid about to show rows.
+    void checkOthers() const;
+
+signals:
+    void changed();
+
+private:
+    std::shared_ptr<TableChanges> changes_;
+    QMetaObject::Connection link_;
+    QByteArray key_;
+    quint64 seen_ = 0;
+};
+
+}  // namespace core

@@ -1,0 +1,24 @@
+#pragma once
+// What a data set does when a read fails where nobody can be told by an exception (a
+// grid's paint, a slot): the error is shown once through the message box, outside the
+// paint, until a read succeeds again; and no further read is tried in the same turn of
+// the event loop, so that a locked database costs one busy timeout, not one per cell.
+#include <QObject>
+#include <QString>
+
+namespace core {
+
+class ReadErrors : public QObject {
+public:
+    using QObject::QObject;
+    void failed(const QString& message);
+    void succeeded() { shown_ = false; }
+    // A read failed in this turn of the event loop: none is tried again before the next.
+    bool holdingOff() const { return holdOff_; }
+
+private:
+    bool shown_ = false;
+    bool holdOff_ = false;
+};
+
+}  // namespace core
