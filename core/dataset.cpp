@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <utility>
 
 namespace core {
 
@@ -169,13 +170,20 @@ void DataSet::requery() {
     // program holding the database locked, say): the data set stays open as it was.
     DataSet held(connection_);
     swapOpenState(held);
+    // The link to the writes of the rows set aside: replaced by the one open() makes,
+    // kept when it fails.
+    const QMetaObject::Connection heldLink = std::exchange(changesLink_, {});
+    auto heldChanges = changes_;
     try {
         open();
     } catch (...) {
         close();
         swapOpenState(held);
+        changesLink_ = heldLink;
+        changes_ = std::move(heldChanges);
         throw;
     }
+    disconnect(heldLink);
 }
 
 // Exchanges everything an open data set holds (not its query, filter or sort).

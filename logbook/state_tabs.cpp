@@ -83,9 +83,7 @@ void TFrame4::bind(core::DataSet* data) {
     if (bound_ == data) return;
     bound_ = data;
     if (!data) {
-        QAbstractItemModel* old = DBGrid1->model();
-        DBGrid1->setModel(nullptr);
-        if (old && old->parent() == DBGrid1) old->deleteLater();
+        core::clearGrid(DBGrid1);
         return;
     }
     core::showInGrid(DBGrid1, data, allStates_ ? kAllStatesColumns : kStateColumns);
