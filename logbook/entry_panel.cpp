@@ -101,6 +101,18 @@ void TForm3::warn(const QString& text) {
     core::showMessageDialog(text, core::mtWarning, {core::mbOK}, core::mbOK, 0, this);
 }
 
+void TForm3::writeRefused(const core::DbError& error, const QString& notDone, bool countyPosted) {
+    core::DataSet& q = Dm->Qcty;
+    try {
+        if (q.isActive() && q.state() != core::DataSet::State::Browse) q.cancel();
+        // Reading again waits for a database held elsewhere: only when memory is wrong.
+        if (countyPosted || !error.busy()) q.requery();
+    } catch (const core::DbError&) {
+        // The query keeps its rows; the error below says what happened.
+    }
+    warn(writeRefusedText(error.message(), error.busy(), notDone));
+}
+
 void TForm3::uncheckConfirmBoxes() {
     for (QCheckBox* b : {ui->CheckConf, ui->checkEqsl, ui->CheckLOTW, ui->CheckFix1}) b->setChecked(false);
 }
@@ -552,6 +564,7 @@ bool TForm3::saveQso() {
     const QString mode = ui->ComboM1->currentText();
     const QString band = ui->ComboB1->currentText();
     const QSqlDatabase db = Dm->database();
+    bool posted = false;
     try {
         core::Transaction t(db);
         const bool known = core::queryValue(db,
@@ -582,11 +595,11 @@ bool TForm3::saveQso() {
         if (status.lotw) q.setValue(QStringLiteral("lotw"), *status.lotw);
         q.setValue(QStringLiteral("qsl_fixed"), status.qslFixed);
         q.post();
+        posted = true;
         t.commit();
     } catch (const core::DbError& e) {
-        q.cancel();
-        q.requery();
-        warn(e.message());
+        // The fields keep what was typed, for Save again.
+        writeRefused(e, QStringLiteral("the QSO was not saved"), posted);
         return false;
     }
     Dm->Qlog.requery();
