@@ -118,10 +118,9 @@ void TForm3::uncheckConfirmBoxes() {
 }
 
 void TForm3::clearEntryFields() {
-    ui->Edicty->clear();
-    ui->Edicall->clear();
-    ui->Ediname->clear();
-    ui->edicity->clear();
+    // Emptied rather than cleared: a cleared field keeps every key typed since the last
+    // text set, to undo, and the fields are typed into for every QSO of the session.
+    for (QLineEdit* e : {ui->Edicty, ui->Edicall, ui->Ediname, ui->edicity}) e->setText(QString());
 }
 
 void TForm3::setStatusLabel(const QString& w) {
@@ -620,7 +619,7 @@ bool TForm3::saveQso() {
         CallList = core::readCallsFile();
     }
     clearEntryFields();
-    ui->EDutc->clear();
+    ui->EDutc->setText(QString());
     uncheckConfirmBoxes();
     ui->Edicty->setFocus();
     return true;

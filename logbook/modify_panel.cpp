@@ -424,6 +424,14 @@ void TForm3::StatusChange(int index) {
         loaded_.w = index == 0 ? QStringLiteral("W") : QStringLiteral("C");
     } catch (const core::DbError& e) {
         writeRefused(e, QStringLiteral("the status was not changed"), posted);
+        // The panel shows the status as it is stored.
+        int stored = 1;
+        if (loaded_.w == QLatin1String("W")) stored = 0;
+        else if (QslKind == QLatin1String("E")) stored = 2;
+        else if (QslKind == QLatin1String("L")) stored = 3;
+        ui->Status->setCurrentIndex(stored < ui->Status->count() ? stored : -1);
+        ui->Speedconf->setText(stored == 0 ? QStringLiteral("&Pass to Confirmed") : QStringLiteral("&Pass to Worked"));
+        index = ui->Status->currentIndex();
     }
     ui->Checkfix2->setChecked(index == 1);
 }

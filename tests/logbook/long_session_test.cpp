@@ -157,13 +157,18 @@ TEST_F(LongSessionTest, APassToConfirmedRefusedByALockHeldElsewhereChangesNothin
     core::execSql(dm->database(), "PRAGMA busy_timeout = 50");
     QSqlDatabase other = core::openDatabaseFile(folder.file("county.db"), "other program");
     core::execSql(other, "BEGIN EXCLUSIVE");
-    messages.answer(core::mrOk);
+    messages.answer(core::mrOk).answer(core::mrOk);
     child<QPushButton>("Speedconf")->click();
+    // The status chosen in the list is refused the same way.
+    child<QComboBox>("Status")->setCurrentIndex(1);
+    form->StatusChange(1);
     core::execSql(other, "ROLLBACK");
     other = QSqlDatabase();
     core::closeDatabase("other program");
-    EXPECT_EQ(messages.last().text,
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].text,
               "The database is in use by another program: the county was not passed to Confirmed. Try again in a moment.");
+    EXPECT_EQ(messages.shown()[1].text, "The database is in use by another program: the status was not changed. Try again in a moment.");
     EXPECT_EQ(child<QPushButton>("Speedconf")->text(), "&Pass to Confirmed");
     EXPECT_EQ(child<QComboBox>("Status")->currentIndex(), 0);
     for (core::DataSet* d : dataSets()) EXPECT_TRUE(d->isActive());
