@@ -110,7 +110,7 @@ void TForm3::writeRefused(const core::DbError& error, const QString& notDone, bo
     } catch (const core::DbError&) {
         // The query keeps its rows; the error below says what happened.
     }
-    warn(writeRefusedText(error.message(), error.busy(), notDone));
+    warn(refusedText(error.message(), error.busy(), notDone));
 }
 
 void TForm3::uncheckConfirmBoxes() {
@@ -231,7 +231,7 @@ void TForm3::framePageChange(TFrame5* frame) {
     try {
         requeryQcty(sql, values);
     } catch (const core::DbError& e) {
-        warn(e.message());
+        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
         return;
     }
     clearEntryFields();
@@ -299,7 +299,7 @@ void TForm3::EdictyChange() {
     try {
         requeryQcty(sql, values);
     } catch (const core::DbError& e) {
-        warn(e.message());
+        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
         return;
     }
     core::DataSet& q = Dm->Qcty;
@@ -357,7 +357,7 @@ void TForm3::sceglicontea() {
         try {
             requeryQcty(QStringLiteral("SELECT * FROM county\nWHERE state LIKE ? and county LIKE ?\n"), {state, county});
         } catch (const core::DbError& e) {
-            warn(e.message());
+            warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
             return;
         }
         const int tab = tabIndexOf(tabNameOfState(field(q, "sigla")));
@@ -443,7 +443,7 @@ void TForm3::EdicallChange() {
             if (Dm->Qcty.recordCount() > 1) ui->Edicty->clear();
         }
     } catch (const core::DbError& e) {
-        warn(e.message());
+        warn(refusedText(e.message(), e.busy(), QStringLiteral("the call's QSOs were not read")));
     }
 }
 
@@ -645,7 +645,7 @@ void TForm3::ButtResetClick() {
     try {
         requeryQcty(QStringLiteral("SELECT * FROM County\nWHERE SIGLA LIKE ?\norder by county\n"), {Frame51->activeStateCode()});
     } catch (const core::DbError& e) {
-        warn(e.message());
+        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
     }
     ui->SpeedButton2->show();
     ui->SpeedButton2->setText(QStringLiteral("Map of ") + Frame51->activeStateCode());

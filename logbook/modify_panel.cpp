@@ -219,7 +219,7 @@ void TForm3::Edicty1Change() {
         requeryQcty(sql, values);
         Dm->Qcty.setSort(QStringLiteral("county"));
     } catch (const core::DbError& e) {
-        warn(e.message());
+        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
     }
     clearModifyFields();
 }
@@ -242,7 +242,7 @@ void TForm3::loadModifyFromGrid(bool allStates) {
     try {
         requeryQcty(QStringLiteral("SELECT * FROM county\nWHERE sigla=? and county=?\n"), {sigla, county});
     } catch (const core::DbError& e) {
-        warn(e.message());
+        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
         return;
     }
     {
@@ -358,7 +358,7 @@ void TForm3::SpeedModifyClick() {
         try {
             Dm->Qlog.requery();
         } catch (const core::DbError& e) {
-            warn(writeRefusedText(e.message(), e.busy(), QStringLiteral("the previous QSOs were not read again")));
+            warn(refusedText(e.message(), e.busy(), QStringLiteral("the previous QSOs were not read again")));
         }
     }
     ui->Edicall1->setFocus();
@@ -405,7 +405,7 @@ void TForm3::SpeedconfClick() {
     try {
         Dm->Qlog.requery();
     } catch (const core::DbError& e) {
-        warn(writeRefusedText(e.message(), e.busy(), QStringLiteral("the previous QSOs were not read again")));
+        warn(refusedText(e.message(), e.busy(), QStringLiteral("the previous QSOs were not read again")));
     }
 }
 
@@ -508,7 +508,7 @@ void TForm3::SpeeddelClick() {
         q.requery();
         Dm->Qlog.requery();
     } catch (const core::DbError& e) {
-        warn(writeRefusedText(e.message(), e.busy(), QStringLiteral("the counties were not read again")));
+        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read again")));
     }
 }
 

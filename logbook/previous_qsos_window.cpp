@@ -178,7 +178,7 @@ void TForm9::SpeedButton1Click() {
                 // Exactly the current row goes, by its rowid; the county's own row keeps its QSO.
                 l.remove();
             } catch (const core::DbError& e) {
-                showError(writeRefusedText(e.message(), e.busy(), QStringLiteral("the QSO was not deleted")), this);
+                showError(refusedText(e.message(), e.busy(), QStringLiteral("the QSO was not deleted")), this);
             }
         }
     }

@@ -79,7 +79,7 @@ QString timeTextProblem(const QString& time) {
     return {};
 }
 
-QString writeRefusedText(const QString& error, bool busy, const QString& notDone) {
+QString refusedText(const QString& error, bool busy, const QString& notDone) {
     if (busy) return QStringLiteral("The database is in use by another program: ") + notDone + QStringLiteral(". Try again in a moment.");
     QString said = notDone;
     if (!said.isEmpty()) said[0] = said[0].toUpper();

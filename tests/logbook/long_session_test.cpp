@@ -183,13 +183,13 @@ TEST_F(LongSessionTest, APassToConfirmedRefusedByALockHeldElsewhereChangesNothin
 }
 
 TEST(WriteRefusedText, SaysWhatHappenedAndWhatWasNotDoneWithoutTheStatement) {
-    EXPECT_EQ(logbook::writeRefusedText("database is locked Unable to fetch row\nSELECT count(*) FROM log WHERE call=?", true,
+    EXPECT_EQ(logbook::refusedText("database is locked Unable to fetch row\nSELECT count(*) FROM log WHERE call=?", true,
                                         "the QSO was not saved"),
               "The database is in use by another program: the QSO was not saved. Try again in a moment.");
-    EXPECT_EQ(logbook::writeRefusedText("disk I/O error Unable to fetch row\nUPDATE \"County\" SET \"w\"=?", false,
+    EXPECT_EQ(logbook::refusedText("disk I/O error Unable to fetch row\nUPDATE \"County\" SET \"w\"=?", false,
                                         "the county was not passed to Worked"),
               "disk I/O error Unable to fetch row\rThe county was not passed to Worked.");
-    EXPECT_EQ(logbook::writeRefusedText("The value \"K1ABCDEFGHIJKL\" is too long for the field call (at most 12 characters).",
+    EXPECT_EQ(logbook::refusedText("The value \"K1ABCDEFGHIJKL\" is too long for the field call (at most 12 characters).",
                                         false, "the QSO was not modified"),
               "The value \"K1ABCDEFGHIJKL\" is too long for the field call (at most 12 characters).\rThe QSO was not modified.");
 }
