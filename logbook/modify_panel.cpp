@@ -12,6 +12,10 @@
 #include "logbook/typing_filter.h"
 #include "ui_logging_window.h"
 
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPalette>
 #include <QVBoxLayout>
 
 namespace logbook {
@@ -52,6 +56,16 @@ void TForm3::setUpModifyPanel() {
     ui->Edicty1->installEventFilter(this);
     ui->UTC1->installEventFilter(this);
     ui->error1->hide();
+    // The fields' colours come from their palette: coloured by a style sheet, they would be
+    // painted with a new palette each time, and the style would cache the same pictures
+    // again and again under new names for as long as the program runs.
+    for (QWidget* w : ui->PanelMOD->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w) && !qobject_cast<QDateEdit*>(w)) continue;
+        QPalette colours = w->palette();
+        for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button}) colours.setColor(role, QColor(0xE4, 0xE9, 0xED));
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText}) colours.setColor(role, QColor(0x00, 0x00, 0xFF));
+        w->setPalette(colours);
+    }
 
     const struct {
         QPushButton* button;
