@@ -9,6 +9,7 @@
 #include "core/data_module.h"
 #include "core/db_error.h"
 #include "core/functions.h"
+#include "core/grid_columns.h"
 #include "core/logging_window_link.h"
 #include "core/platform.h"
 #include "core/program_folder.h"
@@ -314,6 +315,9 @@ void TForm17::done(int result) {
 void TForm17::FormClose() {
     // A selective import left without Done takes its table with it.
     if (ui->Panels->currentWidget() == ui->Panel2) endSelectiveImport();
+    // The grids let go of the data sets while the window is closed: a hidden grid over
+    // the log would be brought up to date (the log counted) at every QSO saved.
+    for (QTableView* grid : {ui->DBGrid1, ui->dblog, ui->DBGrid3}) core::clearGrid(grid);
     if (core::LoggingWindowLink* link = core::loggingWindowLink())
         link->setCommandEnabled(QStringLiteral("Updateversion1"), link->updateAvailable());
 }

@@ -16,6 +16,11 @@ public:
     const QString& message() const { return message_; }
     // The reason alone, without the statement, as a user is told it.
     const QString& reason() const { return reason_; }
+    // Whether another program held the database (SQLite's own words for a database or a
+    // table that stayed locked for the whole busy timeout).
+    bool busy() const {
+        return message_.contains(QLatin1String("database is locked")) || message_.contains(QLatin1String("database table is locked"));
+    }
 
 private:
     static QString joined(const QString& reason, const QString& statement) {

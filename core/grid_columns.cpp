@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
@@ -196,11 +197,26 @@ void GridColumns::arrange(QTableView* grid) const {
     grid->doItemsLayout();
 }
 
-GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
+void setGridModel(QTableView* grid, QAbstractItemModel* model) {
     QAbstractItemModel* old = grid->model();
+    if (old == model) return;
+    grid->setModel(model);
+    // The grid and each of its headers made a selection model for the new model, and
+    // kept the ones of the old (for no model, over an empty model that never goes away):
+    // only the grid's own new one stays.
+    for (QItemSelectionModel* s : grid->findChildren<QItemSelectionModel*>())
+        if (s != grid->selectionModel()) s->deleteLater();
+    // The old view goes with the connections made for it.
+    if (old && old->parent() == grid) old->deleteLater();
+}
+
+GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
+    if (grid->model() == view) {
+        view->arrange(grid);
+        return view;
+    }
     view->setParent(grid);
-    grid->setModel(view);
-    if (old && old->parent() == grid && old != view) old->deleteLater();
+    setGridModel(grid, view);
     view->arrange(grid);
     reachEndAtOnce(grid);
     // A data set resets its model when it closes and again while it opens: only the
@@ -237,11 +253,6 @@ GridColumns* showInGrid(QTableView* grid, DataSet* data, std::vector<GridColumn>
     return showInGrid(grid, new GridColumns(data, std::move(columns), grid));
 }
 
-void clearGrid(QTableView* grid) {
-    QAbstractItemModel* old = grid->model();
-    if (!old) return;
-    grid->setModel(nullptr);
-    if (old->parent() == grid) delete old;
-}
+void clearGrid(QTableView* grid) { setGridModel(grid, nullptr); }
 
 }  // namespace core

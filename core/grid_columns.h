@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <vector>
 
+class QAbstractItemModel;
 class QHeaderView;
 class QTableView;
 
@@ -62,5 +63,9 @@ GridColumns* showInGrid(QTableView* grid, GridColumns* view);
 GridColumns* showInGrid(QTableView* grid, DataSet* data, std::vector<GridColumn> columns);
 // Takes the view shown by showInGrid out of the grid, which then shows nothing.
 void clearGrid(QTableView* grid);
+// Gives the grid another model (nullptr: none). Nothing of the old one stays behind: the
+// selection models made for it go, and so does the old model when the grid owns it
+// (with every connection made for it), once the event loop runs again.
+void setGridModel(QTableView* grid, QAbstractItemModel* model);
 
 }  // namespace core

@@ -101,15 +101,26 @@ void TForm3::warn(const QString& text) {
     core::showMessageDialog(text, core::mtWarning, {core::mbOK}, core::mbOK, 0, this);
 }
 
+void TForm3::writeRefused(const core::DbError& error, const QString& notDone, bool countyPosted) {
+    core::DataSet& q = Dm->Qcty;
+    try {
+        if (q.isActive() && q.state() != core::DataSet::State::Browse) q.cancel();
+        // Reading again waits for a database held elsewhere: only when memory is wrong.
+        if (countyPosted || !error.busy()) q.requery();
+    } catch (const core::DbError&) {
+        // The query keeps its rows; the error below says what happened.
+    }
+    warn(refusedText(error.message(), error.busy(), notDone));
+}
+
 void TForm3::uncheckConfirmBoxes() {
     for (QCheckBox* b : {ui->CheckConf, ui->checkEqsl, ui->CheckLOTW, ui->CheckFix1}) b->setChecked(false);
 }
 
 void TForm3::clearEntryFields() {
-    ui->Edicty->clear();
-    ui->Edicall->clear();
-    ui->Ediname->clear();
-    ui->edicity->clear();
+    // Emptied rather than cleared: a cleared field keeps every key typed since the last
+    // text set, to undo, and the fields are typed into for every QSO of the session.
+    for (QLineEdit* e : {ui->Edicty, ui->Edicall, ui->Ediname, ui->edicity}) e->setText(QString());
 }
 
 void TForm3::setStatusLabel(const QString& w) {
@@ -220,7 +231,7 @@ void TForm3::framePageChange(TFrame5* frame) {
     try {
         requeryQcty(sql, values);
     } catch (const core::DbError& e) {
-        warn(e.message());
+        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
         return;
     }
     clearEntryFields();
@@ -288,7 +299,7 @@ void TForm3::EdictyChange() {
     try {
         requeryQcty(sql, values);
     } catch (const core::DbError& e) {
-        warn(e.message());
+        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
         return;
     }
     core::DataSet& q = Dm->Qcty;
@@ -346,7 +357,7 @@ void TForm3::sceglicontea() {
         try {
             requeryQcty(QStringLiteral("SELECT * FROM county\nWHERE state LIKE ? and county LIKE ?\n"), {state, county});
         } catch (const core::DbError& e) {
-            warn(e.message());
+            warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
             return;
         }
         const int tab = tabIndexOf(tabNameOfState(field(q, "sigla")));
@@ -432,7 +443,7 @@ void TForm3::EdicallChange() {
             if (Dm->Qcty.recordCount() > 1) ui->Edicty->clear();
         }
     } catch (const core::DbError& e) {
-        warn(e.message());
+        warn(refusedText(e.message(), e.busy(), QStringLiteral("the call's QSOs were not read")));
     }
 }
 
@@ -552,6 +563,7 @@ bool TForm3::saveQso() {
     const QString mode = ui->ComboM1->currentText();
     const QString band = ui->ComboB1->currentText();
     const QSqlDatabase db = Dm->database();
+    bool posted = false;
     try {
         core::Transaction t(db);
         const bool known = core::queryValue(db,
@@ -582,11 +594,11 @@ bool TForm3::saveQso() {
         if (status.lotw) q.setValue(QStringLiteral("lotw"), *status.lotw);
         q.setValue(QStringLiteral("qsl_fixed"), status.qslFixed);
         q.post();
+        posted = true;
         t.commit();
     } catch (const core::DbError& e) {
-        q.cancel();
-        q.requery();
-        warn(e.message());
+        // The fields keep what was typed, for Save again.
+        writeRefused(e, QStringLiteral("the QSO was not saved"), posted);
         return false;
     }
     Dm->Qlog.requery();
@@ -607,7 +619,7 @@ bool TForm3::saveQso() {
         CallList = core::readCallsFile();
     }
     clearEntryFields();
-    ui->EDutc->clear();
+    ui->EDutc->setText(QString());
     uncheckConfirmBoxes();
     ui->Edicty->setFocus();
     return true;
@@ -633,7 +645,7 @@ void TForm3::ButtResetClick() {
     try {
         requeryQcty(QStringLiteral("SELECT * FROM County\nWHERE SIGLA LIKE ?\norder by county\n"), {Frame51->activeStateCode()});
     } catch (const core::DbError& e) {
-        warn(e.message());
+        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
     }
     ui->SpeedButton2->show();
     ui->SpeedButton2->setText(QStringLiteral("Map of ") + Frame51->activeStateCode());

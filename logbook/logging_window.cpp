@@ -1,5 +1,7 @@
 #include "logbook/logging_window.h"
 
+#include "logbook/qso_entry.h"
+
 #include "core/calls_file.h"
 #include "core/data_module.h"
 #include "core/db_error.h"
@@ -350,7 +352,8 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
         try {
             EdicallEnter();
         } catch (const core::DbError& e) {
-            core::showMessageDialog(e.message(), core::mtError, {core::mbOK}, core::mbOK, 0, this);
+            core::showMessageDialog(refusedText(e.message(), e.busy(), QStringLiteral("the log was not read")), core::mtError,
+                                    {core::mbOK}, core::mbOK, 0, this);
         }
     }
     if (event->type() == QEvent::Resize) {

@@ -22,6 +22,7 @@ class TForm3;
 }
 
 namespace core {
+class DbError;
 class TForm1;
 class TForm6;
 }  // namespace core
@@ -218,6 +219,11 @@ private:
     void setStatusLabel(const QString& w);
     bool saveQso();
     void warn(const QString& text);
+    // After a change the database refused (rolled back): the shared county query drops
+    // its edit, is read again only when it took the change in memory (or the database is
+    // not held elsewhere), and the user is told what was not done. Nothing of the error
+    // leaves the handler.
+    void writeRefused(const core::DbError& error, const QString& notDone, bool countyPosted);
     void uncheckConfirmBoxes();
     void clearEntryFields();
 
@@ -239,7 +245,7 @@ private:
     void loadModifyCounty();
     void loadModifyFromGrid(bool allStates);
     bool modifyCountyLoaded();
-    void writeLoadedCounty(const QVariantMap& fields);
+    bool writeLoadedCounty(const QVariantMap& fields);
     void nextCounty(const QString& letter);
     qint64 findLogRow(const QString& call, const QString& sigla, const QString& county, const QString& data,
                       const QString& band, const QString& mode, const QString& utc) const;

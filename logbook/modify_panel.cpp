@@ -12,6 +12,9 @@
 #include "logbook/typing_filter.h"
 #include "ui_logging_window.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPalette>
 #include <QVBoxLayout>
 
 namespace logbook {
@@ -52,6 +55,16 @@ void TForm3::setUpModifyPanel() {
     ui->Edicty1->installEventFilter(this);
     ui->UTC1->installEventFilter(this);
     ui->error1->hide();
+    // The fields' colours come from their palette: coloured by a style sheet, they would be
+    // painted with a new palette each time, and the style would cache the same pictures
+    // again and again under new names for as long as the program runs.
+    for (QWidget* w : ui->PanelMOD->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w)) continue;
+        QPalette colours = w->palette();
+        for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button}) colours.setColor(role, QColor(0xE4, 0xE9, 0xED));
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText}) colours.setColor(role, QColor(0x00, 0x00, 0xFF));
+        w->setPalette(colours);
+    }
 
     const struct {
         QPushButton* button;
@@ -219,7 +232,7 @@ void TForm3::Edicty1Change() {
         requeryQcty(sql, values);
         Dm->Qcty.setSort(QStringLiteral("county"));
     } catch (const core::DbError& e) {
-        warn(e.message());
+        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
     }
     clearModifyFields();
 }
@@ -242,7 +255,7 @@ void TForm3::loadModifyFromGrid(bool allStates) {
     try {
         requeryQcty(QStringLiteral("SELECT * FROM county\nWHERE sigla=? and county=?\n"), {sigla, county});
     } catch (const core::DbError& e) {
-        warn(e.message());
+        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
         return;
     }
     {
@@ -266,14 +279,15 @@ bool TForm3::modifyCountyLoaded() {
     return false;
 }
 
-// Writes fields into the loaded county's row, wherever Qcty stands.
-void TForm3::writeLoadedCounty(const QVariantMap& fields) {
+// Writes fields into the loaded county's row, wherever Qcty stands. Returns true when
+// Qcty holds the row and took the fields.
+bool TForm3::writeLoadedCounty(const QVariantMap& fields) {
     core::DataSet& q = Dm->Qcty;
     if (q.locate(QStringLiteral("sigla;county"), {loaded_.key.sigla, loaded_.key.county})) {
         q.edit();
         for (auto it = fields.begin(); it != fields.end(); ++it) q.setValue(it.key(), it.value());
         q.post();
-        return;
+        return true;
     }
     QStringList sets;
     QVariantList values;
@@ -283,6 +297,7 @@ void TForm3::writeLoadedCounty(const QVariantMap& fields) {
     }
     values << loaded_.key.sigla << loaded_.key.county;
     core::execSql(Dm->database(), QStringLiteral("UPDATE county SET %1 WHERE sigla=? AND county=?").arg(sets.join(',')), values);
+    return false;
 }
 
 void TForm3::SpeedModifyClick() {
@@ -326,6 +341,7 @@ void TForm3::SpeedModifyClick() {
                              ui->Status->currentText().mid(3, 50) + QStringLiteral(" -") + '\r' + '\r' + QStringLiteral(" Is that OK?");
     if (core::showMessageDialog(question, core::mtConfirmation, {core::mbYes, core::mbCancel}, core::mbYes, 0, this) == core::mrYes) {
         const QString utc = ui->UTC1->displayText();
+        bool posted = false;
         try {
             core::Transaction t(Dm->database());
             if (loaded_.logRow >= 0) {
@@ -338,7 +354,7 @@ void TForm3::SpeedModifyClick() {
                                {"band", band}, {"rstr", ui->EditR->text()}, {"rsts", ui->EditS->text()},
                                {"w", status == 0 ? "W" : "C"}, {"eqsl", status == 2 ? "X" : ""}, {"lotw", status == 3 ? "X" : ""},
                                {"qsl_fixed", ui->Checkfix2->isChecked() ? "S" : "N"}};
-            writeLoadedCounty(values);
+            posted = writeLoadedCounty(values);
             t.commit();
             QslKind = QString::fromLatin1(kQslKinds[status]);
             loaded_.call = call;
@@ -348,10 +364,15 @@ void TForm3::SpeedModifyClick() {
             loaded_.utc = utc;
             loaded_.w = status == 0 ? QStringLiteral("W") : QStringLiteral("C");
         } catch (const core::DbError& e) {
-            Dm->Qcty.requery();
-            warn(e.message());
+            writeRefused(e, QStringLiteral("the QSO was not modified"), posted);
+            ui->Edicall1->setFocus();
+            return;
         }
-        Dm->Qlog.requery();
+        try {
+            Dm->Qlog.requery();
+        } catch (const core::DbError& e) {
+            warn(refusedText(e.message(), e.busy(), QStringLiteral("the previous QSOs were not read again")));
+        }
     }
     ui->Edicall1->setFocus();
 }
@@ -365,33 +386,40 @@ void TForm3::SpeedconfClick() {
         return;
     }
     const bool toConfirmed = loaded_.w == QLatin1String("W");
+    bool posted = false;
     try {
         core::Transaction t(Dm->database());
-        if (toConfirmed) {
-            writeLoadedCounty({{"w", "C"}});
-            ui->Speedconf->setText(QStringLiteral("&Pass to Worked"));
-            int index = 1;
-            if (QslKind == QLatin1String("E")) index = 2;
-            if (QslKind == QLatin1String("L")) index = 3;
-            ui->Status->setCurrentIndex(index < ui->Status->count() ? index : -1);
-        } else {
-            writeLoadedCounty({{"w", "W"}, {"eqsl", ""}, {"lotw", ""}});
-            ui->Speedconf->setText(QStringLiteral("&Pass to Confirmed"));
-            ui->Status->setCurrentIndex(0);
-            // A later Pass to Confirmed stands for a paper card, as the status then shows.
-            QslKind = QStringLiteral("P");
-        }
+        posted = writeLoadedCounty(toConfirmed ? QVariantMap{{"w", "C"}} : QVariantMap{{"w", "W"}, {"eqsl", ""}, {"lotw", ""}});
         if (loaded_.logRow >= 0)
             core::execSql(Dm->database(), QStringLiteral("UPDATE log SET ric=? WHERE rowid=?"),
                           {toConfirmed ? QStringLiteral("S") : QStringLiteral("N"), loaded_.logRow});
         t.commit();
-        loaded_.w = toConfirmed ? QStringLiteral("C") : QStringLiteral("W");
     } catch (const core::DbError& e) {
-        Dm->Qcty.requery();
-        warn(e.message());
+        // The panel keeps showing the county as it is stored.
+        writeRefused(e, toConfirmed ? QStringLiteral("the county was not passed to Confirmed")
+                                    : QStringLiteral("the county was not passed to Worked"),
+                     posted);
+        return;
+    }
+    loaded_.w = toConfirmed ? QStringLiteral("C") : QStringLiteral("W");
+    if (toConfirmed) {
+        ui->Speedconf->setText(QStringLiteral("&Pass to Worked"));
+        int index = 1;
+        if (QslKind == QLatin1String("E")) index = 2;
+        if (QslKind == QLatin1String("L")) index = 3;
+        ui->Status->setCurrentIndex(index < ui->Status->count() ? index : -1);
+    } else {
+        ui->Speedconf->setText(QStringLiteral("&Pass to Confirmed"));
+        ui->Status->setCurrentIndex(0);
+        // A later Pass to Confirmed stands for a paper card, as the status then shows.
+        QslKind = QStringLiteral("P");
     }
     ui->Checkfix2->setChecked(ui->Status->currentIndex() == 1);
-    Dm->Qlog.requery();
+    try {
+        Dm->Qlog.requery();
+    } catch (const core::DbError& e) {
+        warn(refusedText(e.message(), e.busy(), QStringLiteral("the previous QSOs were not read again")));
+    }
 }
 
 void TForm3::StatusChange(int index) {
@@ -402,13 +430,21 @@ void TForm3::StatusChange(int index) {
     }
     ui->Speedconf->setText(ui->Status->itemText(index).startsWith('W') ? QStringLiteral("&Pass to Confirmed")
                                                                          : QStringLiteral("&Pass to Worked"));
+    bool posted = false;
     try {
-        writeLoadedCounty({{"w", index == 0 ? "W" : "C"}, {"eqsl", index == 2 ? "X" : ""}, {"lotw", index == 3 ? "X" : ""}});
+        posted = writeLoadedCounty({{"w", index == 0 ? "W" : "C"}, {"eqsl", index == 2 ? "X" : ""}, {"lotw", index == 3 ? "X" : ""}});
         QslKind = QString::fromLatin1(kQslKinds[index]);
         loaded_.w = index == 0 ? QStringLiteral("W") : QStringLiteral("C");
     } catch (const core::DbError& e) {
-        Dm->Qcty.requery();
-        warn(e.message());
+        writeRefused(e, QStringLiteral("the status was not changed"), posted);
+        // The panel shows the status as it is stored.
+        int stored = 1;
+        if (loaded_.w == QLatin1String("W")) stored = 0;
+        else if (QslKind == QLatin1String("E")) stored = 2;
+        else if (QslKind == QLatin1String("L")) stored = 3;
+        ui->Status->setCurrentIndex(stored < ui->Status->count() ? stored : -1);
+        ui->Speedconf->setText(stored == 0 ? QStringLiteral("&Pass to Confirmed") : QStringLiteral("&Pass to Worked"));
+        index = ui->Status->currentIndex();
     }
     ui->Checkfix2->setChecked(index == 1);
 }
@@ -463,9 +499,11 @@ void TForm3::SpeeddelClick() {
         return;
     const QString sigla = field(q, "sigla");
     const QString county = field(q, "county");
-    const qint64 logRow = findLogRow(field(q, "call"), sigla, county, field(q, "data"), field(q, "band"), field(q, "mode"), field(q, "utc"));
+    bool posted = false;
     try {
         core::Transaction t(Dm->database());
+        const qint64 logRow =
+            findLogRow(field(q, "call"), sigla, county, field(q, "data"), field(q, "band"), field(q, "mode"), field(q, "utc"));
         if (logRow >= 0) core::execSql(Dm->database(), QStringLiteral("DELETE FROM log WHERE rowid=?"), {logRow});
         q.edit();
         for (const char* f : {"call", "data", "city", "mode", "band", "utc", "rstr", "rsts", "eqsl", "lotw"})
@@ -473,13 +511,18 @@ void TForm3::SpeeddelClick() {
         q.setValue(QStringLiteral("w"), QStringLiteral("*"));
         q.setValue(QStringLiteral("qsl_fixed"), QStringLiteral("N"));
         q.post();
+        posted = true;
         t.commit();
     } catch (const core::DbError& e) {
-        q.cancel();
-        warn(e.message());
+        writeRefused(e, QStringLiteral("the QSO was not deleted"), posted);
+        return;
     }
-    q.requery();
-    Dm->Qlog.requery();
+    try {
+        q.requery();
+        Dm->Qlog.requery();
+    } catch (const core::DbError& e) {
+        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read again")));
+    }
 }
 
 void TForm3::SpeedButton6Click() {

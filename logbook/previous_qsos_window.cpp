@@ -1,5 +1,7 @@
 #include "logbook/previous_qsos_window.h"
 
+#include "logbook/qso_entry.h"
+
 #include "core/data_module.h"
 #include "core/grid_columns.h"
 #include "core/db_error.h"
@@ -184,7 +186,7 @@ void TForm9::SpeedButton1Click() {
                 // Exactly the current row goes, by its rowid; the county's own row keeps its QSO.
                 l.remove();
             } catch (const core::DbError& e) {
-                showError(e.message(), this);
+                showError(refusedText(e.message(), e.busy(), QStringLiteral("the QSO was not deleted")), this);
             }
         }
     }

@@ -3,7 +3,9 @@
 #include "core/dataset.h"
 #include "core/grid_columns.h"
 
+#include <QFont>
 #include <QHeaderView>
+#include <QPalette>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -83,9 +85,7 @@ void TFrame4::bind(core::DataSet* data) {
     if (bound_ == data) return;
     bound_ = data;
     if (!data) {
-        QAbstractItemModel* old = DBGrid1->model();
-        DBGrid1->setModel(nullptr);
-        if (old && old->parent() == DBGrid1) old->deleteLater();
+        core::clearGrid(DBGrid1);
         return;
     }
     core::showInGrid(DBGrid1, data, allStates_ ? kAllStatesColumns : kStateColumns);
@@ -102,7 +102,7 @@ void TabStrip::addTab(const QString& name, const QString& caption) {
     b->setText(caption);
     b->setCheckable(true);
     b->setAutoRaise(false);
-    b->setStyleSheet(QStringLiteral("QToolButton { padding: 1px 4px; } QToolButton:checked { background: #FFFFC0; font-weight: bold; }"));
+    b->setStyleSheet(QStringLiteral("QToolButton { padding: 1px 4px; }"));
     const int index = static_cast<int>(buttons_.size());
     connect(b, &QToolButton::clicked, this, [this, index] { emit tabClicked(index); });
     buttons_.push_back(b);
@@ -110,7 +110,21 @@ void TabStrip::addTab(const QString& name, const QString& caption) {
 }
 
 void TabStrip::highlight(int index) {
-    for (int i = 0; i < count(); ++i) buttons_[i]->setChecked(i == index);
+    // The highlighted tab's look is set here, once, rather than by a style sheet for the
+    // checked state, which has the tabs painted with a new palette each time and the
+    // style's pictures of them cached again and again.
+    for (int i = 0; i < count(); ++i) {
+        QToolButton* b = buttons_[i];
+        const bool on = i == index;
+        if (b->isChecked() == on && b->font().bold() == on) continue;
+        b->setChecked(on);
+        QFont font = b->font();
+        font.setBold(on);
+        b->setFont(font);
+        QPalette colours;  // off: the window's own
+        if (on) colours.setColor(QPalette::Button, QColor(0xFF, 0xFF, 0xC0));
+        b->setPalette(colours);
+    }
 }
 
 int TabStrip::layoutButtons(int width, bool apply) const {

@@ -15,8 +15,10 @@
 #include "core/startup.h"
 #include "logbook/logging_window.h"
 #include "logbook/previous_qsos_window.h"
+#include "logbook/state_tabs.h"
 #include "support/scripted_messages.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -35,11 +37,14 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
+
 
 namespace {
 
@@ -879,6 +884,166 @@ BENCHMARK(BM_PacedCallKeystrokeKnownCall)->Apply(pacedSizes);
 BENCHMARK(BM_PacedCallKeystrokeUnknownCall)->Apply(pacedSizes);
 BENCHMARK(BM_PacedCountyKeystroke)->Apply(pacedSizes);
 BENCHMARK(BM_PacedQthKeystroke)->Apply(pacedSizes);
+
+// ---- A long session ----
+// An evening of logging on the program's own windows: at every cycle a state tab chosen,
+// a county typed, a call typed and the QSO saved, then a modify action (Pass to
+// Confirmed or Worked) in the modify panel; every 100 cycles the previous QSOs of the
+// typed county opened, every 200 a small automatic import. Reports the growth of
+// resident memory per 1,000 cycles after the first 500 and how much slower Save is at
+// the end than near the start.
+
+// Answers every question as a user who logs the QSO does, and keeps the other boxes.
+class SessionAnswers : public core::MessageDialogService {
+public:
+    SessionAnswers() { core::setMessageDialogService(this); }
+    ~SessionAnswers() override { core::setMessageDialogService(nullptr); }
+    int show(const core::MessageRequest& r) override {
+        if (r.text.startsWith(QLatin1String("Do you like to open"))) return core::mrNo;
+        if (r.buttons.contains(core::mbYes)) return core::mrYes;
+        if (r.type == core::mtWarning || r.type == core::mtError) unexpected << r.text;
+        return core::mrOk;
+    }
+    QStringList unexpected;
+};
+
+// A state tab and the start of a county name that completes to one county of it.
+struct TypedCounty {
+    const char* tab;
+    const char* typed;
+};
+const TypedCounty kSessionCounties[] = {{"NY", "ALBA"}, {"TX", "TRAV"}, {"CA", "SONO"}, {"FL", "BREV"},
+                                        {"OH", "CUYA"}, {"PA", "LANC"}, {"IL", "PEOR"}, {"WA", "SPOK"}};
+
+// A small ADIF file of QSOs in the session's counties, other calls each time.
+QString writeSmallImport(const QString& folder, int round, int records) {
+    const QString path = QDir(folder).filePath(QStringLiteral("ADIF_IMPORT/session%1.adi").arg(round));
+    QDir(folder).mkpath(QStringLiteral("ADIF_IMPORT"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the import file");
+    QString text = QStringLiteral("Session import\n<PROGRAMID:4>TEST\n<EOH>\n");
+    static const char* counties[] = {"NY,ALBANY", "TX,TRAVIS", "CA,SONOMA", "FL,BREVARD", "OH,CUYAHOGA", "PA,LANCASTER"};
+    const auto tag = [](const char* name, const QString& value) {
+        return QStringLiteral("<%1:%2>%3").arg(QLatin1String(name)).arg(value.size()).arg(value);
+    };
+    for (int i = 0; i < records; ++i) {
+        text += tag("CALL", QStringLiteral("K%1I%2").arg(round).arg(i)) + tag("DXCC", QStringLiteral("291")) +
+                tag("CNTY", QString::fromLatin1(counties[i % 6])) + tag("BAND", QStringLiteral("20M")) +
+                tag("MODE", QStringLiteral("SSB")) + tag("QSO_DATE", QStringLiteral("20240105")) +
+                tag("TIME_ON", QStringLiteral("%1").arg(1000 + i % 50, 4, 10, QLatin1Char('0'))) +
+                tag("RST_RCVD", QStringLiteral("59")) + tag("RST_SENT", QStringLiteral("59")) +
+                tag("EQSL_QSL_RCVD", QString::fromLatin1(i % 3 ? "N" : "Y")) + tag("LOTW_QSL_RCVD", QStringLiteral("N")) +
+                QStringLiteral("<EOR>\n");
+    }
+    f.write(text.toLatin1());
+    return path;
+}
+
+// Runs work once the modal window is shown (the command may handle events before).
+void whenShown(QWidget* window, std::function<void()> work) {
+    QTimer::singleShot(10, window, [window, work] {
+        if (!window->isVisible()) return whenShown(window, work);
+        if (!QTest::qWaitForWindowExposed(window)) std::fprintf(stderr, "a window was not exposed\n");
+        work();
+    });
+}
+
+void BM_LongSession(benchmark::State& state) {
+    constexpr int kCycles = 2000;
+    ProgramSession& s = programSession(static_cast<int>(state.range(0)));
+    logbook::TForm3& form = s.form();
+    SessionAnswers answers;
+    QString importFile;
+    s.windows->form17.chooseAdifFile = [&importFile](QWidget*, const QString&) { return importFile; };
+    std::vector<double> saveMs;
+    std::vector<double> residentMb;
+    int imports = 0;
+    QElapsedTimer total;
+    for (auto _ : state) {
+        total.start();
+        form.Claimcounty1Click();
+        for (int cycle = 0; cycle < kCycles; ++cycle) {
+            const TypedCounty& c = kSessionCounties[cycle % std::size(kSessionCounties)];
+            // A state tab, then the county typed a key at a time.
+            form.Frame51->tabs()->button(logbook::tabIndexOf(QString::fromLatin1(c.tab)))->click();
+            QLineEdit* county = s.edit("Edicty");
+            county->setFocus();
+            for (const char ch : std::string_view(c.typed)) {
+                QTest::keyClick(county, ch);
+                if (s.windows->dm.Qcty.recordCount() == 1) break;
+            }
+            if (s.windows->dm.Qcty.recordCount() != 1) {
+                state.SkipWithError("the county did not complete");
+                return;
+            }
+            if (cycle % 100 == 50) {
+                auto* window = &s.windows->form9;
+                whenShown(window, [window] {
+                    ProgramSession::untilIdle();
+                    window->close();
+                });
+                form.findChild<QAction*>(QStringLiteral("PreviousQSO1"))->trigger();
+            }
+            QLineEdit* call = s.edit("Edicall");
+            call->setFocus();
+            QTest::keyClicks(call, QStringLiteral("N9L%1").arg(cycle));
+            s.edit("EDutc")->setText(QStringLiteral("12.34"));
+            ProgramSession::untilIdle();
+            QElapsedTimer save;
+            save.start();
+            form.SpeedsaveClick();
+            ProgramSession::untilIdle();
+            saveMs.push_back(save.nsecsElapsed() / 1e6);
+            if (!s.edit("Edicall")->text().isEmpty()) {
+                state.SkipWithError("the QSO was not saved");
+                return;
+            }
+            // The modify action on a county whose QSO is in the log.
+            form.WorkedtoAccredited1Click();
+            form.Frame52->tabs()->button(logbook::tabIndexOf(QStringLiteral("NY")))->click();
+            s.edit("Edicty1")->setText(QStringLiteral("ESSEX"));
+            if (!form.LogRowFound) {
+                state.SkipWithError("the county's QSO is not in the log");
+                return;
+            }
+            form.SpeedconfClick();
+            ProgramSession::untilIdle();
+            if (cycle % 200 == 100) {
+                importFile = writeSmallImport(s.folder.path(), ++imports, 300);
+                form.closeMode();
+                auto* window = &s.windows->form17;
+                whenShown(window, [window] {
+                    for (const char* name : {"Button1", "FilterYet", "AutoImp", "button2", "button4"}) {
+                        window->findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
+                        ProgramSession::untilIdle();
+                    }
+                    window->close();
+                });
+                form.findChild<QAction*>(QStringLiteral("ImportADIF1"))->trigger();
+                ProgramSession::untilIdle();
+            }
+            form.Claimcounty1Click();
+            ProgramSession::untilIdle();
+            residentMb.push_back(memoryMb().second);
+        }
+    }
+    const auto mean = [&saveMs](int from, int to) {
+        double sum = 0;
+        for (int i = from; i < to; ++i) sum += saveMs[i];
+        return sum / (to - from);
+    };
+    state.counters["growth_MB_per_1000"] = (residentMb[kCycles - 1] - residentMb[499]) / (kCycles - 500) * 1000;
+    state.counters["save_ratio"] = mean(kCycles - 500, kCycles) / mean(100, 600);
+    state.counters["save_ms_early"] = mean(100, 600);
+    state.counters["save_ms_late"] = mean(kCycles - 500, kCycles);
+    state.counters["resident_MB_500"] = residentMb[499];
+    state.counters["resident_MB_end"] = residentMb.back();
+    state.counters["imports"] = imports;
+    state.counters["session_s"] = total.elapsed() / 1000.0;
+    if (!answers.unexpected.isEmpty()) state.SkipWithError(("a box was shown: " + answers.unexpected.first()).toStdString().c_str());
+}
+
+BENCHMARK(BM_LongSession)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

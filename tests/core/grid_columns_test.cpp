@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -63,6 +64,49 @@ TEST(GridColumns, AReQueryLaysTheGridOutOnceWithItsColumnsInPlace) {
         EXPECT_EQ(grid.verticalScrollBar()->maximum() > 0, dm.Qcty.recordCount() > 3) << state;
         EXPECT_EQ(paints.count, 1) << state;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A grid given one view after another keeps only what its current view needs: one
+// selection model and the view itself; with no view, one selection model.
+TEST(GridColumns, AGridGivenNewViewsKeepsNothingOfTheOldOnes) {
+    testsupport::TempProgramFolder folder;
+    {
+        testsupport::FixtureDb f(folder.file("county.db"));
+        f.info();
+        f.county("NY", "ALBANY").county("NY", "BRONX");
+        f.close();
+    }
+    core::TDm dm;
+    dm.connectDatabase();
+    dm.openDataSets();
+    QTableView grid;
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const auto held = [&grid] {
+        return QStringLiteral("%1 selection models, %2 views")
+            .arg(grid.findChildren<QItemSelectionModel*>().size())
+            .arg(grid.findChildren<core::GridColumns*>().size());
+    };
+    for (int i = 0; i < 20; ++i) {
+        core::showInGrid(&grid, i % 2 ? &dm.cty : &dm.was, {{"COUNTY", "County"}});
+        settle();
+        EXPECT_EQ(held(), "1 selection models, 1 views") << i;
+        EXPECT_EQ(grid.selectionModel()->model(), grid.model());
+        if (i % 3 == 0) {
+            core::clearGrid(&grid);
+            settle();
+            EXPECT_EQ(held(), "1 selection models, 0 views") << i;
+        }
+    }
+    // The rows the data set reads are still told to the grid of the current view only.
+    dm.cty.requery();
+    EXPECT_EQ(grid.model()->rowCount(), dm.cty.recordCount());
 }
 
 }  // namespace
