@@ -411,7 +411,7 @@ int DataSet::recNo() {
         try {
             follow();
         } catch (const DbError& e) {
-            errors_->failed(e.message());
+            errors_->failed(e);
         }
     }
     return cur_;
@@ -440,7 +440,7 @@ int DataSet::recordCount() {
         }
         return n;
     } catch (const DbError& e) {
-        errors_->failed(e.message());
+        errors_->failed(e);
         return known_;
     }
 }
@@ -451,7 +451,7 @@ bool DataSet::isEmpty() {
         follow();
         return noRows();
     } catch (const DbError& e) {
-        errors_->failed(e.message());
+        errors_->failed(e);
         return cur_ < 0;
     }
 }

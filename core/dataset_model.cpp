@@ -10,6 +10,15 @@
 
 namespace core {
 
+// A user is told in words, without the statement.
+void ReadErrors::failed(const DbError& e) {
+    if (e.busy()) {
+        failed(QStringLiteral("The database is in use by another program: the log could not be read. Try again in a moment."));
+        return;
+    }
+    failed(e.reason().section(QLatin1Char('\n'), 0, 0).trimmed() + QStringLiteral("\rThe log could not be read."));
+}
+
 void ReadErrors::failed(const QString& message) {
     if (!holdOff_) {
         holdOff_ = true;
@@ -46,7 +55,7 @@ QVariant DataSet::data(const QModelIndex& index, int role) const {
             r = window_.rowAt(index.row());
             errors_->succeeded();
         } catch (const DbError& e) {
-            errors_->failed(e.message());
+            errors_->failed(e);
         } catch (const std::exception& e) {
             errors_->failed(QString::fromLocal8Bit(e.what()));
         }
@@ -81,7 +90,7 @@ void DataSet::fetchMore(const QModelIndex& parent) {
         growKnown(total >= 0 ? static_cast<int>(std::min<qint64>(blockEnd, total)) : blockEnd);
         errors_->succeeded();
     } catch (const DbError& e) {
-        errors_->failed(e.message());
+        errors_->failed(e);
     }
 }
 
@@ -94,7 +103,7 @@ void DataSet::fetchAll() noexcept {
         growKnown(n);
         errors_->succeeded();
     } catch (const DbError& e) {
-        errors_->failed(e.message());
+        errors_->failed(e);
     } catch (...) {
     }
 }
@@ -106,7 +115,7 @@ void DataSet::onTableChanged() noexcept {
         follow();
         errors_->succeeded();
     } catch (const DbError& e) {
-        errors_->failed(e.message());
+        errors_->failed(e);
     } catch (...) {
     }
 }

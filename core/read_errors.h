@@ -8,10 +8,14 @@
 
 namespace core {
 
+class DbError;
+
 class ReadErrors : public QObject {
 public:
     using QObject::QObject;
     void failed(const QString& message);
+    // The read's error as a user reads it: what happened and what was not done.
+    void failed(const DbError& e);
     void succeeded() { shown_ = false; }
     // A read failed in this turn of the event loop: none is tried again before the next.
     bool holdingOff() const { return holdOff_; }

@@ -92,7 +92,8 @@ TEST_F(LogViewsTest, ALockedDatabaseCostsOneBusyTimeoutAndTheRowsAreRightAfterwa
     QCoreApplication::processEvents();
     EXPECT_LT(t.elapsed(), 2 * kTimeoutMs) << "one busy timeout, not one per cell";
     QCoreApplication::processEvents();
-    EXPECT_EQ(messages.shown().size(), 1u);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "The database is in use by another program: the log could not be read. Try again in a moment.");
 
     core::execSql(locker, "COMMIT");
     core::closeDatabase("locker");
