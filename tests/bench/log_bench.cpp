@@ -44,6 +44,7 @@
 #include <memory>
 #include <string_view>
 #include <vector>
+#include <sqlite3.h>
 
 
 namespace {
@@ -957,6 +958,7 @@ void BM_LongSession(benchmark::State& state) {
     s.windows->form17.chooseAdifFile = [&importFile](QWidget*, const QString&) { return importFile; };
     std::vector<double> saveMs;
     std::vector<double> residentMb;
+    double sqliteMb500 = 0;
     int imports = 0;
     QElapsedTimer total;
     for (auto _ : state) {
@@ -1025,6 +1027,7 @@ void BM_LongSession(benchmark::State& state) {
             form.Claimcounty1Click();
             ProgramSession::untilIdle();
             residentMb.push_back(memoryMb().second);
+            if (cycle == 499) sqliteMb500 = sqlite3_memory_used() / 1048576.0;
         }
     }
     const auto mean = [&saveMs](int from, int to) {
@@ -1038,6 +1041,9 @@ void BM_LongSession(benchmark::State& state) {
     state.counters["save_ms_late"] = mean(kCycles - 500, kCycles);
     state.counters["resident_MB_500"] = residentMb[499];
     state.counters["resident_MB_end"] = residentMb.back();
+    // SQLite's own share (its page caches fill up to their size as the log is read and grows).
+    state.counters["sqlite_MB_500"] = sqliteMb500;
+    state.counters["sqlite_MB_end"] = sqlite3_memory_used() / 1048576.0;
     state.counters["imports"] = imports;
     state.counters["session_s"] = total.elapsed() / 1000.0;
     if (!answers.unexpected.isEmpty()) state.SkipWithError(("a box was shown: " + answers.unexpected.first()).toStdString().c_str());
