@@ -5,11 +5,13 @@
 
 #include <QFont>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPalette>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <qdrawutil.h>
 
 namespace logbook {
 
@@ -64,6 +66,29 @@ const std::vector<core::GridColumn> kAllStatesColumns = {
     {"MODE", "Mode", 39},      {"BAND", "Band", 34}, {"W", "W", 17}, {"STATE", "State", 102},
 };
 
+// A state tab. The highlighted one is painted here, a pale yellow face in a sunken frame
+// under its bold name, from fixed colours: choosing a tab never gives it a palette of its
+// own, which the style would take for a new look and cache the tab's pictures for again.
+class StateTabButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!isChecked()) {
+            QToolButton::paintEvent(event);
+            return;
+        }
+        QPainter p(this);
+        const QRect r = rect();
+        p.fillRect(r, QColor(0xFF, 0xFF, 0xC0));
+        qDrawShadePanel(&p, r, palette(), true, 1);
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.setFont(font());
+        p.drawText(r, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    }
+};
+
 }  // namespace
 
 TFrame4::TFrame4(bool allStates, QWidget* parent) : QWidget(parent), allStates_(allStates) {
@@ -97,7 +122,7 @@ TabStrip::TabStrip(QWidget* parent) : QWidget(parent) {
 }
 
 void TabStrip::addTab(const QString& name, const QString& caption) {
-    auto* b = new QToolButton(this);
+    auto* b = new StateTabButton(this);
     b->setObjectName(QStringLiteral("tab_") + name);
     b->setText(caption);
     b->setCheckable(true);
@@ -110,9 +135,9 @@ void TabStrip::addTab(const QString& name, const QString& caption) {
 }
 
 void TabStrip::highlight(int index) {
-    // The highlighted tab's look is set here, once, rather than by a style sheet for the
-    // checked state, which has the tabs painted with a new palette each time and the
-    // style's pictures of them cached again and again.
+    // The highlighted tab is painted by the tab itself (StateTabButton), not by a style
+    // sheet or a palette of its own: either would have the style cache the tab's pictures
+    // again at every choice.
     for (int i = 0; i < count(); ++i) {
         QToolButton* b = buttons_[i];
         const bool on = i == index;
@@ -121,9 +146,6 @@ void TabStrip::highlight(int index) {
         QFont font = b->font();
         font.setBold(on);
         b->setFont(font);
-        QPalette colours;  // off: the window's own
-        if (on) colours.setColor(QPalette::Button, QColor(0xFF, 0xFF, 0xC0));
-        b->setPalette(colours);
     }
 }
 

@@ -94,6 +94,13 @@ TEST_F(LongSessionTest, TabSwitchesSavesAndRequeriesLeaveTheWindowAsItWas) {
     const Count afterTabs = count();
     for (int i = 0; i < 200; ++i) chooseTab(tabs[i % 4]);
     EXPECT_EQ(count(), afterTabs) << "after 200 tab switches";
+    // A tab chosen again and again keeps the palette it had: the style caches the pictures
+    // of a look once, not at every choice.
+    logbook::TabStrip* strip = form->Frame51->tabs();
+    std::vector<qint64> keys;
+    for (int i = 0; i < strip->count(); ++i) keys.push_back(strip->button(i)->palette().cacheKey());
+    for (int i = 0; i < 8; ++i) chooseTab(tabs[i % 4]);
+    for (int i = 0; i < strip->count(); ++i) EXPECT_EQ(strip->button(i)->palette().cacheKey(), keys[i]) << "tab " << i;
 
     // A grid has its selection model once it has been given a model: the first Saves
     // give the entry panel's grids theirs.
