@@ -30,20 +30,6 @@ void refreshDataSets(core::TDm* dm) {
     if (dm->Qlog.isActive()) dm->Qlog.requery();
 }
 
-// Why an import failed, as the user is told it: without the database's statement.
-QString reasonOf(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ImportError& e) {
-        return e.message();
-    } catch (const core::DbError& e) {
-        return e.reason();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("The import failed.");
-}
 
 // The same after a failure, which it must not hide: when the database cannot be read
 // (still locked by another program), the data sets keep the rows they hold, to be read

@@ -1,5 +1,7 @@
 #include "adif/import_reports.h"
 
+#include "core/db_error.h"
+
 #include "core/database.h"
 #include "core/program_folder.h"
 
@@ -210,6 +212,20 @@ void commitWithReports(core::Transaction& transaction, ImportReportFiles& report
         reports.takeBackLastFlush();
         throw;
     }
+}
+
+QString reasonOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ImportError& e) {
+        return e.message();
+    } catch (const core::DbError& e) {
+        return e.reason();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("The import failed.");
 }
 
 }  // namespace adif

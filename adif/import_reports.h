@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -93,6 +94,8 @@ private:
 };
 // The records an import kept, in the words of its failure message.
 QString keptRecordsText(int records);
+// Why an import failed, as the user is told it: without the database's statement.
+QString reasonOf(const std::exception_ptr& failure);
 
 enum class ConfirmationSource { Eqsl, Lotw };
 // The warning shown when the file lacks the tag of a confirmation the user ticked.

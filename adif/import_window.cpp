@@ -138,12 +138,8 @@ void TForm17::inform(const QString& message) {
 QString TForm17::failureOf(const std::function<void()>& work) {
     try {
         work();
-    } catch (const ImportError& e) {
-        return e.message();
-    } catch (const core::DbError& e) {
-        return e.reason();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return reasonOf(std::current_exception());
     }
     return {};
 }

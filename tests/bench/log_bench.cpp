@@ -394,38 +394,6 @@ void previousQsos(benchmark::State& state, const char* tab, const char* typed) {
 void BM_PreviousQsosAllStatesST(benchmark::State& state) { previousQsos(state, "states", "ST"); }
 void BM_PreviousQsosTexasA(benchmark::State& state) { previousQsos(state, "TX", "A"); }
 
-// A letter typed into the previous-QSOs window's Search Call, on the "ST" list of every
-// state, that no listed call begins with: the search passes over the whole list.
-void BM_PreviousQsosSearchMissingCall(benchmark::State& state) {
-    Session& s = session(static_cast<int>(state.range(0)));
-    logbook::TForm9 window;
-    s.form->setPreviousQsosWindow(&window);
-    s.form->Claimcounty1Click();
-    s.chooseState("states");
-    QLineEdit* county = s.edit("Edicty");
-    county->clear();
-    county->setFocus();
-    QTest::keyClicks(county, QStringLiteral("ST"));
-    QTimer::singleShot(0, &window, [&] {
-        QTest::qWaitForWindowExposed(&window);
-        auto* search = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
-        QTest::keyClicks(search, kOnceCall.chopped(2));
-        s.settle();
-        for (auto _ : state) {
-            QTest::keyClick(search, kOnceCall.at(kOnceCall.size() - 2).toLatin1());
-            s.settle();
-            state.PauseTiming();
-            QTest::keyClick(search, Qt::Key_Backspace);
-            s.settle();
-            state.ResumeTiming();
-        }
-        window.close();
-    });
-    s.form->findChild<QAction*>(QStringLiteral("PreviousQSO1"))->trigger();
-    reportLogRows(state, s);
-    s.form->setPreviousQsosWindow(nullptr);
-}
-
 // The previous-QSOs window opened on the list of every state's counties holding the
 // typed text; work runs once it is shown.
 void withPreviousQsos(Session& s, const char* typed, const std::function<void(logbook::TForm9&)>& work) {
@@ -445,6 +413,26 @@ void withPreviousQsos(Session& s, const char* typed, const std::function<void(lo
     });
     s.form->findChild<QAction*>(QStringLiteral("PreviousQSO1"))->trigger();
     s.form->setPreviousQsosWindow(nullptr);
+}
+
+// A letter typed into the previous-QSOs window's Search Call, on the "ST" list of every
+// state, that no listed call begins with: the search passes over the whole list.
+void BM_PreviousQsosSearchMissingCall(benchmark::State& state) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    withPreviousQsos(s, "ST", [&](logbook::TForm9& window) {
+        auto* search = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        QTest::keyClicks(search, kOnceCall.chopped(2));
+        s.settle();
+        for (auto _ : state) {
+            QTest::keyClick(search, kOnceCall.at(kOnceCall.size() - 2).toLatin1());
+            s.settle();
+            state.PauseTiming();
+            QTest::keyClick(search, Qt::Key_Backspace);
+            s.settle();
+            state.ResumeTiming();
+        }
+        reportLogRows(state, s);
+    });
 }
 
 // Search Call on the list of every state's counties holding the typed text: the last key
