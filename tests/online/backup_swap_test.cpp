@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace online;
 using namespace onlinetest;
@@ -103,6 +104,19 @@ protected:
     Files newFiles;
 };
 
+// While it lives, the file system cannot swap two folders in one step (as where it is
+// not supported); the real swap comes back when it goes, a failed assertion included.
+struct NoFolderExchange {
+    NoFolderExchange() {
+        core::folderExchange() = [](const QString&, const QString&) {
+            errno = EINVAL;
+            return -1;
+        };
+    }
+    ~NoFolderExchange() { core::folderExchange() = real; }
+    std::function<int(const QString&, const QString&)> real = core::folderExchange();
+};
+
 TEST_F(BackupSwapTest, AnUninterruptedBackupReplacesTheOldOneWhole) {
     EXPECT_EQ(backUpKilledAt(0), "");
     expectSettled(newFiles);
@@ -113,12 +127,8 @@ TEST_F(BackupSwapTest, KilledAtAnyStepThenStartedAgainOrBackedUpAgainLeavesOneWh
     const Files initial = snapshot(dir.filePath("OLDVERSION"));
     for (const bool swaps : {true, false}) {
         SCOPED_TRACE(swaps ? "swapping in one step" : "without swapping");
-        const auto realExchange = core::folderExchange();
-        if (!swaps)
-            core::folderExchange() = [](const QString&, const QString&) {
-                errno = EINVAL;
-                return -1;
-            };
+        std::optional<NoFolderExchange> noExchange;
+        if (!swaps) noExchange.emplace();
         QStringList steps;
         for (int first = 1;; ++first) {
             restore(initial);
@@ -150,7 +160,7 @@ TEST_F(BackupSwapTest, KilledAtAnyStepThenStartedAgainOrBackedUpAgainLeavesOneWh
                 expectSettled(filesIn(backup));
             }
         }
-        core::folderExchange() = realExchange;
+        noExchange.reset();
         // Every kind of step was among those stopped at.
         QStringList expected = {"copy county.db", "ready", "swap", "move keep", "remove old"};
         if (!swaps) expected << "back" << "move aside" << "put in place";
@@ -165,19 +175,15 @@ TEST_F(BackupSwapTest, KilledAtAnyStepThenStartedAgainOrBackedUpAgainLeavesOneWh
 TEST_F(BackupSwapTest, EveryCopyAndEveryRenameIsOnTheDiskBeforeTheNextChange) {
     for (const bool swaps : {true, false}) {
         SCOPED_TRACE(swaps ? "swapping in one step" : "without swapping");
-        const auto realExchange = core::folderExchange();
-        if (!swaps)
-            core::folderExchange() = [](const QString&, const QString&) {
-                errno = EINVAL;
-                return -1;
-            };
+        std::optional<NoFolderExchange> noExchange;
+        if (!swaps) noExchange.emplace();
         QStringList events;
         core::folderSwapStepHook() = [&](const QString& step) { events << "step " + step; };
         core::folderSwapFlushHook() = [&](const QString& path) { events << "flush " + QDir(dir.path()).relativeFilePath(path); };
         const BackupResult r = BackUpFolder(program, backup);
         core::folderSwapStepHook() = {};
         core::folderSwapFlushHook() = {};
-        core::folderExchange() = realExchange;
+        noExchange.reset();
         EXPECT_TRUE(r.failed.isEmpty() && r.error.isEmpty()) << r.error.toStdString();
         expectSettled(newFiles);
 
