@@ -105,10 +105,11 @@ void TableChanges::checkOtherConnections() {
     seenDataVersion_ = version;
 }
 
-void TableChanges::rowWritten(const char* table) {
+void TableChanges::rowWritten(const char* table, bool direct) {
     QByteArray key(table);
     ++counts_[key.toLower()];
     ++hooked_;
+    if (direct) ++direct_;
     schedule();
 }
 

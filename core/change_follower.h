@@ -37,6 +37,11 @@ public:
     void checkOtherConnections();
     // Commits of other connections seen so far.
     quint64 otherCommits() const { return otherCommits_; }
+    // Bumped wherever the writes cannot be told row by row: a rollback, a ROLLBACK TO, a
+    // commit of another connection, rows changed unreported.
+    quint64 untracked() const { return everything_; }
+    // Rows reported written by statements themselves (not by their triggers).
+    quint64 directRows() const { return direct_; }
     // Receivers of changed(), for tests.
     int listeners() const;
 
@@ -46,7 +51,7 @@ public:
 
     explicit TableChanges(sqlite3* handle);
     ~TableChanges() override;
-    void rowWritten(const char* table);
+    void rowWritten(const char* table, bool direct);
     void rolledBack();
     void detach();
 
@@ -65,7 +70,8 @@ private:
     quint64 otherCommits_ = 0;
     QHash<QByteArray, quint64> counts_;
     quint64 everything_ = 0;   // rollbacks, other connections' commits and unreported writes
-    quint64 hooked_ = 0;       // rows reported by the update hook
+    quint64 hooked_ = 0;       // rows reported by the pre-update hook
+    quint64 direct_ = 0;       // of them, those written by a statement itself
     quint64 seenHooked_ = 0;
     qint64 seenTotal_ = 0;     // SQLite's own count of changed rows
     bool scheduled_ = false;

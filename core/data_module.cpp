@@ -5,6 +5,7 @@
 #include "core/db_error.h"
 #include "core/functions.h"
 #include "core/program_folder.h"
+#include "core/table_tally.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,9 @@ TDm::~TDm() {
 
 void TDm::connectDatabase() {
     if (connected()) return;
-    openDatabaseFile(programPath(kDatabaseFile), kCounty);
+    const QSqlDatabase db = openDatabaseFile(programPath(kDatabaseFile), kCounty);
+    // The lists of the log are counted per state and county, not QSO by QSO.
+    TableTally::start(db, QStringLiteral("LOG"), {QStringLiteral("sigla"), QStringLiteral("county")});
 }
 
 void TDm::disconnectDatabase() {

@@ -1,6 +1,7 @@
 #include "core/sql_extensions.h"
 
 #include "core/filter_expression.h"
+#include "core/table_tally.h"
 
 #include <QSqlDriver>
 #include <QVariant>
@@ -75,8 +76,10 @@ int sortTextCollation(void*, int n1, const void* s1, int n2, const void* s2) {
     return sortCompare(QString::fromUtf8(static_cast<const char*>(s1), n1), QString::fromUtf8(static_cast<const char*>(s2), n2));
 }
 
-void onUpdate(void* changes, int, const char*, const char* table, sqlite3_int64) {
-    static_cast<TableChanges*>(changes)->rowWritten(table);
+// Every row about to be inserted, updated or deleted, by a statement or its triggers.
+void onRowChanging(void* changes, sqlite3* handle, int op, const char* database, const char* table, sqlite3_int64, sqlite3_int64) {
+    static_cast<TableChanges*>(changes)->rowWritten(table, sqlite3_preupdate_depth(handle) == 0);
+    tallyRowChanging(handle, op, database, table);
 }
 
 void onRollback(void* changes) { static_cast<TableChanges*>(changes)->rolledBack(); }
@@ -92,7 +95,7 @@ void extendConnection(const QSqlDatabase& db) {
     sqlite3_create_function_v2(h, "locate_match", 4, flags, nullptr, locateMatchSql, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(h, "SORTTEXT", SQLITE_UTF8, nullptr, sortTextCollation, nullptr);
     auto changes = std::make_shared<TableChanges>(h);
-    sqlite3_update_hook(h, onUpdate, changes.get());
+    sqlite3_preupdate_hook(h, onRowChanging, changes.get());
     sqlite3_rollback_hook(h, onRollback, changes.get());
     extended()[h] = std::move(changes);
 }
@@ -101,7 +104,8 @@ void releaseConnection(const QSqlDatabase& db) {
     sqlite3* h = handleOf(db);
     auto it = extended().find(h);
     if (it == extended().end()) return;
-    sqlite3_update_hook(h, nullptr, nullptr);
+    sqlite3_preupdate_hook(h, nullptr, nullptr);
+    releaseTallies(h);
     sqlite3_rollback_hook(h, nullptr, nullptr);
     // Data sets still holding the counter see one more change and read nothing stale.
     it->second->rolledBack();

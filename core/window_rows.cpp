@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/db_error.h"
+#include "core/table_tally.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -68,6 +69,7 @@ void WindowRows::setQuery(const QString& connection, const QString& table, const
     where_ = where;
     order_ = order;
     values_ = values;
+    tally_ = QSqlDatabase::contains(connection) ? TableTally::of(QSqlDatabase::database(connection, false), table) : nullptr;
     filterSql_.clear();
     filterValues_.clear();
     sortFields_.clear();
@@ -122,12 +124,24 @@ std::vector<WindowRows::Term> WindowRows::terms() const {
     return out;
 }
 
-QString WindowRows::where(const QString& extra) const {
+QString WindowRows::condition(const QString& extra) const {
     QStringList parts;
     if (!where_.isEmpty()) parts << '(' + where_ + ')';
     if (!filterSql_.isEmpty()) parts << filterSql_;
     if (!extra.isEmpty()) parts << '(' + extra + ')';
-    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + joinAnd(parts);
+    return joinAnd(parts);
+}
+
+QString WindowRows::where(const QString& extra) const {
+    const QString c = condition(extra);
+    return c.isEmpty() ? QString() : QStringLiteral(" WHERE ") + c;
+}
+
+TableTally* WindowRows::tally(const QString& field) const {
+    if (!tally_) return nullptr;
+    if (!field.isEmpty() && !tally_->columns().contains(field, Qt::CaseInsensitive)) return nullptr;
+    if (!tally_->covers(condition(QString())) || !tally_->ready()) return nullptr;
+    return tally_.get();
 }
 
 QString WindowRows::order(bool reversed) const {
@@ -234,8 +248,13 @@ qint64 WindowRows::count() {
     return total_;
 }
 
+// Counted from the table's tally where it answers the condition: one test per value
+// counted there, not one per row.
 qint64 WindowRows::countNow() const {
-    CachedQuery q(db(), QStringLiteral("SELECT count(*) FROM %1%2").arg(quoteIdent(table_), where(QString())));
+    const TableTally* t = tally();
+    const QString text = t ? QStringLiteral("SELECT coalesce(sum(rows_counted), 0) FROM %1%2").arg(t->source(), where(QString()))
+                           : QStringLiteral("SELECT count(*) FROM %1%2").arg(quoteIdent(table_), where(QString()));
+    CachedQuery q(db(), text);
     q.exec(queryValues());
     return q->next() ? q->value(0).toLongLong() : 0;
 }
@@ -300,7 +319,10 @@ const std::vector<WindowRows::Group>* WindowRows::groups() const {
     if (!firstNocase_ || !sortFields_.isEmpty() || order_.isEmpty()) return nullptr;
     if (!groups_) {
         const QString field = quoteIdent(order_.front());
-        CachedQuery q(db(), QStringLiteral("SELECT %1, count(*) FROM %2%3 GROUP BY %1 ORDER BY %1").arg(field, quoteIdent(table_), where(QString())));
+        const TableTally* t = tally(order_.front());
+        const QString text = t ? QStringLiteral("SELECT %1, sum(rows_counted) FROM %2%3 GROUP BY %1 ORDER BY %1").arg(field, t->source(), where(QString()))
+                               : QStringLiteral("SELECT %1, count(*) FROM %2%3 GROUP BY %1 ORDER BY %1").arg(field, quoteIdent(table_), where(QString()));
+        CachedQuery q(db(), text);
         q.exec(queryValues());
         std::vector<Group> groups;
         while (q->next()) groups.push_back({q->value(0), q->value(1).toLongLong()});

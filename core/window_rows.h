@@ -9,10 +9,13 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace core {
+
+class TableTally;
 
 class WindowRows {
 public:
@@ -87,13 +90,17 @@ private:
     };
     QSqlDatabase db() const;
     std::vector<Term> terms() const;
+    QString condition(const QString& extra) const;
     QString where(const QString& extra) const;
+    // The table's tally where it answers the query's condition (and holds field, if given).
+    TableTally* tally(const QString& field = QString()) const;
     QString order(bool reversed) const;
     std::vector<Cond> relativeTo(const DataRow& row, bool after, size_t start = 0, QStringList prefix = {},
                                  QVariantList prefixBinds = {}) const;
     QString countSql(const std::vector<Cond>& conds, QVariantList* binds) const;
     // The rows of the query counted per value of its first order field, in its order;
-    // read once (one pass over the list, as a count) and kept until forget.
+    // read once (from the table's tally, else one pass over the list, as a count) and kept
+    // until forget.
     struct Group {
         QVariant value;
         qint64 rows = 0;
@@ -118,6 +125,7 @@ private:
     size_t maxBlocks_ = 8;
     qint64 total_ = -1;
     bool firstNocase_ = false;
+    std::shared_ptr<TableTally> tally_;
     mutable std::optional<std::vector<Group>> groups_;  // a cache, see groups()
     std::vector<Block> blocks_;
     quint64 clock_ = 0;

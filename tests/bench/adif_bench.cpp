@@ -18,6 +18,7 @@
 #include "core/data_module.h"
 #include "core/database.h"
 #include "core/startup.h"
+#include "core/table_tally.h"
 #include "logbook/score_update.h"
 #include "support/temp_program_folder.h"
 
@@ -366,6 +367,8 @@ void BM_AutomaticImport(benchmark::State& state) {
         auto dm = std::make_unique<core::TDm>();
         dm->connectDatabase();
         dm->openDataSets();
+        // The log's counts per state and county are followed, as once a list of the log was counted.
+        core::TableTally::of(dm->database(), QStringLiteral("LOG"))->ready();
         const qint64 rowsBefore = logRows(dm->database());
         // The end of the import begins when the data sets are read again.
         QElapsedTimer clock;

@@ -13,6 +13,7 @@
 #include "core/schema.h"
 #include "core/start_window.h"
 #include "core/startup.h"
+#include "core/table_tally.h"
 #include "logbook/logging_window.h"
 #include "logbook/previous_qsos_window.h"
 #include "logbook/state_tabs.h"
@@ -500,6 +501,23 @@ void BM_PreviousQsosEndST(benchmark::State& state) {
     reportLogRows(state, s);
 }
 
+// The log's counts per state and county read again, as after a rollback or another
+// program's write to the log, and once a session, when a list of the log is first counted.
+void BM_LogTallyReadAgain(benchmark::State& state) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    const QSqlDatabase db = s.dm->database();
+    const std::shared_ptr<core::TableTally> tally = core::TableTally::of(db, QStringLiteral("LOG"));
+    if (!tally) state.SkipWithError("the log is not tallied");
+    for (auto _ : state) {
+        state.PauseTiming();
+        core::TableChanges::rolledBackTo(db);
+        state.ResumeTiming();
+        tally->ready();
+    }
+    state.counters["values"] = static_cast<double>(tally ? tally->rows()->size() : 0);
+    reportLogRows(state, s);
+}
+
 std::unique_ptr<adif::TForm17> importWindow() {
     return std::make_unique<adif::TForm17>(adif::LoggingWindowAccess{[] { return false; }, [] {}, [] {}});
 }
@@ -677,6 +695,7 @@ BENCHMARK(BM_PreviousQsosFirstSearchCallNearTheEndST)->Apply(sizes)->Iterations(
 BENCHMARK(BM_PreviousQsosFirstSearchCallNearTheEndA)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_PreviousQsosEndST)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_ImportLogGridToTheEndDuringAnImport)->Apply(sizes)->Iterations(10);
+BENCHMARK(BM_LogTallyReadAgain)->Apply(sizes)->Iterations(10);
 
 // ---- Keystrokes at a person's pace ----
 // The keystroke benchmarks above type back to back, so each key finds the processor's

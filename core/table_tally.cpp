@@ -1,0 +1,475 @@
+#include "core/table_tally.h"
+
+#include "core/change_follower.h"
+#include "core/db_error.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+#include <cstring>
+#include <map>
+#include <sqlite3.h>
+
+namespace core {
+
+namespace {
+
+constexpr const char* kRowsColumn = "rows_counted";
+
+sqlite3* handleOf(const QSqlDatabase& db) {
+    if (!db.isOpen() || !db.driver()) return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+std::map<sqlite3*, std::vector<std::shared_ptr<TableTally>>>& tallies() {
+    static std::map<sqlite3*, std::vector<std::shared_ptr<TableTally>>> m;
+    return m;
+}
+
+QString quoted(const QString& name) { return '"' + QString(name).replace('"', QStringLiteral("\"\"")) + '"'; }
+
+// A value as the key holds it: its type, then its bytes (texts and blobs after their length).
+template <typename Value>
+void encode(std::string& key, const Value& v) {
+    const int type = v.type();
+    key.push_back(static_cast<char>(type));
+    if (type == SQLITE_NULL) return;
+    if (type == SQLITE_INTEGER) {
+        const sqlite3_int64 i = v.integer();
+        key.append(reinterpret_cast<const char*>(&i), sizeof i);
+        return;
+    }
+    if (type == SQLITE_FLOAT) {
+        const double d = v.real();
+        key.append(reinterpret_cast<const char*>(&d), sizeof d);
+        return;
+    }
+    const void* bytes = type == SQLITE_BLOB ? v.blob() : static_cast<const void*>(v.text());
+    const auto n = static_cast<quint32>(v.bytes());
+    key.append(reinterpret_cast<const char*>(&n), sizeof n);
+    if (n > 0) key.append(static_cast<const char*>(bytes), n);
+}
+
+struct FromValue {
+    sqlite3_value* v;
+    int type() const { return sqlite3_value_type(v); }
+    sqlite3_int64 integer() const { return sqlite3_value_int64(v); }
+    double real() const { return sqlite3_value_double(v); }
+    const void* blob() const { return sqlite3_value_blob(v); }
+    const unsigned char* text() const { return sqlite3_value_text(v); }
+    int bytes() const { return sqlite3_value_bytes(v); }
+};
+
+struct FromColumn {
+    sqlite3_stmt* s;
+    int i;
+    int type() const { return sqlite3_column_type(s, i); }
+    sqlite3_int64 integer() const { return sqlite3_column_int64(s, i); }
+    double real() const { return sqlite3_column_double(s, i); }
+    const void* blob() const { return sqlite3_column_blob(s, i); }
+    const unsigned char* text() const { return sqlite3_column_text(s, i); }
+    int bytes() const { return sqlite3_column_bytes(s, i); }
+};
+
+// Gives the column-th value of a key to SQL.
+void resultOf(sqlite3_context* ctx, const std::string& key, int column) {
+    size_t at = 0;
+    for (int c = 0;; ++c) {
+        const int type = static_cast<unsigned char>(key[at++]);
+        size_t size = 0;
+        quint32 n = 0;
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+            size = 8;
+        } else if (type != SQLITE_NULL) {
+            std::memcpy(&n, key.data() + at, sizeof n);
+            at += sizeof n;
+            size = n;
+        }
+        if (c == column) {
+            const char* p = key.data() + at;
+            if (type == SQLITE_NULL) {
+                sqlite3_result_null(ctx);
+            } else if (type == SQLITE_INTEGER) {
+                sqlite3_int64 i;
+                std::memcpy(&i, p, sizeof i);
+                sqlite3_result_int64(ctx, i);
+            } else if (type == SQLITE_FLOAT) {
+                double d;
+                std::memcpy(&d, p, sizeof d);
+                sqlite3_result_double(ctx, d);
+            } else if (type == SQLITE_BLOB) {
+                sqlite3_result_blob(ctx, p, static_cast<int>(n), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_result_text(ctx, p, static_cast<int>(n), SQLITE_TRANSIENT);
+            }
+            return;
+        }
+        at += size;
+    }
+}
+
+// ---- The table of counts, a virtual table of the connection ----
+
+struct TallyTable {
+    sqlite3_vtab base{};
+    std::shared_ptr<TableTally> tally;
+    int columns = 0;
+};
+
+struct TallyCursor {
+    sqlite3_vtab_cursor base{};
+    std::shared_ptr<const std::vector<TableTally::Row>> rows;
+    size_t at = 0;
+};
+
+int tallyConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char** error) {
+    const std::shared_ptr<TableTally> tally = static_cast<std::weak_ptr<TableTally>*>(aux)->lock();
+    if (!tally || !tally->usable()) {
+        *error = sqlite3_mprintf("the counts are no longer kept");
+        return SQLITE_ERROR;
+    }
+    const int rc = sqlite3_declare_vtab(db, tally->declaration().toUtf8().constData());
+    if (rc != SQLITE_OK) return rc;
+    auto* table = new TallyTable;
+    table->tally = tally;
+    table->columns = static_cast<int>(tally->columns().size());
+    *out = &table->base;
+    return SQLITE_OK;
+}
+
+int tallyDisconnect(sqlite3_vtab* table) {
+    delete reinterpret_cast<TallyTable*>(table);
+    return SQLITE_OK;
+}
+
+// Every row is read; SQLite tests the conditions itself.
+int tallyBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
+    info->estimatedCost = 5000;
+    info->estimatedRows = 5000;
+    return SQLITE_OK;
+}
+
+int tallyOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+    auto* cursor = new TallyCursor;
+    *out = &cursor->base;
+    return SQLITE_OK;
+}
+
+int tallyClose(sqlite3_vtab_cursor* cursor) {
+    delete reinterpret_cast<TallyCursor*>(cursor);
+    return SQLITE_OK;
+}
+
+int tallyFilter(sqlite3_vtab_cursor* c, int, const char*, int, sqlite3_value**) {
+    auto* cursor = reinterpret_cast<TallyCursor*>(c);
+    auto* table = reinterpret_cast<TallyTable*>(c->pVtab);
+    cursor->rows = table->tally->rows();
+    cursor->at = 0;
+    return SQLITE_OK;
+}
+
+int tallyNext(sqlite3_vtab_cursor* c) {
+    ++reinterpret_cast<TallyCursor*>(c)->at;
+    return SQLITE_OK;
+}
+
+int tallyEof(sqlite3_vtab_cursor* c) {
+    const auto* cursor = reinterpret_cast<TallyCursor*>(c);
+    return !cursor->rows || cursor->at >= cursor->rows->size();
+}
+
+int tallyColumn(sqlite3_vtab_cursor* c, sqlite3_context* ctx, int column) {
+    const auto* cursor = reinterpret_cast<TallyCursor*>(c);
+    const auto* table = reinterpret_cast<TallyTable*>(c->pVtab);
+    const TableTally::Row& row = (*cursor->rows)[cursor->at];
+    if (column >= table->columns) sqlite3_result_int64(ctx, row.rows);
+    else resultOf(ctx, row.key, column);
+    return SQLITE_OK;
+}
+
+int tallyRowid(sqlite3_vtab_cursor* c, sqlite3_int64* rowid) {
+    *rowid = static_cast<sqlite3_int64>(reinterpret_cast<TallyCursor*>(c)->at) + 1;
+    return SQLITE_OK;
+}
+
+sqlite3_module& tallyModule() {
+    static sqlite3_module m = [] {
+        sqlite3_module x{};
+        x.iVersion = 1;
+        x.xCreate = nullptr;  // eponymous only: it exists on the connection without CREATE
+        x.xConnect = tallyConnect;
+        x.xBestIndex = tallyBestIndex;
+        x.xDisconnect = tallyDisconnect;
+        x.xDestroy = tallyDisconnect;
+        x.xOpen = tallyOpen;
+        x.xClose = tallyClose;
+        x.xFilter = tallyFilter;
+        x.xNext = tallyNext;
+        x.xEof = tallyEof;
+        x.xColumn = tallyColumn;
+        x.xRowid = tallyRowid;
+        return x;
+    }();
+    return m;
+}
+
+// ---- Which conditions the counts answer ----
+
+// Functions whose result follows from their arguments alone.
+bool steadyFunction(const char* name) {
+    static const char* const names[] = {
+        "like", "glob", "lower", "upper", "substr", "substring", "trim", "ltrim", "rtrim", "length", "instr", "coalesce",
+        "ifnull", "nullif", "iif", "abs", "replace", "typeof", "unicode", "hex", "min", "max", "likely", "unlikely",
+        "likelihood", "filter_compare", "filter_like", "locate_match"};
+    for (const char* n : names)
+        if (sqlite3_stricmp(n, name) == 0) return true;
+    return false;
+}
+
+struct Probe {
+    const TableTally* tally;
+    bool covered = true;
+};
+
+int authorize(void* p, int action, const char* a, const char* b, const char*, const char*) {
+    auto* probe = static_cast<Probe*>(p);
+    // A read of no column ("") is the table named in FROM.
+    if (action == SQLITE_READ && a && b && *b && probe->tally->tableName().compare(a, Qt::CaseInsensitive) == 0) {
+        bool tallied = false;
+        for (const QString& c : probe->tally->columns()) tallied = tallied || (b && c.compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0);
+        if (!tallied) probe->covered = false;
+    } else if (action == SQLITE_FUNCTION && !(b && steadyFunction(b))) {
+        probe->covered = false;
+    }
+    return SQLITE_OK;
+}
+
+bool prepares(sqlite3* h, const QString& sql) {
+    sqlite3_stmt* s = nullptr;
+    const int rc = sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &s, nullptr);
+    sqlite3_finalize(s);
+    return rc == SQLITE_OK;
+}
+
+}  // namespace
+
+bool TableTally::start(const QSqlDatabase& db, const QString& table, const QStringList& columns) {
+    sqlite3* h = handleOf(db);
+    std::shared_ptr<TableChanges> changes = TableChanges::of(db);
+    if (!h || !changes || columns.isEmpty()) return false;
+    if (of(db, table)) return true;
+    // The table's columns, in order, with their declared types and collations.
+    sqlite3_stmt* s = nullptr;
+    const QByteArray info = QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)).toUtf8();
+    if (sqlite3_prepare_v2(h, info.constData(), -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return false;
+    }
+    QStringList names;
+    while (sqlite3_step(s) == SQLITE_ROW) names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+    sqlite3_finalize(s);
+    std::vector<int> indexes;
+    QStringList declared;
+    for (const QString& c : columns) {
+        int k = -1;
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].compare(c, Qt::CaseInsensitive) == 0) k = i;
+        const char* type = nullptr;
+        const char* collation = nullptr;
+        if (k < 0 || sqlite3_table_column_metadata(h, "main", table.toUtf8().constData(), names[k].toUtf8().constData(), &type,
+                                                   &collation, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        // Text affinity: every value stored is a text, a blob or null, and values equal
+        // under the column's collation differ at most in their letters' case.
+        const QString t = QString::fromUtf8(type ? type : "").toUpper();
+        if (t.contains(QLatin1String("INT")) || !(t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT"))))
+            return false;
+        indexes.push_back(k);
+        declared << QStringLiteral("%1 %2 COLLATE %3").arg(quoted(names[k]), QString::fromUtf8(type), QString::fromUtf8(collation));
+    }
+    const QString declaration = QStringLiteral("CREATE TABLE x(%1, %2 INTEGER)").arg(declared.join(QStringLiteral(", ")), QLatin1String(kRowsColumn));
+    auto tally = std::make_shared<TableTally>(std::move(changes), table, columns, std::move(indexes), static_cast<int>(names.size()), declaration);
+    tally->handle_ = h;
+    const QByteArray name = tally->source().toUtf8();
+    auto* aux = new std::weak_ptr<TableTally>(tally);
+    if (sqlite3_create_module_v2(h, name.constData(), &tallyModule(), aux,
+                                 [](void* p) { delete static_cast<std::weak_ptr<TableTally>*>(p); }) != SQLITE_OK)
+        return false;
+    tallies()[h].push_back(std::move(tally));
+    return true;
+}
+
+std::shared_ptr<TableTally> TableTally::of(const QSqlDatabase& db, const QString& table) {
+    auto it = tallies().find(handleOf(db));
+    if (it == tallies().end()) return nullptr;
+    for (const auto& t : it->second)
+        if (t->table_.compare(table, Qt::CaseInsensitive) == 0) return t;
+    return nullptr;
+}
+
+TableTally::TableTally(std::shared_ptr<TableChanges> changes, QString table, QStringList columns, std::vector<int> indexes,
+                       int tableColumns, QString declaration)
+    : changes_(std::move(changes)),
+      table_(std::move(table)),
+      tableUtf8_(table_.toUtf8()),
+      columns_(std::move(columns)),
+      indexes_(std::move(indexes)),
+      tableColumns_(tableColumns),
+      declaration_(std::move(declaration)) {}
+
+TableTally::~TableTally() = default;
+
+QString TableTally::source() const { return table_.toLower() + QStringLiteral("_tally"); }
+
+void TableTally::detach() {
+    handle_ = nullptr;
+    valid_ = false;
+    counts_.clear();
+    rows_.reset();
+}
+
+bool TableTally::covers(const QString& condition) {
+    if (!handle_) return false;
+    const auto known = covered_.constFind(condition);
+    if (known != covered_.constEnd()) return *known;
+    const QString where = condition.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+    Probe probe{this};
+    // Setting an authorizer makes SQLite prepare the connection's statements again at
+    // their next use: a condition is probed once.
+    sqlite3_set_authorizer(handle_, authorize, &probe);
+    const bool onTable = prepares(handle_, QStringLiteral("SELECT 1 FROM %1%2").arg(quoted(table_), where));
+    sqlite3_set_authorizer(handle_, nullptr, nullptr);
+    const bool covered = onTable && probe.covered && prepares(handle_, QStringLiteral("SELECT 1 FROM %1%2").arg(source(), where));
+    covered_.insert(condition, covered);
+    return covered;
+}
+
+bool TableTally::ready() {
+    if (!handle_) return false;
+    changes_->checkOtherConnections();
+    // Every row SQLite counts as changed by a finished statement was reported to the tally,
+    // and nothing else: else a statement was undone after its rows were reported, or rows
+    // changed unreported.
+    const long long total = sqlite3_total_changes64(handle_);
+    if (changes_->untracked() != seenUntracked_ ||
+        static_cast<unsigned long long>(total - seenTotal_) != changes_->directRows() - seenDirect_)
+        letGo();
+    seenUntracked_ = changes_->untracked();
+    seenDirect_ = changes_->directRows();
+    seenTotal_ = total;
+    if (!valid_) readAgain();
+    return true;
+}
+
+// One pass over the index that holds the columns, in their order: equal keys come together.
+void TableTally::readAgain() {
+    counts_.clear();
+    rows_.reset();
+    QStringList cols;
+    for (const QString& c : columns_) cols << quoted(c);
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(cols.join(','), quoted(table_)).toUtf8();
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(handle_, sql.constData(), -1, &s, nullptr);
+    std::string previous, key;
+    long long run = 0;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            key.clear();
+            for (int i = 0; i < static_cast<int>(columns_.size()); ++i) encode(key, FromColumn{s, i});
+            if (run > 0 && key == previous) {
+                ++run;
+                continue;
+            }
+            if (run > 0) counts_[previous] += run;
+            previous.swap(key);
+            run = 1;
+        }
+    }
+    if (run > 0) counts_[previous] += run;
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) {
+        counts_.clear();
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(handle_)), QString::fromUtf8(sql));
+    }
+    valid_ = true;
+    seenUntracked_ = changes_->untracked();
+    seenDirect_ = changes_->directRows();
+    seenTotal_ = sqlite3_total_changes64(handle_);
+}
+
+void TableTally::adjust(const std::string& key, long long by) {
+    auto it = counts_.find(key);
+    if (it == counts_.end()) {
+        if (by < 0) {
+            letGo();  // a row the counts did not know
+            return;
+        }
+        counts_.emplace(key, by);
+    } else if ((it->second += by) <= 0) {
+        if (it->second < 0) letGo();
+        counts_.erase(it);
+    }
+}
+
+void TableTally::rowChanging(sqlite3* handle, int op) {
+    if (!valid_) return;
+    if (sqlite3_preupdate_count(handle) != tableColumns_) {
+        letGo();  // the table's columns changed
+        return;
+    }
+    rows_.reset();
+    std::string& before = before_;
+    before.clear();
+    if (op != SQLITE_INSERT) {
+        for (const int k : indexes_) {
+            sqlite3_value* v = nullptr;
+            if (sqlite3_preupdate_old(handle, k, &v) != SQLITE_OK || !v) return letGo();
+            encode(before, FromValue{v});
+        }
+    }
+    if (op == SQLITE_DELETE) return adjust(before, -1);
+    std::string& after = after_;
+    after.clear();
+    for (const int k : indexes_) {
+        sqlite3_value* v = nullptr;
+        if (sqlite3_preupdate_new(handle, k, &v) != SQLITE_OK || !v) return letGo();
+        encode(after, FromValue{v});
+    }
+    if (op == SQLITE_UPDATE) {
+        if (after == before) return;
+        adjust(before, -1);
+    }
+    adjust(after, 1);
+}
+
+std::shared_ptr<const std::vector<TableTally::Row>> TableTally::rows() {
+    if (!rows_) {
+        auto rows = std::make_shared<std::vector<Row>>();
+        if (valid_) {
+            rows->reserve(counts_.size());
+            for (const auto& [key, n] : counts_) rows->push_back({key, n});
+        }
+        rows_ = std::move(rows);
+    }
+    return rows_;
+}
+
+// ---- The connection's hooks ----
+
+void tallyRowChanging(sqlite3* handle, int op, const char* database, const char* table) {
+    if (std::strcmp(database, "main") != 0) return;
+    auto it = tallies().find(handle);
+    if (it == tallies().end()) return;
+    for (const auto& t : it->second)
+        if (sqlite3_stricmp(t->tableName().constData(), table) == 0) t->rowChanging(handle, op);
+}
+
+void releaseTallies(sqlite3* handle) {
+    auto it = tallies().find(handle);
+    if (it == tallies().end()) return;
+    for (const auto& t : it->second) t->detach();
+    tallies().erase(it);
+}
+
+}  // namespace core

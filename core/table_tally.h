@@ -1,0 +1,95 @@
+#pragma once
+// The rows of a table counted per value of a few of its text columns (the log's QSOs per
+// state and county), for one connection: read once, from the index that holds those
+// columns, when first asked, then kept up to date from the rows SQLite reports written
+// through the connection (before each row is written), so that counting a list of the log
+// does not pass over the log. The counts are let go of where the connection cannot tell
+// what changed: a rollback, a ROLLBACK TO, a commit of another connection, a statement
+// undone after its rows were reported, a change of the table's columns; they are read
+// again when next asked.
+//
+// The counts are a table of the connection named after the table with "_tally" added: the
+// tallied columns, then rows_counted. A condition on the tallied columns holds for a row
+// exactly where it holds for the row's values there, so it is tested once per value.
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+
+namespace core {
+
+class TableChanges;
+
+class TableTally {
+public:
+    // Counts the rows of the table on an extended connection per value of the columns,
+    // each a column of the table with text affinity; false where that does not hold.
+    // Doing it again for the same table does nothing.
+    static bool start(const QSqlDatabase& db, const QString& table, const QStringList& columns);
+    // The tally of the table on the connection; nullptr if none.
+    static std::shared_ptr<TableTally> of(const QSqlDatabase& db, const QString& table);
+
+    // The table of counts, as SQL names it.
+    QString source() const;
+    const QStringList& columns() const { return columns_; }
+    // Whether the SQL condition (as after WHERE, over the table) reads no column of the
+    // table but the tallied ones and calls no function but those whose result follows
+    // from their arguments alone. Then the condition may be tested on the table of counts.
+    bool covers(const QString& condition);
+    // Makes the counts up to date, reading them again where they were let go of; false
+    // if the tally can no longer be used (the connection was released). Throws DbError
+    // when the table cannot be read.
+    bool ready();
+
+    // For the connection's hooks only.
+    TableTally(std::shared_ptr<TableChanges> changes, QString table, QStringList columns, std::vector<int> indexes,
+               int tableColumns, QString declaration);
+    ~TableTally();
+    const QByteArray& tableName() const { return tableUtf8_; }
+    // A row about to be inserted, deleted or updated (SQLite's operation code).
+    void rowChanging(sqlite3* handle, int op);
+    void detach();
+    // The rows of the table of counts: each tallied column's value, encoded, and its count.
+    struct Row {
+        std::string key;
+        long long rows = 0;
+    };
+    std::shared_ptr<const std::vector<Row>> rows();
+    const QString& declaration() const { return declaration_; }
+    bool usable() const { return handle_ != nullptr; }
+
+private:
+    void letGo() { valid_ = false; }
+    void adjust(const std::string& key, long long by);
+    void readAgain();
+
+    std::shared_ptr<TableChanges> changes_;
+    sqlite3* handle_ = nullptr;
+    QString table_;
+    QByteArray tableUtf8_;
+    QStringList columns_;
+    std::vector<int> indexes_;  // the tallied columns' places in the table
+    int tableColumns_ = 0;
+    QString declaration_;
+    bool valid_ = false;
+    std::unordered_map<std::string, long long> counts_;
+    std::shared_ptr<const std::vector<Row>> rows_;  // made from counts_ when asked
+    std::string before_, after_;  // keys of the row being written, kept to save allocations
+    unsigned long long seenUntracked_ = 0;
+    unsigned long long seenDirect_ = 0;
+    long long seenTotal_ = 0;
+    QHash<QString, bool> covered_;
+};
+
+// The connection's pre-update hook hands every row about to change here.
+void tallyRowChanging(sqlite3* handle, int op, const char* database, const char* table);
+// Lets go of the connection's tallies; before it closes.
+void releaseTallies(sqlite3* handle);
+
+}  // namespace core
