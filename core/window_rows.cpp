@@ -144,11 +144,11 @@ TableTally* WindowRows::tally(const QString& field) const {
     return tally_.get();
 }
 
-QString WindowRows::order(bool reversed) const {
+QString WindowRows::order(bool reversed, const QString& rowid) const {
     const QString direction = reversed ? QStringLiteral(" DESC") : QString();
     QStringList parts;
     for (const Term& t : terms()) parts << t.expr + direction;
-    parts << QStringLiteral("rowid") + direction;
+    parts << rowid + direction;
     return QStringLiteral(" ORDER BY ") + parts.join(',');
 }
 
@@ -270,6 +270,27 @@ bool WindowRows::isEmpty() {
     for (const Block& b : blocks_)
         if (!b.rows.empty()) return false;
     return countUpTo(1) == 0;
+}
+
+// Rows of the table in a range of one of its indexes, counted up to limit (the query's
+// condition aside: the count passes over no more than limit entries of the index).
+int WindowRows::countInRange(const Cond& range, int limit) const {
+    CachedQuery q(db(), QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT ?)").arg(quoteIdent(table_), range.sql));
+    q.exec(QVariantList(range.binds) << limit);
+    return q->next() ? q->value(0).toInt() : 0;
+}
+
+// The first row in the order that meets the condition, among the few rows of an index
+// range: those are read first, through the index, and then ordered.
+std::optional<DataRow> WindowRows::firstInRange(const Cond& range, const Cond& extra) const {
+    const QString table = quoteIdent(table_);
+    const QString text = QStringLiteral("SELECT %1.rowid AS %2, %1.* FROM (SELECT rowid AS r FROM %1 WHERE %3) AS few CROSS JOIN %1 "
+                                        "ON %1.rowid = few.r%4%5 LIMIT 1")
+                             .arg(table, rowIdColumn(), range.sql, where(extra.sql), order(false, table + QStringLiteral(".rowid")));
+    CachedQuery q(db(), text);
+    q.exec(range.binds + queryValues() + extra.binds);
+    if (!q->next()) return std::nullopt;
+    return readRow(q.query());
 }
 
 std::optional<DataRow> WindowRows::readAt(int index) const {
@@ -470,16 +491,39 @@ std::optional<DataRow> WindowRows::findFirst(const QStringList& fields, const QV
         if (more.isEmpty()) return matched;
         return matched.isEmpty() ? joinAnd(more) : matched + QStringLiteral(" AND ") + joinAnd(more);
     };
-    std::vector<DataRow> rows = select({with(narrow), matchBinds + narrowBinds}, 1, 0, false);
+    // The first match among the rows of a range of the field's index (a typed call's
+    // beginning): where the range holds few rows, they are read through that index and
+    // ordered; else the list is passed in its order, where matches come early.
+    const auto firstOf = [&](const QString& range, const QVariantList& rangeBinds) -> std::optional<DataRow> {
+        constexpr int kFewRows = 200;
+        const int inRange = countInRange({range, rangeBinds}, kFewRows);
+        if (inRange == 0) return std::nullopt;
+        if (inRange < kFewRows) return firstInRange({range, rangeBinds}, {matched, matchBinds});
+        std::vector<DataRow> rows = select({with({range}), matchBinds + rangeBinds}, 1, 0, false);
+        if (rows.empty()) return std::nullopt;
+        return std::move(rows.front());
+    };
+    std::optional<DataRow> found;
+    if (narrow.size() == 1 && !matched.isEmpty()) {
+        found = firstOf(narrow.front(), narrowBinds);
+    } else {
+        std::vector<DataRow> rows = select({with(narrow), matchBinds + narrowBinds}, 1, 0, false);
+        if (!rows.empty()) found = std::move(rows.front());
+    }
     if (!others.isEmpty()) {
         // The rows the narrowing leaves out (rarely any): the first of them, where it comes
         // before the row found.
         const QString other = '(' + others.join(QStringLiteral(" OR ")) + ')';
-        std::vector<DataRow> alt = select({with({other}), matchBinds + otherBinds}, 1, 0, false);
-        if (!alt.empty() && (rows.empty() || positionOf(alt.front()) < positionOf(rows.front()))) rows = std::move(alt);
+        std::optional<DataRow> alt;
+        if (narrow.size() == 1 && !matched.isEmpty()) {
+            alt = firstOf(other, otherBinds);
+        } else {
+            std::vector<DataRow> rows = select({with({other}), matchBinds + otherBinds}, 1, 0, false);
+            if (!rows.empty()) alt = std::move(rows.front());
+        }
+        if (alt && (!found || positionOf(*alt) < positionOf(*found))) found = std::move(alt);
     }
-    if (rows.empty()) return std::nullopt;
-    return std::move(rows.front());
+    return found;
 }
 
 std::vector<int> WindowRows::rowsHeld(int below) const {

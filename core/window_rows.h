@@ -94,7 +94,7 @@ private:
     QString where(const QString& extra) const;
     // The table's tally where it answers the query's condition (and holds field, if given).
     TableTally* tally(const QString& field = QString()) const;
-    QString order(bool reversed) const;
+    QString order(bool reversed, const QString& rowid = QStringLiteral("rowid")) const;
     std::vector<Cond> relativeTo(const DataRow& row, bool after, size_t start = 0, QStringList prefix = {},
                                  QVariantList prefixBinds = {}) const;
     QString countSql(const std::vector<Cond>& conds, QVariantList* binds) const;
@@ -109,6 +109,8 @@ private:
     static Cond anyOf(const std::vector<Cond>& conds);
     DataRow readRow(const class QSqlQuery& q) const;
     std::vector<DataRow> select(const Cond& extra, qint64 limit, qint64 offset, bool reversed) const;
+    int countInRange(const Cond& range, int limit) const;
+    std::optional<DataRow> firstInRange(const Cond& range, const Cond& extra) const;
     std::vector<DataRow> readBlock(int number) const;
     void keep(Block b);
 

@@ -321,7 +321,8 @@ TEST_F(WindowedDataSetTest, LocateAsAStaticDataSet) {
         {"call", {"K7A"}, DataSet::CaseInsensitive},
         {"call", {"K39"}, DataSet::PartialKey},
         {"call", {"k39"}, DataSet::PartialKey},
-        {"call", {"k39"}, DataSet::PartialKey | DataSet::CaseInsensitive},
+        {"call", {"k39"}, DataSet::PartialKey | DataSet::CaseInsensitive},  // few calls begin so
+        {"call", {"k1"}, DataSet::PartialKey | DataSet::CaseInsensitive},   // hundreds do
         {"call", {"K_"}, DataSet::PartialKey},  // no wildcard in a partial key
         {"county;call", {"", "K1A"}, DataSet::NoOptions},   // an empty county
         {"county;call", {"", "K13A"}, DataSet::NoOptions},  // a null county
@@ -356,7 +357,7 @@ TEST_F(WindowedDataSetTest, CaseFreeLocateFindsLettersThatFoldToAsciiOnes) {
                                              {"WS1", "BRONX"}, {"N2" + kelvin + longS, "ERIE"}, {kelvin + "9Z", "QUEENS"}})
         core::execSql(dm->database(), "INSERT INTO log (call, county, sigla, data) VALUES (?, ?, 'NY', '01/01/2001')",
                       {a.call, a.county});
-    const QVariantList wanted = {"k1ab", "K1A", "ws1", "WS", "n2ks", "N2K", "k9", "K9Z", "w" + longS, kelvin + "1"};
+    const QVariantList wanted = {"k1ab", "K1A", "ws1", "WS", "n2ks", "N2K", "k9", "K9Z", "w" + longS, kelvin + "1", "k1"};
     for (const char* sql : kOrders) {
         const QVariantList values = QString(sql).contains('?') ? QVariantList{"NY"} : QVariantList{};
         openBoth(sql, values);
