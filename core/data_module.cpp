@@ -53,7 +53,8 @@ void TDm::connectDatabase() {
     if (connected()) return;
     const QSqlDatabase db = openDatabaseFile(programPath(kDatabaseFile), kCounty);
     // The lists of the log are counted per state and county, not QSO by QSO.
-    TableTally::start(db, QStringLiteral("LOG"), {QStringLiteral("sigla"), QStringLiteral("county")});
+    if (TableTally::start(db, QStringLiteral("LOG"), {QStringLiteral("sigla"), QStringLiteral("county")}))
+        TableTally::of(db, QStringLiteral("LOG"))->readInBackground();
 }
 
 void TDm::disconnectDatabase() {

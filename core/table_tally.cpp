@@ -3,11 +3,15 @@
 #include "core/change_follower.h"
 #include "core/db_error.h"
 
+#include <QCoreApplication>
 #include <QSqlDriver>
+#include <QTimer>
 #include <QVariant>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <sqlite3.h>
+#include <thread>
 
 namespace core {
 
@@ -318,11 +322,12 @@ TableTally::TableTally(std::shared_ptr<TableChanges> changes, QString table, QSt
       tableColumns_(tableColumns),
       declaration_(std::move(declaration)) {}
 
-TableTally::~TableTally() = default;
+TableTally::~TableTally() { stopBackground(); }
 
 QString TableTally::source() const { return table_.toLower() + QStringLiteral("_tally"); }
 
 void TableTally::detach() {
+    stopBackground();
     handle_ = nullptr;
     valid_ = false;
     counts_.clear();
@@ -345,57 +350,147 @@ bool TableTally::covers(const QString& condition) {
     return covered;
 }
 
-bool TableTally::ready() {
+TableTally::Stamp TableTally::stamp() const {
+    return {sqlite3_total_changes64(handle_), changes_->directRows(), changes_->untracked()};
+}
+
+bool TableTally::upToDate() {
     if (!handle_) return false;
     changes_->checkOtherConnections();
     // Every row SQLite counts as changed by a finished statement was reported to the tally,
     // and nothing else: else a statement was undone after its rows were reported, or rows
     // changed unreported.
-    const long long total = sqlite3_total_changes64(handle_);
-    if (changes_->untracked() != seenUntracked_ ||
-        static_cast<unsigned long long>(total - seenTotal_) != changes_->directRows() - seenDirect_)
+    const Stamp now = stamp();
+    if (now.untracked != seen_.untracked || static_cast<unsigned long long>(now.total - seen_.total) != now.direct - seen_.direct)
         letGo();
-    seenUntracked_ = changes_->untracked();
-    seenDirect_ = changes_->directRows();
-    seenTotal_ = total;
-    if (!valid_) readAgain();
+    seen_ = now;
+    if (!valid_) readInBackground();
+    return valid_;
+}
+
+bool TableTally::ready() {
+    if (!handle_) return false;
+    if (!upToDate()) {
+        stopBackground();
+        readAgain();
+    }
     return true;
 }
 
-// One pass over the index that holds the columns, in their order: equal keys come together.
-void TableTally::readAgain() {
-    counts_.clear();
-    rows_.reset();
+QByteArray TableTally::readSql() const {
     QStringList cols;
     for (const QString& c : columns_) cols << quoted(c);
-    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(cols.join(','), quoted(table_)).toUtf8();
+    return QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(cols.join(','), quoted(table_)).toUtf8();
+}
+
+// One pass over the index that holds the columns, in their order: equal keys come
+// together. Stops early, with SQLITE_INTERRUPT, where stop is set.
+static int readCounts(sqlite3* handle, const QByteArray& sql, int columns, std::unordered_map<std::string, long long>* counts,
+                      const std::atomic<bool>* stop = nullptr) {
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(handle_, sql.constData(), -1, &s, nullptr);
+    int rc = sqlite3_prepare_v2(handle, sql.constData(), -1, &s, nullptr);
     std::string previous, key;
     long long run = 0;
     if (rc == SQLITE_OK) {
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            if (stop && *stop) {
+                rc = SQLITE_INTERRUPT;
+                break;
+            }
             key.clear();
-            for (int i = 0; i < static_cast<int>(columns_.size()); ++i) encode(key, FromColumn{s, i});
+            for (int i = 0; i < columns; ++i) encode(key, FromColumn{s, i});
             if (run > 0 && key == previous) {
                 ++run;
                 continue;
             }
-            if (run > 0) counts_[previous] += run;
+            if (run > 0) (*counts)[previous] += run;
             previous.swap(key);
             run = 1;
         }
     }
-    if (run > 0) counts_[previous] += run;
+    if (run > 0) (*counts)[previous] += run;
     sqlite3_finalize(s);
-    if (rc != SQLITE_DONE) {
+    return rc;
+}
+
+void TableTally::readAgain() {
+    counts_.clear();
+    rows_.reset();
+    const QByteArray sql = readSql();
+    if (readCounts(handle_, sql, static_cast<int>(columns_.size()), &counts_) != SQLITE_DONE) {
         counts_.clear();
         throw DbError(QString::fromUtf8(sqlite3_errmsg(handle_)), QString::fromUtf8(sql));
     }
+    take(stamp());
+}
+
+void TableTally::take(const Stamp& stamp) {
     valid_ = true;
-    seenUntracked_ = changes_->untracked();
-    seenDirect_ = changes_->directRows();
-    seenTotal_ = sqlite3_total_changes64(handle_);
+    rows_.reset();
+    seen_ = stamp;
+}
+
+struct TableTally::Background {
+    std::thread thread;
+    std::atomic<bool> stop{false};
+};
+
+void TableTally::readInBackground() {
+    if (!handle_ || valid_ || background_ || !QCoreApplication::instance()) return;
+    const char* file = sqlite3_db_filename(handle_, "main");
+    if (!file || !*file) return;
+    auto background = std::make_shared<Background>();
+    background_ = background;
+    // From the event loop's next turn: the start-up's own writes do not wait for the read.
+    QTimer::singleShot(0, QCoreApplication::instance(), [self = weak_from_this(), background, path = std::string(file)] {
+        const std::shared_ptr<TableTally> tally = self.lock();
+        if (!tally || tally->background_ != background || !tally->handle_ || tally->valid_ || !sqlite3_get_autocommit(tally->handle_)) {
+            if (tally && tally->background_ == background) tally->background_.reset();
+            return;
+        }
+        const Stamp when = tally->stamp();
+        const QByteArray sql = tally->readSql();
+        const int columns = static_cast<int>(tally->columns_.size());
+        background->thread = std::thread([self, background, path, when, sql, columns] {
+            sqlite3* h = nullptr;
+            Counts counts;
+            bool read = false;
+            if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+                // Waits while another holds the database, as the program's connection does.
+                sqlite3_busy_handler(
+                    h,
+                    [](void* stop, int tries) {
+                        if (*static_cast<std::atomic<bool>*>(stop) || tries >= 500) return 0;
+                        sqlite3_sleep(10);
+                        return 1;
+                    },
+                    &background->stop);
+                read = readCounts(h, sql, columns, &counts, &background->stop) == SQLITE_DONE;
+            }
+            sqlite3_close(h);
+            if (!read || background->stop) return;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, when, counts = std::move(counts)]() mutable {
+                    if (const std::shared_ptr<TableTally> tally = self.lock()) tally->arrived(when, std::move(counts));
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
+void TableTally::arrived(const Stamp& when, Counts counts) {
+    stopBackground();
+    if (!handle_ || valid_ || !sqlite3_get_autocommit(handle_) || !(stamp() == when)) return;
+    counts_ = std::move(counts);
+    take(when);
+}
+
+void TableTally::stopBackground() {
+    if (!background_) return;
+    background_->stop = true;
+    if (background_->thread.joinable()) background_->thread.join();
+    background_.reset();
 }
 
 void TableTally::adjust(const std::string& key, long long by) {

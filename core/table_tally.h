@@ -26,7 +26,7 @@ namespace core {
 
 class TableChanges;
 
-class TableTally {
+class TableTally : public std::enable_shared_from_this<TableTally> {
 public:
     // Counts the rows of the table on an extended connection per value of the columns,
     // each a column of the table with text affinity; false where that does not hold.
@@ -46,6 +46,19 @@ public:
     // if the tally can no longer be used (the connection was released). Throws DbError
     // when the table cannot be read.
     bool ready();
+    // Whether the counts are up to date, without reading the table here: where they were
+    // let go of, they are read in the background and the answer is false (the caller
+    // counts the table itself meanwhile).
+    bool upToDate();
+    // Reads the counts on a connection and a thread of its own, from the event loop's next
+    // turn on, so that the first count asked for need not wait for them. They are taken
+    // when they arrive only if this connection wrote nothing meanwhile and holds no
+    // transaction open; a commit of another connection lets them go as it lets go of any.
+    void readInBackground();
+
+    // For tests: whether counts are held, and whether a background read is under way.
+    bool held() const { return valid_; }
+    bool reading() const { return background_ != nullptr; }
 
     // For the connection's hooks only.
     TableTally(std::shared_ptr<TableChanges> changes, QString table, QStringList columns, std::vector<int> indexes,
@@ -68,6 +81,19 @@ private:
     void letGo() { valid_ = false; }
     void adjust(const std::string& key, long long by);
     void readAgain();
+    QByteArray readSql() const;
+    // What this connection has done to the database, as far as the counts go.
+    struct Stamp {
+        long long total = 0;
+        unsigned long long direct = 0, untracked = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    Stamp stamp() const;
+    void take(const Stamp& stamp);
+    using Counts = std::unordered_map<std::string, long long>;
+    void arrived(const Stamp& when, Counts counts);
+    struct Background;
+    void stopBackground();
 
     std::shared_ptr<TableChanges> changes_;
     sqlite3* handle_ = nullptr;
@@ -78,12 +104,11 @@ private:
     int tableColumns_ = 0;
     QString declaration_;
     bool valid_ = false;
-    std::unordered_map<std::string, long long> counts_;
+    Counts counts_;
+    std::shared_ptr<Background> background_;
     std::shared_ptr<const std::vector<Row>> rows_;  // made from counts_ when asked
     std::string before_, after_;  // keys of the row being written, kept to save allocations
-    unsigned long long seenUntracked_ = 0;
-    unsigned long long seenDirect_ = 0;
-    long long seenTotal_ = 0;
+    Stamp seen_;
     QHash<QString, bool> covered_;
 };
 

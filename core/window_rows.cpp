@@ -140,7 +140,7 @@ QString WindowRows::where(const QString& extra) const {
 TableTally* WindowRows::tally(const QString& field) const {
     if (!tally_) return nullptr;
     if (!field.isEmpty() && !tally_->columns().contains(field, Qt::CaseInsensitive)) return nullptr;
-    if (!tally_->covers(condition(QString())) || !tally_->ready()) return nullptr;
+    if (!tally_->covers(condition(QString())) || !tally_->upToDate()) return nullptr;
     return tally_.get();
 }
 

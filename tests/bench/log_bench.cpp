@@ -502,7 +502,8 @@ void BM_PreviousQsosEndST(benchmark::State& state) {
 }
 
 // The log's counts per state and county read again, as after a rollback or another
-// program's write to the log, and once a session, when a list of the log is first counted.
+// program's write to the log, and at the start of a session (there on a thread of its
+// own, the lists of the log being counted over the log meanwhile).
 void BM_LogTallyReadAgain(benchmark::State& state) {
     Session& s = session(static_cast<int>(state.range(0)));
     const QSqlDatabase db = s.dm->database();

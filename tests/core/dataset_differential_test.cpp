@@ -11,6 +11,7 @@
 #include "core/database.h"
 #include "core/grid_columns.h"
 #include "core/sql_extensions.h"
+#include "core/table_tally.h"
 #include "support/fixture_db.h"
 #include "support/temp_program_folder.h"
 
@@ -68,6 +69,8 @@ protected:
         dm = std::make_unique<core::TDm>();
         dm->connectDatabase();
         core::openDatabaseFile(folder.file("county.db"), kSecond);
+        tally = core::TableTally::of(dm->database(), "LOG");
+        ASSERT_TRUE(tally);
         windowed.setWindowed(true);
         windowed.setWindowSize(16, 3);
     }
@@ -167,6 +170,7 @@ protected:
     std::mt19937 rng{20261212};
     testsupport::TempProgramFolder folder;
     std::unique_ptr<core::TDm> dm;
+    std::shared_ptr<core::TableTally> tally;
     static inline const QString kSecond = QStringLiteral("second");
     DataSet whole{kSecond};  // static, on a connection of its own
     DataSet windowed{core::TDm::kCounty};
@@ -201,6 +205,9 @@ TEST_P(DifferentialTest, WindowedAnswersAsStaticThroughEveryOperation) {
         const std::string name = "step " + std::to_string(step) + " op " + std::to_string(op);
         const qint64 keep = windowed.currentRowId();
         const int at = windowed.recNo();
+        // The log's counts per state and county are mostly held (as once read in the
+        // background), at times not (the table is counted itself then).
+        if (below(4) > 0) tally->ready();
         switch (op) {
         case 0:
             whole.first();

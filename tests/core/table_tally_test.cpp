@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -161,12 +162,38 @@ TEST_F(TableTallyTest, AConditionIsAnsweredFromTheCountsOnlyWhereItReadsNothingE
     }
 }
 
+// Counts read on a thread of their own are taken where this connection wrote nothing
+// meanwhile; else they are read again here when asked.
+TEST_F(TableTallyTest, CountsReadInTheBackgroundAreTakenOnlyWhereNothingWasWrittenMeanwhile) {
+    const auto settle = [](const core::TableTally& t) {
+        for (int i = 0; i < 500 && t.reading(); ++i) QTest::qWait(10);
+        EXPECT_FALSE(t.reading());
+    };
+    tally->readInBackground();
+    settle(*tally);
+    EXPECT_TRUE(tally->held());
+    expectExact("read in the background");
+
+    ASSERT_TRUE(core::TableTally::start(other(), "LOG", {"sigla", "county"}));
+    const std::shared_ptr<core::TableTally> second = core::TableTally::of(other(), "LOG");
+    second->readInBackground();
+    QCoreApplication::processEvents();  // the read starts
+    core::execSql(other(), "UPDATE log SET county = 'ORANGE' WHERE rowid = 5");
+    settle(*second);
+    EXPECT_FALSE(second->held());
+    ASSERT_TRUE(second->ready());
+    EXPECT_EQ(rows(other(), "SELECT sigla, county, rows_counted FROM log_tally ORDER BY sigla COLLATE BINARY, county COLLATE BINARY"),
+              rows(other(), "SELECT sigla, county, count(*) FROM log GROUP BY sigla COLLATE BINARY, county COLLATE BINARY "
+                            "ORDER BY sigla COLLATE BINARY, county COLLATE BINARY"));
+}
+
 // A list of the log counted from the counts: no statement passes over the log.
 TEST_F(TableTallyTest, AWindowedListIsCountedFromTheCounts) {
     core::DataSet list(kMain);
     list.setWindowed(true);
     list.setWindowSize(4, 2);  // the list is longer than the rows read at once
     list.setSql("select * from log where county like ? order by county, call", {"%EN%"});
+    ASSERT_TRUE(tally->ready());
     QStringList run;
     sqlite3* h = *static_cast<sqlite3* const*>(db().driver()->handle().constData());
     sqlite3_trace_v2(
