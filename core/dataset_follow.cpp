@@ -5,6 +5,7 @@
 #include "core/read_errors.h"
 
 #include <QMetaMethod>
+#include <algorithm>
 
 namespace core {
 
@@ -51,15 +52,18 @@ void DataSet::reread() {
         row = window_.readAt(0);
         if (row) index = 0;
     }
+    // Where the table's tally answers, the whole list is counted as cheaply as the rows
+    // the grids knew of.
+    const bool countsAtOnce = window_.countsAtOnce();
     qint64 total = -1;
-    if (counted_ || (cur_ >= 0 && !row)) total = window_.countNow();
+    if (counted_ || (cur_ >= 0 && !row) || (countsAtOnce && known_ > 0)) total = window_.countNow();
     if (!row && total > 0) {
         row = window_.readAt(static_cast<int>(total - 1));
         if (row) index = static_cast<int>(total - 1);
     }
     int rows = 0;
     if (counted_) rows = static_cast<int>(total);
-    else if (known_ > 0) rows = window_.countUpTo(known_);
+    else if (known_ > 0) rows = countsAtOnce ? static_cast<int>(std::min<qint64>(total, known_)) : window_.countUpTo(known_);
 
     const int oldCur = cur_;
     const qint64 oldRowid = curRow_.rowid;

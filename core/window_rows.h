@@ -49,6 +49,8 @@ public:
     void setKnownCount(qint64 n) { total_ = n; }
     // Rows of the query, up to limit.
     int countUpTo(int limit) const;
+    // Whether the rows are counted without passing over them (from the table's tally).
+    bool countsAtOnce() const { return tally() != nullptr; }
     bool isEmpty();
     // The row at index, nullptr past the end; reads its block when it is not held.
     const DataRow* rowAt(int index);

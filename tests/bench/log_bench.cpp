@@ -501,6 +501,60 @@ void BM_PreviousQsosEndST(benchmark::State& state) {
     reportLogRows(state, s);
 }
 
+// Delete QSO in the previous-QSOs window on the "ST" list of every state, on a row near the
+// end of the list: the row deleted by its rowid and the list read again at its place.
+void BM_PreviousQsosDeleteQso(benchmark::State& state) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    const QSqlDatabase db = s.dm->database();
+    withPreviousQsos(s, "ST", [&](logbook::TForm9&) {
+        core::DataSet& list = s.dm->Qlog;
+        for (auto _ : state) {
+            state.PauseTiming();
+            core::execSql(db, QStringLiteral("INSERT INTO log (call, county, sigla, data) VALUES ('W0GONE', 'YELLOWSTONE', 'MT', '01/01/2020')"));
+            s.settle();
+            if (!list.locate(QStringLiteral("call"), {QStringLiteral("W0GONE")})) state.SkipWithError("the QSO is not listed");
+            s.settle();
+            state.ResumeTiming();
+            list.remove();
+            s.settle();
+        }
+        state.counters["rows_listed"] = list.recordCount();
+        reportLogRows(state, s);
+    });
+}
+
+// Another program's write to a QSO of the "ST" list of every state, seen by the
+// previous-QSOs window when a window of the program becomes active: the list read again
+// at its place (the log's counts per state and county are let go of and read again in the
+// background meanwhile).
+void BM_PreviousQsosAnotherProgramsWrite(benchmark::State& state) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    const QString other = QStringLiteral("another_program");
+    core::openDatabaseFile(s.folder.filePath(QStringLiteral("county.db")), other);
+    withPreviousQsos(s, "ST", [&](logbook::TForm9& window) {
+        core::DataSet& list = s.dm->Qlog;
+        list.last();
+        s.settle();
+        const int rows = list.recordCount();
+        int turn = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            core::execSql(QSqlDatabase::database(other, false),
+                          QStringLiteral("UPDATE log SET call = ? WHERE rowid = (SELECT max(rowid) FROM log WHERE county = 'YELLOWSTONE')"),
+                          {QStringLiteral("W%1OTHER").arg(++turn)});
+            s.settle();  // the turn after which other connections are asked again
+            state.ResumeTiming();
+            core::TableChanges::checkAllConnections();
+            s.settle();
+            window.repaint();
+        }
+        if (list.recordCount() != rows) state.SkipWithError("the list changed its length");
+        state.counters["rows_listed"] = rows;
+        reportLogRows(state, s);
+    });
+    core::closeDatabase(other);
+}
+
 // The log's counts per state and county read again, as after a rollback or another
 // program's write to the log, and at the start of a session (there on a thread of its
 // own, the lists of the log being counted over the log meanwhile).
@@ -697,6 +751,8 @@ BENCHMARK(BM_PreviousQsosFirstSearchCallNearTheEndA)->Apply(sizes)->Iterations(1
 BENCHMARK(BM_PreviousQsosEndST)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_ImportLogGridToTheEndDuringAnImport)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_LogTallyReadAgain)->Apply(sizes)->Iterations(10);
+BENCHMARK(BM_PreviousQsosDeleteQso)->Apply(sizes)->Iterations(10);
+BENCHMARK(BM_PreviousQsosAnotherProgramsWrite)->Apply(sizes)->Iterations(10);
 
 // ---- Keystrokes at a person's pace ----
 // The keystroke benchmarks above type back to back, so each key finds the processor's
