@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <sqlite3.h>
 #include <thread>
 
@@ -263,10 +264,24 @@ bool TableTally::start(const QSqlDatabase& db, const QString& table, const QStri
     std::shared_ptr<TableChanges> changes = TableChanges::of(db);
     if (!h || !changes || columns.isEmpty()) return false;
     if (of(db, table)) return true;
-    // The table's columns, in order, with their declared types and collations.
+    auto tally = std::make_shared<TableTally>(std::move(changes), table, columns);
+    tally->handle_ = h;
+    if (!tally->resolve()) return false;
+    const QByteArray name = tally->source().toUtf8();
+    auto* aux = new std::weak_ptr<TableTally>(tally);
+    if (sqlite3_create_module_v2(h, name.constData(), &tallyModule(), aux,
+                                 [](void* p) { delete static_cast<std::weak_ptr<TableTally>*>(p); }) != SQLITE_OK)
+        return false;
+    tallies()[h].push_back(std::move(tally));
+    return true;
+}
+
+// The tallied columns' places in the table, the table's count of columns, and the
+// declaration of the table of counts (each column with its declared type and collation).
+bool TableTally::resolve() {
     sqlite3_stmt* s = nullptr;
-    const QByteArray info = QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)).toUtf8();
-    if (sqlite3_prepare_v2(h, info.constData(), -1, &s, nullptr) != SQLITE_OK) {
+    const QByteArray info = QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table_)).toUtf8();
+    if (sqlite3_prepare_v2(handle_, info.constData(), -1, &s, nullptr) != SQLITE_OK) {
         sqlite3_finalize(s);
         return false;
     }
@@ -275,32 +290,21 @@ bool TableTally::start(const QSqlDatabase& db, const QString& table, const QStri
     sqlite3_finalize(s);
     std::vector<int> indexes;
     QStringList declared;
-    for (const QString& c : columns) {
+    for (const QString& c : columns_) {
         int k = -1;
         for (int i = 0; i < names.size(); ++i)
             if (names[i].compare(c, Qt::CaseInsensitive) == 0) k = i;
         const char* type = nullptr;
         const char* collation = nullptr;
-        if (k < 0 || sqlite3_table_column_metadata(h, "main", table.toUtf8().constData(), names[k].toUtf8().constData(), &type,
+        if (k < 0 || sqlite3_table_column_metadata(handle_, "main", tableUtf8_.constData(), names[k].toUtf8().constData(), &type,
                                                    &collation, nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;
-        // Text affinity: every value stored is a text, a blob or null, and values equal
-        // under the column's collation differ at most in their letters' case.
-        const QString t = QString::fromUtf8(type ? type : "").toUpper();
-        if (t.contains(QLatin1String("INT")) || !(t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT"))))
-            return false;
         indexes.push_back(k);
-        declared << QStringLiteral("%1 %2 COLLATE %3").arg(quoted(names[k]), QString::fromUtf8(type), QString::fromUtf8(collation));
+        declared << QStringLiteral("%1 %2 COLLATE %3").arg(quoted(names[k]), QString::fromUtf8(type ? type : ""), QString::fromUtf8(collation));
     }
-    const QString declaration = QStringLiteral("CREATE TABLE x(%1, %2 INTEGER)").arg(declared.join(QStringLiteral(", ")), QLatin1String(kRowsColumn));
-    auto tally = std::make_shared<TableTally>(std::move(changes), table, columns, std::move(indexes), static_cast<int>(names.size()), declaration);
-    tally->handle_ = h;
-    const QByteArray name = tally->source().toUtf8();
-    auto* aux = new std::weak_ptr<TableTally>(tally);
-    if (sqlite3_create_module_v2(h, name.constData(), &tallyModule(), aux,
-                                 [](void* p) { delete static_cast<std::weak_ptr<TableTally>*>(p); }) != SQLITE_OK)
-        return false;
-    tallies()[h].push_back(std::move(tally));
+    indexes_ = std::move(indexes);
+    tableColumns_ = static_cast<int>(names.size());
+    declaration_ = QStringLiteral("CREATE TABLE x(%1, %2 INTEGER)").arg(declared.join(QStringLiteral(", ")), QLatin1String(kRowsColumn));
     return true;
 }
 
@@ -312,15 +316,8 @@ std::shared_ptr<TableTally> TableTally::of(const QSqlDatabase& db, const QString
     return nullptr;
 }
 
-TableTally::TableTally(std::shared_ptr<TableChanges> changes, QString table, QStringList columns, std::vector<int> indexes,
-                       int tableColumns, QString declaration)
-    : changes_(std::move(changes)),
-      table_(std::move(table)),
-      tableUtf8_(table_.toUtf8()),
-      columns_(std::move(columns)),
-      indexes_(std::move(indexes)),
-      tableColumns_(tableColumns),
-      declaration_(std::move(declaration)) {}
+TableTally::TableTally(std::shared_ptr<TableChanges> changes, QString table, QStringList columns)
+    : changes_(std::move(changes)), table_(std::move(table)), tableUtf8_(table_.toUtf8()), columns_(std::move(columns)) {}
 
 TableTally::~TableTally() { stopBackground(); }
 
@@ -383,40 +380,96 @@ QByteArray TableTally::readSql() const {
     return QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(cols.join(','), quoted(table_)).toUtf8();
 }
 
-// One pass over the index that holds the columns, in their order: equal keys come
-// together. Stops early, with SQLITE_INTERRUPT, where stop is set.
-static int readCounts(sqlite3* handle, const QByteArray& sql, int columns, std::unordered_map<std::string, long long>* counts,
-                      const std::atomic<bool>* stop = nullptr) {
-    sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(handle, sql.constData(), -1, &s, nullptr);
+// Counts the rows a statement gives, run by run of equal keys (the index that holds the
+// columns gives them together). Its last step's code; SQLITE_INTERRUPT where stopped.
+static int addRows(sqlite3_stmt* s, int columns, std::unordered_map<std::string, long long>* counts,
+                   const std::atomic<bool>* stop = nullptr) {
     std::string previous, key;
     long long run = 0;
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            if (stop && *stop) {
-                rc = SQLITE_INTERRUPT;
-                break;
-            }
-            key.clear();
-            for (int i = 0; i < columns; ++i) encode(key, FromColumn{s, i});
-            if (run > 0 && key == previous) {
-                ++run;
-                continue;
-            }
-            if (run > 0) (*counts)[previous] += run;
-            previous.swap(key);
-            run = 1;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        if (stop && *stop) {
+            rc = SQLITE_INTERRUPT;
+            break;
         }
+        key.clear();
+        for (int i = 0; i < columns; ++i) encode(key, FromColumn{s, i});
+        if (run > 0 && key == previous) {
+            ++run;
+            continue;
+        }
+        if (run > 0) (*counts)[previous] += run;
+        previous.swap(key);
+        run = 1;
     }
     if (run > 0) (*counts)[previous] += run;
+    return rc;
+}
+
+// One pass over the index that holds the columns, in their order.
+static int readCounts(sqlite3* handle, const QByteArray& sql, int columns, std::unordered_map<std::string, long long>* counts) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(handle, sql.constData(), -1, &s, nullptr);
+    if (rc == SQLITE_OK) rc = addRows(s, columns, counts);
     sqlite3_finalize(s);
     return rc;
+}
+
+// The same counts read a value of the first column at a time, each part a read of its own:
+// another connection's write waits for one part at most. The parts make one whole only
+// where no connection committed meanwhile (the connection's data_version is as it was).
+static bool readCountsInParts(sqlite3* handle, const QByteArray& firsts, const QByteArray& part, int columns,
+                              std::unordered_map<std::string, long long>* counts, const std::atomic<bool>* stop,
+                              TableTally::Shape* shape) {
+    const auto version = [handle]() -> long long {
+        sqlite3_stmt* s = nullptr;
+        long long v = -1;
+        if (sqlite3_prepare_v2(handle, "PRAGMA data_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            v = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+        return v;
+    };
+    const long long before = version();
+    std::vector<sqlite3_value*> values;
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(handle, firsts.constData(), -1, &s, nullptr);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) values.push_back(sqlite3_value_dup(sqlite3_column_value(s, 0)));
+    sqlite3_finalize(s);
+    s = nullptr;
+    bool read = rc == SQLITE_DONE && before >= 0;
+    sqlite3_stmt* p = nullptr;
+    if (read && sqlite3_prepare_v2(handle, part.constData(), -1, &p, nullptr) != SQLITE_OK) read = false;
+    for (size_t i = 0; read && i < values.size(); ++i) {
+        sqlite3_bind_value(p, 1, values[i]);
+        read = addRows(p, columns, counts, stop) == SQLITE_DONE;
+        sqlite3_reset(p);
+    }
+    sqlite3_finalize(p);
+    for (sqlite3_value* v : values) sqlite3_value_free(v);
+    // The places of the columns, as the parts were read.
+    const QByteArray info = "PRAGMA table_info(\"" + QByteArray(shape->table).replace('"', "\"\"") + "\")";
+    std::vector<int> indexes(shape->names.size(), -1);
+    int count = 0;
+    if (read && sqlite3_prepare_v2(handle, info.constData(), -1, &s, nullptr) == SQLITE_OK) {
+        for (; sqlite3_step(s) == SQLITE_ROW; ++count) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+            for (qsizetype k = 0; k < shape->names.size(); ++k)
+                if (shape->names[k].compare(name, Qt::CaseInsensitive) == 0) indexes[k] = count;
+        }
+    }
+    sqlite3_finalize(s);
+    for (const int k : indexes) read = read && k >= 0;
+    shape->indexes = indexes;
+    shape->tableColumns = count;
+    return read && version() == before;
 }
 
 void TableTally::readAgain() {
     counts_.clear();
     rows_.reset();
     const QByteArray sql = readSql();
+    if (!resolve()) throw DbError(QStringLiteral("The table %1 no longer has the columns %2.").arg(table_, columns_.join(QStringLiteral(", "))));
     if (readCounts(handle_, sql, static_cast<int>(columns_.size()), &counts_) != SQLITE_DONE) {
         counts_.clear();
         throw DbError(QString::fromUtf8(sqlite3_errmsg(handle_)), QString::fromUtf8(sql));
@@ -449,11 +502,17 @@ void TableTally::readInBackground() {
             return;
         }
         const Stamp when = tally->stamp();
-        const QByteArray sql = tally->readSql();
-        const int columns = static_cast<int>(tally->columns_.size());
-        background->thread = std::thread([self, background, path, when, sql, columns] {
+        QStringList cols;
+        for (const QString& c : tally->columns_) cols << quoted(c);
+        const QByteArray firsts = QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(cols.front(), quoted(tally->table_)).toUtf8();
+        const QByteArray part = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS ? ORDER BY %1").arg(cols.join(','), quoted(tally->table_), cols.front()).toUtf8();
+        const int columns = static_cast<int>(cols.size());
+        const QByteArray table = tally->tableUtf8_;
+        const QStringList names = tally->columns_;
+        background->thread = std::thread([self, background, path, when, firsts, part, columns, table, names] {
             sqlite3* h = nullptr;
             Counts counts;
+            Shape shape{table, names};
             bool read = false;
             if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
                 // Waits while another holds the database, as the program's connection does.
@@ -465,24 +524,30 @@ void TableTally::readInBackground() {
                         return 1;
                     },
                     &background->stop);
-                read = readCounts(h, sql, columns, &counts, &background->stop) == SQLITE_DONE;
+                read = readCountsInParts(h, firsts, part, columns, &counts, &background->stop, &shape);
             }
             sqlite3_close(h);
-            if (!read || background->stop) return;
+            if (background->stop) return;  // the tally is going: nobody waits for an answer
+            std::optional<Answer> answer;
+            if (read) answer = Answer{std::move(counts), std::move(shape)};
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, when, counts = std::move(counts)]() mutable {
-                    if (const std::shared_ptr<TableTally> tally = self.lock()) tally->arrived(when, std::move(counts));
+                [self, when, answer = std::move(answer)]() mutable {
+                    if (const std::shared_ptr<TableTally> tally = self.lock()) tally->arrived(when, std::move(answer));
                 },
                 Qt::QueuedConnection);
         });
     });
 }
 
-void TableTally::arrived(const Stamp& when, Counts counts) {
+void TableTally::arrived(const Stamp& when, std::optional<Answer> answer) {
     stopBackground();
-    if (!handle_ || valid_ || !sqlite3_get_autocommit(handle_) || !(stamp() == when)) return;
-    counts_ = std::move(counts);
+    if (!answer || answer->shape.indexes.size() != columns_.size() || !handle_ || valid_ || !sqlite3_get_autocommit(handle_) ||
+        !(stamp() == when))
+        return;
+    counts_ = std::move(answer->counts);
+    indexes_ = std::move(answer->shape.indexes);
+    tableColumns_ = answer->shape.tableColumns;
     take(when);
 }
 

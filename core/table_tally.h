@@ -1,5 +1,5 @@
 #pragma once
-// The rows of a table counted per value of a few of its text columns (the log's QSOs per
+// The rows of a table counted per value of a few of its columns (the log's QSOs per
 // state and county), for one connection: read once, from the index that holds those
 // columns, when first asked, then kept up to date from the rows SQLite reports written
 // through the connection (before each row is written), so that counting a list of the log
@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,9 +29,9 @@ class TableChanges;
 
 class TableTally : public std::enable_shared_from_this<TableTally> {
 public:
-    // Counts the rows of the table on an extended connection per value of the columns,
-    // each a column of the table with text affinity; false where that does not hold.
-    // Doing it again for the same table does nothing.
+    // Counts the rows of the table on an extended connection per value of the columns;
+    // false where the table or a column is missing. Doing it again for the same table
+    // does nothing.
     static bool start(const QSqlDatabase& db, const QString& table, const QStringList& columns);
     // The tally of the table on the connection; nullptr if none.
     static std::shared_ptr<TableTally> of(const QSqlDatabase& db, const QString& table);
@@ -51,9 +52,10 @@ public:
     // counts the table itself meanwhile).
     bool upToDate();
     // Reads the counts on a connection and a thread of its own, from the event loop's next
-    // turn on, so that the first count asked for need not wait for them. They are taken
-    // when they arrive only if this connection wrote nothing meanwhile and holds no
-    // transaction open; a commit of another connection lets them go as it lets go of any.
+    // turn on, so that the first count asked for need not wait for them; a value of the
+    // first column at a time, so that a write waits for a short read at most. They are
+    // taken when they arrive only if no connection committed while they were read, this
+    // connection wrote nothing meanwhile and holds no transaction open.
     void readInBackground();
 
     // For tests: whether counts are held, and whether a background read is under way.
@@ -61,8 +63,7 @@ public:
     bool reading() const { return background_ != nullptr; }
 
     // For the connection's hooks only.
-    TableTally(std::shared_ptr<TableChanges> changes, QString table, QStringList columns, std::vector<int> indexes,
-               int tableColumns, QString declaration);
+    TableTally(std::shared_ptr<TableChanges> changes, QString table, QStringList columns);
     ~TableTally();
     const QByteArray& tableName() const { return tableUtf8_; }
     // A row about to be inserted, deleted or updated (SQLite's operation code).
@@ -81,6 +82,7 @@ private:
     void letGo() { valid_ = false; }
     void adjust(const std::string& key, long long by);
     void readAgain();
+    bool resolve();
     QByteArray readSql() const;
     // What this connection has done to the database, as far as the counts go.
     struct Stamp {
@@ -91,7 +93,21 @@ private:
     Stamp stamp() const;
     void take(const Stamp& stamp);
     using Counts = std::unordered_map<std::string, long long>;
-    void arrived(const Stamp& when, Counts counts);
+public:
+    // The table's columns as a background read found them.
+    struct Shape {
+        QByteArray table;
+        QStringList names;  // the tallied ones
+        std::vector<int> indexes;
+        int tableColumns = 0;
+    };
+    struct Answer {
+        Counts counts;
+        Shape shape;
+    };
+
+private:
+    void arrived(const Stamp& when, std::optional<Answer> answer);
     struct Background;
     void stopBackground();
 

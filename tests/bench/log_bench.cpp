@@ -182,6 +182,11 @@ public:
         form = std::make_unique<logbook::TForm3>();
         form->show();
         if (!QTest::qWaitForWindowActive(form.get())) throw std::runtime_error("the logging window is not active");
+        // The log's counts per state and county are read in the background once the program
+        // runs: a user's first action finds them read.
+        const std::shared_ptr<core::TableTally> tally = core::TableTally::of(dm->database(), QStringLiteral("LOG"));
+        for (int i = 0; i < 1000 && tally && !tally->held(); ++i) QTest::qWait(5);
+        if (!tally || !tally->held()) throw std::runtime_error("the log's counts were not read");
     }
     ~Session() {
         form.reset();
