@@ -109,6 +109,7 @@ private:
     };
     const std::vector<Group>* groups() const;
     static Cond anyOf(const std::vector<Cond>& conds);
+    static QString joinAnd(const QStringList& parts);
     DataRow readRow(const class QSqlQuery& q) const;
     std::vector<DataRow> select(const Cond& extra, qint64 limit, qint64 offset, bool reversed) const;
     int countInRange(const Cond& range, int limit) const;

@@ -108,7 +108,9 @@ protected:
         QCoreApplication::processEvents();
         EXPECT_EQ(windowed.recNo(), whole.recNo());
         EXPECT_EQ(windowed.currentRowId(), whole.currentRowId());
-        if (counted) ASSERT_EQ(windowed.recordCount(), whole.recordCount());
+        if (counted) {
+            ASSERT_EQ(windowed.recordCount(), whole.recordCount());
+        }
         for (const char* f : {"call", "county", "name", "rstr", "sigla"}) EXPECT_EQ(windowed.value(f), whole.value(f)) << f;
     }
 
