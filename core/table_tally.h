@@ -1,12 +1,12 @@
 #pragma once
 // The rows of a table counted per value of a few of its columns (the log's QSOs per
-// state and county), for one connection: read once, from the index that holds those
-// columns, when first asked, then kept up to date from the rows SQLite reports written
-// through the connection (before each row is written), so that counting a list of the log
-// does not pass over the log. The counts are let go of where the connection cannot tell
-// what changed: a rollback, a ROLLBACK TO, a commit of another connection, a statement
-// undone after its rows were reported, a change of the table's columns; they are read
-// again when next asked.
+// state and county), for one connection: read from the index that holds those columns,
+// in the background once the program runs, then kept up to date from the rows SQLite
+// reports written through the connection (before each row is written), so that counting
+// a list of the log does not pass over the log. The counts are let go of where the
+// connection cannot tell what changed: a rollback, a ROLLBACK TO, a commit of another
+// connection, a statement undone after its rows were reported, a change of the table's
+// columns; they are read again in the background when next asked for.
 //
 // The counts are a table of the connection named after the table with "_tally" added: the
 // tallied columns, then rows_counted. A condition on the tallied columns holds for a row
