@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
+#include <QPalette>
 
 namespace adif {
 
@@ -38,7 +39,19 @@ void showInImportGrid(QTableView* grid, core::DataSet* data, std::vector<GridCol
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->setDefaultSectionSize(18);
-    grid->setStyleSheet(QStringLiteral("QTableView { background: #ECEEF0; } QHeaderView::section { background: #C9C8AB; }"));
+    const QString sheet = QStringLiteral("QTableView { background: #ECEEF0; }");
+    if (grid->styleSheet() != sheet) grid->setStyleSheet(sheet);
+    // The titles take their colour from the headers' own palette (after the style sheet,
+    // which gives the headers the palette of the program's style): the style keeps a
+    // picture of each title, found again by the palette it is painted with, and a style
+    // sheet rule for the sections would hand it a new palette at every paint, so that
+    // each repaint (every step of an import's progress) would keep pictures never used again.
+    const QColor titles(0xC9, 0xC8, 0xAB);
+    for (QHeaderView* header : {grid->horizontalHeader(), grid->verticalHeader()}) {
+        QPalette p = header->palette();
+        p.setColor(QPalette::Button, titles);
+        header->setPalette(p);
+    }
     core::showInGrid(grid, new ImportGridColumns(data, std::move(columns), grid));
 }
 
