@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPalette>
@@ -24,6 +25,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTableView>
 #include <QTimer>
 
 #include <cstring>
@@ -419,8 +421,9 @@ TEST_F(ImportWindowTest, GridTitlesArePaintedWithTheSamePalettesEveryTime) {
     QSet<qint64> keys;
     const StyleForTest style(new TitlePalettes(&keys));
     openWindow();
-    const auto paintGrids = [this] {
-        for (const char* name : {"DBGrid1", "dblog", "DBGrid3"}) child(name)->grab();
+    const char* const grids[] = {"DBGrid1", "dblog", "DBGrid2", "DBGrid3"};
+    const auto paintGrids = [&] {
+        for (const char* name : grids) child(name)->grab();
     };
     paintGrids();
     const QSet<qint64> first = keys;
@@ -430,6 +433,10 @@ TEST_F(ImportWindowTest, GridTitlesArePaintedWithTheSamePalettesEveryTime) {
     paintGrids();
     EXPECT_FALSE(first.isEmpty());
     EXPECT_EQ(keys, first);
+    // The titles keep their colour through the window's style sheets.
+    for (const char* name : grids)
+        for (const QHeaderView* header : {child<QTableView>(name)->horizontalHeader(), child<QTableView>(name)->verticalHeader()})
+            EXPECT_EQ(header->palette().color(QPalette::Button), QColor(0xC9, 0xC8, 0xAB)) << name;
 }
 
 TEST_F(ImportWindowTest, OpensCentredJustBelowTheLoggingWindowAndAlwaysOnTheScreen) {
