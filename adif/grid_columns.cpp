@@ -3,8 +3,10 @@
 #include "core/dataset.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QHeaderView>
+#include <QPalette>
 
 namespace adif {
 
@@ -29,6 +31,34 @@ public:
     }
 };
 
+// The titles take their colour from the header's palette, not from a style sheet rule:
+// the style keeps a picture of each title, found again by the palette it is painted with,
+// and a rule for the sections hands it a new palette at every paint, so that each repaint
+// (every step of an import's progress) would keep pictures never used again. The window's
+// style sheets give the header the style's palette when they polish it: the colour is
+// given back at once.
+class TitleColour : public QObject {
+public:
+    explicit TitleColour(QHeaderView* header) : QObject(header) {
+        setObjectName(QStringLiteral("TitleColour"));
+        colour(header);
+        header->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) colour(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    static void colour(QWidget* header) {
+        const QColor titles(0xC9, 0xC8, 0xAB);
+        if (header->palette().color(QPalette::Button) == titles) return;
+        QPalette p = header->palette();
+        p.setColor(QPalette::Button, titles);
+        header->setPalette(p);
+    }
+};
+
 }  // namespace
 
 void showInImportGrid(QTableView* grid, core::DataSet* data, std::vector<GridColumn> columns) {
@@ -38,7 +68,10 @@ void showInImportGrid(QTableView* grid, core::DataSet* data, std::vector<GridCol
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->setDefaultSectionSize(18);
-    grid->setStyleSheet(QStringLiteral("QTableView { background: #ECEEF0; } QHeaderView::section { background: #C9C8AB; }"));
+    const QString sheet = QStringLiteral("QTableView { background: #ECEEF0; }");
+    if (grid->styleSheet() != sheet) grid->setStyleSheet(sheet);
+    for (QHeaderView* header : {grid->horizontalHeader(), grid->verticalHeader()})
+        if (!header->findChild<QObject*>(QStringLiteral("TitleColour"), Qt::FindDirectChildrenOnly)) new TitleColour(header);
     core::showInGrid(grid, new ImportGridColumns(data, std::move(columns), grid));
 }
 

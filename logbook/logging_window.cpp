@@ -78,6 +78,7 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
         ui->StatusBar1->addWidget(panels_[i]);
     }
     panels_[1]->setAlignment(Qt::AlignCenter);
+    panels_[1]->setStyleSheet(QStringLiteral("color: #000080; background: #CAFEC7;"));
     QFont small = panels_[1]->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     panels_[1]->setFont(small);
@@ -403,7 +404,6 @@ void TForm3::Timer1Timer() {
     if (Timer1->interval() == 1000 && LastLocalTime.time().second() != 1) return;
     Timer1->setInterval(1000);
     panels_[2]->setText(QStringLiteral(" Memory in use %1 %").arg(memoryLoad()));
-    panels_[1]->setStyleSheet(QStringLiteral("color: #000080; background: #CAFEC7;"));
     panels_[1]->setText(clockText(LastLocalTime, LastUtcTime));
 }
 

@@ -14,13 +14,18 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPalette>
 #include <QScreen>
 #include <QProgressBar>
+#include <QProxyStyle>
+#include <QSet>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOption>
+#include <QTableView>
 #include <QTimer>
 
 #include <cstring>
@@ -388,6 +393,50 @@ TEST_F(ImportWindowTest, AnImportTheDatabaseRefusesSaysWhyAndWhatWasKept) {
     EXPECT_TRUE(f.logRows().empty());
     EXPECT_EQ(frontPanel(), child("Panstep"));
     EXPECT_TRUE(enabled("ToolBar1"));
+}
+
+// The style keeps a picture of each grid title, found again by the palette it is painted
+// with: the titles are painted with the same palettes at every repaint and at every opening
+// of the window, so that a session of imports adds no pictures.
+class TitlePalettes : public QProxyStyle {
+public:
+    explicit TitlePalettes(QSet<qint64>* keys) : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), keys_(keys) {}
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override {
+        if (element == CE_HeaderSection) keys_->insert(option->palette.cacheKey());
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+private:
+    QSet<qint64>* keys_;
+};
+
+// The application's style for the time of a test.
+struct StyleForTest {
+    explicit StyleForTest(QStyle* style) : previous(QApplication::style()->name()) { QApplication::setStyle(style); }
+    ~StyleForTest() { QApplication::setStyle(previous); }
+    QString previous;
+};
+
+TEST_F(ImportWindowTest, GridTitlesArePaintedWithTheSamePalettesEveryTime) {
+    QSet<qint64> keys;
+    const StyleForTest style(new TitlePalettes(&keys));
+    openWindow();
+    const char* const grids[] = {"DBGrid1", "dblog", "DBGrid2", "DBGrid3"};
+    const auto paintGrids = [&] {
+        for (const char* name : grids) child(name)->grab();
+    };
+    paintGrids();
+    const QSet<qint64> first = keys;
+    paintGrids();
+    window->close();
+    window->show();
+    paintGrids();
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(keys, first);
+    // The titles keep their colour through the window's style sheets.
+    for (const char* name : grids)
+        for (const QHeaderView* header : {child<QTableView>(name)->horizontalHeader(), child<QTableView>(name)->verticalHeader()})
+            EXPECT_EQ(header->palette().color(QPalette::Button), QColor(0xC9, 0xC8, 0xAB)) << name;
 }
 
 TEST_F(ImportWindowTest, OpensCentredJustBelowTheLoggingWindowAndAlwaysOnTheScreen) {

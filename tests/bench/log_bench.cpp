@@ -1104,8 +1104,15 @@ void BM_LongSession(benchmark::State& state) {
         for (int i = from; i < to; ++i) sum += saveMs[i];
         return sum / (to - from);
     };
+    // The same ratio from the medians: a Save that waits for a busy disk weighs on the mean only.
+    const auto median = [&saveMs](int from, int to) {
+        std::vector<double> part(saveMs.begin() + from, saveMs.begin() + to);
+        std::nth_element(part.begin(), part.begin() + part.size() / 2, part.end());
+        return part[part.size() / 2];
+    };
     state.counters["growth_MB_per_1000"] = (residentMb[kCycles - 1] - residentMb[499]) / (kCycles - 500) * 1000;
     state.counters["save_ratio"] = mean(kCycles - 500, kCycles) / mean(100, 600);
+    state.counters["save_ratio_median"] = median(kCycles - 500, kCycles) / median(100, 600);
     state.counters["save_ms_early"] = mean(100, 600);
     state.counters["save_ms_late"] = mean(kCycles - 500, kCycles);
     state.counters["resident_MB_500"] = residentMb[499];
