@@ -72,13 +72,6 @@ void forgetAllCaches() {
     dropAtExitRegistered() = false;
 }
 
-sqlite3* sqliteHandle(const QSqlDatabase& db) {
-    if (!db.isOpen() || !db.driver()) return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
-}
-
 // The schema's version, without waiting for a lock another connection holds (-1 then).
 qint64 schemaVersionOf(sqlite3* handle) {
     int timeout = 0;
@@ -142,6 +135,13 @@ ConnectionCache* cacheOf(const QSqlDatabase& db, bool checkSchema = false) {
 }
 
 }  // namespace
+
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    if (!db.isOpen() || !db.driver()) return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
 
 void forgetCachedStatements(const QString& connectionName) {
     const auto it = caches().find(connectionName);

@@ -10,7 +10,12 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3;
+
 namespace core {
+
+// The SQLite handle of an open connection; nullptr for any other.
+sqlite3* sqliteHandle(const QSqlDatabase& db);
 
 // Opens an existing database file read-write under the given connection name.
 // Never creates a file: a missing or unreadable file throws DbError naming it.

@@ -1,5 +1,6 @@
 #include "core/sql_extensions.h"
 
+#include "core/database.h"
 #include "core/filter_expression.h"
 #include "core/table_tally.h"
 
@@ -11,13 +12,6 @@
 namespace core {
 
 namespace {
-
-sqlite3* handleOf(const QSqlDatabase& db) {
-    if (!db.isOpen() || !db.driver()) return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
-}
 
 std::map<sqlite3*, std::shared_ptr<TableChanges>>& extended() {
     static std::map<sqlite3*, std::shared_ptr<TableChanges>> m;
@@ -87,7 +81,7 @@ void onRollback(void* changes) { static_cast<TableChanges*>(changes)->rolledBack
 }  // namespace
 
 void extendConnection(const QSqlDatabase& db) {
-    sqlite3* h = handleOf(db);
+    sqlite3* h = sqliteHandle(db);
     if (!h || extended().count(h)) return;
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(h, "filter_compare", 3, flags, nullptr, filterCompareSql, nullptr, nullptr, nullptr);
@@ -101,7 +95,7 @@ void extendConnection(const QSqlDatabase& db) {
 }
 
 void releaseConnection(const QSqlDatabase& db) {
-    sqlite3* h = handleOf(db);
+    sqlite3* h = sqliteHandle(db);
     auto it = extended().find(h);
     if (it == extended().end()) return;
     sqlite3_preupdate_hook(h, nullptr, nullptr);
@@ -114,7 +108,7 @@ void releaseConnection(const QSqlDatabase& db) {
 }
 
 std::shared_ptr<TableChanges> TableChanges::of(const QSqlDatabase& db) {
-    auto it = extended().find(handleOf(db));
+    auto it = extended().find(sqliteHandle(db));
     return it == extended().end() ? nullptr : it->second;
 }
 

@@ -1,10 +1,10 @@
 #include "core/table_tally.h"
 
 #include "core/change_follower.h"
+#include "core/database.h"
 #include "core/db_error.h"
 #include "core/tally_keys.h"
 
-#include <QSqlDriver>
 #include <QVariant>
 #include <cstring>
 #include <map>
@@ -18,13 +18,6 @@ using tally::quoted;
 
 namespace {
 
-sqlite3* handleOf(const QSqlDatabase& db) {
-    if (!db.isOpen() || !db.driver()) return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
-}
-
 std::map<sqlite3*, std::vector<std::shared_ptr<TableTally>>>& tallies() {
     static std::map<sqlite3*, std::vector<std::shared_ptr<TableTally>>> m;
     return m;
@@ -33,7 +26,7 @@ std::map<sqlite3*, std::vector<std::shared_ptr<TableTally>>>& tallies() {
 }  // namespace
 
 bool TableTally::start(const QSqlDatabase& db, const QString& table, const QStringList& columns) {
-    sqlite3* h = handleOf(db);
+    sqlite3* h = sqliteHandle(db);
     std::shared_ptr<TableChanges> changes = TableChanges::of(db);
     if (!h || !changes || columns.isEmpty()) return false;
     if (of(db, table)) return true;
@@ -82,7 +75,7 @@ bool TableTally::resolve() {
 }
 
 std::shared_ptr<TableTally> TableTally::of(const QSqlDatabase& db, const QString& table) {
-    auto it = tallies().find(handleOf(db));
+    auto it = tallies().find(sqliteHandle(db));
     if (it == tallies().end()) return nullptr;
     for (const auto& t : it->second)
         if (t->table_.compare(table, Qt::CaseInsensitive) == 0) return t;

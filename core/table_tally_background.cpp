@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <system_error>
 #include <thread>
 
 namespace core {
@@ -91,7 +92,7 @@ void TableTally::readInBackground() {
         const int columns = static_cast<int>(cols.size());
         const QByteArray table = tally->tableUtf8_;
         const QStringList names = tally->columns_;
-        background->thread = std::thread([self, background, path, when, firsts, part, columns, table, names] {
+        auto work = [self, background, path, when, firsts, part, columns, table, names] {
             sqlite3* h = nullptr;
             Counts counts;
             Shape shape{table, names, {}, 0};
@@ -118,7 +119,13 @@ void TableTally::readInBackground() {
                     if (const std::shared_ptr<TableTally> tally = self.lock()) tally->arrived(when, std::move(answer));
                 },
                 Qt::QueuedConnection);
-        });
+        };
+        // A thread that cannot be started leaves the lists counted over the table.
+        try {
+            background->thread = std::thread(std::move(work));
+        } catch (const std::system_error&) {
+            tally->background_.reset();
+        }
     });
 }
 
