@@ -1,6 +1,6 @@
 #include "adif/adif_mapping.h"
 
-#include "core/bands.h"
+#include "countydb/bands.h"
 
 #include <algorithm>
 

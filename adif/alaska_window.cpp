@@ -1,9 +1,9 @@
 #include "adif/alaska_window.h"
 
-#include "core/functions.h"
-#include "core/logging_window_link.h"
-#include "core/platform.h"
-#include "core/start_window.h"
+#include "widgets/functions.h"
+#include "widgets/logging_window_link.h"
+#include "desktop/platform.h"
+#include "startwindows/start_window.h"
 #include "ui_alaska_window.h"
 
 #include <QScrollBar>

@@ -4,9 +4,9 @@
 #include "adif/import_input.h"
 #include "adif/import_rules.h"
 #include "adif/import_tables.h"
-#include "core/data_module.h"
-#include "core/database.h"
-#include "core/db_error.h"
+#include "countydb/data_module.h"
+#include "connection/database.h"
+#include "connection/db_error.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "adif/county_names.h"
 
-#include "core/alaska.h"
+#include "countydb/alaska.h"
 
 #include <QHash>
 #include <QStringList>

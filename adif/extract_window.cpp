@@ -4,7 +4,7 @@
 #include "adif/hourglass.h"
 #include "adif/import_input.h"
 #include "adif/usa_extract.h"
-#include "core/functions.h"
+#include "widgets/functions.h"
 #include "ui_extract_window.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "adif/grid_columns.h"
 
-#include "core/dataset.h"
+#include "datasets/dataset.h"
 
 #include <QColor>
 #include <QEvent>

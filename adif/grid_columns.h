@@ -2,7 +2,7 @@
 // A data set shown in a grid of the import windows: only the named fields, in the
 // given order, with their titles, widths and alignment, the call standing out;
 // read-only, whole rows selected.
-#include "core/grid_columns.h"
+#include "widgets/grid_columns.h"
 
 #include <QTableView>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "adif/import_reports.h"
 
-#include "core/db_error.h"
+#include "connection/db_error.h"
 
-#include "core/database.h"
-#include "core/program_folder.h"
+#include "connection/database.h"
+#include "files/program_folder.h"
 
 #include <QDir>
 #include <QFileInfo>

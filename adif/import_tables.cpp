@@ -1,7 +1,7 @@
 #include "adif/import_tables.h"
 
 #include "adif/county_names.h"
-#include "core/database.h"
+#include "connection/database.h"
 
 #include <algorithm>
 #include <QStringList>

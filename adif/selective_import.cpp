@@ -4,8 +4,9 @@
 #include "adif/import_input.h"
 #include "adif/import_rules.h"
 #include "adif/import_tables.h"
-#include "core/database.h"
-#include "core/db_error.h"
+#include "connection/database.h"
+#include "connection/db_error.h"
+#include "connection/sql_text.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -20,12 +21,6 @@ namespace adif {
 namespace {
 
 constexpr qint64 kProgressIntervalMs = 200;
-
-QString quotedName(const QString& name) {
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
 
 bool isTextType(const core::ColumnInfo& column) {
     const QString type = column.declaredType.toUpper();
@@ -71,7 +66,7 @@ LogRow logRowOf(const AdifQso& q) {
 void createPassTable(const QSqlDatabase& db) {
     QStringList columns;
     for (const core::ColumnInfo& c : core::tableColumns(db, QStringLiteral("COUNTY"))) {
-        QString column = quotedName(c.name) + QLatin1Char(' ') + c.declaredType;
+        QString column = core::quoteIdent(c.name) + QLatin1Char(' ') + c.declaredType;
         if (isTextType(c)) column += QStringLiteral(" COLLATE NOCASE");
         columns << column;
     }

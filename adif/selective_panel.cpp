@@ -5,9 +5,9 @@
 #include "adif/import_input.h"
 #include "adif/import_window.h"
 #include "adif/selective_import.h"
-#include "core/data_module.h"
-#include "core/db_error.h"
-#include "core/functions.h"
+#include "countydb/data_module.h"
+#include "connection/db_error.h"
+#include "widgets/functions.h"
 #include "ui_import_window.h"
 
 #include <QItemSelectionModel>

@@ -1,6 +1,6 @@
 #include "adif/sqlite_statement.h"
 
-#include "core/db_error.h"
+#include "connection/db_error.h"
 
 #include <QSqlDriver>
 #include <QStringEncoder>

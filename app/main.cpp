@@ -1,7 +1,8 @@
 // The program block: the application, then the data module and every window in
 // their order, then the event loop. The start window is the first window shown.
 #include "app/program_windows.h"
-#include "core/start_window.h"
+#include "widgets/message_dialog.h"
+#include "startwindows/start_window.h"
 #include "online/internet_test.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    core::showDataErrorsInMessageBoxes();
     QApplication::setApplicationName(QStringLiteral("Vozaza Rozazar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vozaza Rozazar"));
     app.setProperty("helpFile", QStringLiteral("cty"));

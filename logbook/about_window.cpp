@@ -1,9 +1,9 @@
 #include "logbook/about_window.h"
 
-#include "core/data_module.h"
-#include "core/functions.h"
-#include "core/pictures.h"
-#include "core/platform.h"
+#include "countydb/data_module.h"
+#include "widgets/functions.h"
+#include "widgets/pictures.h"
+#include "desktop/platform.h"
 #include "logbook/menu_commands.h"
 #include "logbook/version.h"
 #include "resources/resources.h"

@@ -1,10 +1,11 @@
 // The logging window's awards panel: claiming a level, taking a claim back, numbering
 // an issued level, the certificate call and name, and the application forms.
-#include "core/database.h"
-#include "core/date_time_format.h"
-#include "core/db_error.h"
-#include "core/grid_columns.h"
-#include "core/platform.h"
+#include "connection/database.h"
+#include "countydb/date_time_format.h"
+#include "connection/db_error.h"
+#include "widgets/grid_columns.h"
+#include "desktop/platform.h"
+#include "widgets/message_dialog.h"
 #include "logbook/logging_window.h"
 #include "logbook/state_tabs.h"
 #include "ui_logging_window.h"

@@ -1,6 +1,6 @@
 // The logging window's smaller commands: the windows and files they open.
-#include "core/data_module.h"
-#include "core/grid_columns.h"
+#include "countydb/data_module.h"
+#include "widgets/grid_columns.h"
 #include "logbook/about_window.h"
 #include "logbook/independent_cities_window.h"
 #include "logbook/logging_window.h"

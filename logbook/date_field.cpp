@@ -1,6 +1,6 @@
 #include "logbook/date_field.h"
 
-#include "core/platform.h"
+#include "desktop/platform.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

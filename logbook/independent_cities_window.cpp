@@ -1,6 +1,6 @@
 #include "logbook/independent_cities_window.h"
 
-#include "core/platform.h"
+#include "desktop/platform.h"
 #include "logbook/menu_commands.h"
 #include "ui_independent_cities_window.h"
 

@@ -2,14 +2,15 @@
 
 #include "logbook/qso_entry.h"
 
-#include "core/calls_file.h"
-#include "core/data_module.h"
-#include "core/db_error.h"
-#include "core/pictures.h"
-#include "core/platform.h"
-#include "core/program_folder.h"
-#include "core/start_window.h"
-#include "core/user_info_window.h"
+#include "countydb/calls_file.h"
+#include "countydb/data_module.h"
+#include "widgets/message_dialog.h"
+#include "connection/db_error.h"
+#include "widgets/pictures.h"
+#include "desktop/platform.h"
+#include "files/program_folder.h"
+#include "startwindows/start_window.h"
+#include "startwindows/user_info_window.h"
 #include "logbook/version.h"
 #include "reports/report_preview.h"
 #include "resources/resources.h"
@@ -272,7 +273,7 @@ void TForm3::closeMode() {
             q.last();
             q.first();
         } catch (const core::DbError& e) {
-            core::Dm->MessageDlgCentered(e.message(), core::mtError, {core::mbOK}, core::mbOK, 0, this);
+            core::showMessageDialog(e.message(), core::mtError, {core::mbOK}, core::mbOK, 0, this);
         }
     }
 }
@@ -313,7 +314,7 @@ void TForm3::storeSwitch(const QString& field, QAction* action, const std::funct
     } catch (const core::DbError& e) {
         info.cancel();
         action->setChecked(!on);
-        core::Dm->MessageDlgCentered(e.message(), core::mtError, {core::mbOK}, core::mbOK, 0, this);
+        core::showMessageDialog(e.message(), core::mtError, {core::mbOK}, core::mbOK, 0, this);
         return;
     }
     apply(on);

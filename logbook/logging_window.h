@@ -2,8 +2,8 @@
 // The logging window: the main window the user works in. Its working areas are
 // overlaid panels, one open at a time; a tool bar and menus open them and the other
 // windows; the status bar shows hints, the clock and the memory load.
-#include "core/data_module.h"
-#include "core/logging_window_link.h"
+#include "countydb/data_module.h"
+#include "widgets/logging_window_link.h"
 
 #include <QDateTime>
 #include <QMainWindow>

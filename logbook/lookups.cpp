@@ -1,9 +1,9 @@
 // The logging window's county lookups: by city and by ZIP code (on the web or in the
 // ZIP code table), and the county-information page.
-#include "core/data_module.h"
-#include "core/db_error.h"
-#include "core/pictures.h"
-#include "core/start_window.h"
+#include "countydb/data_module.h"
+#include "connection/db_error.h"
+#include "widgets/pictures.h"
+#include "startwindows/start_window.h"
 #include "logbook/logging_window.h"
 #include "logbook/state_tabs.h"
 #include "online/city_lookup.h"

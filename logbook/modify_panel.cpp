@@ -1,11 +1,11 @@
 // The logging window's modify panel: correcting a county's QSO, changing its worked or
 // confirmed status, walking to the next confirmed or worked county, and the entry
 // panel's Delete and Clear County.
-#include "core/database.h"
-#include "core/date_time_format.h"
-#include "core/db_error.h"
-#include "core/functions.h"
-#include "core/platform.h"
+#include "connection/database.h"
+#include "countydb/date_time_format.h"
+#include "connection/db_error.h"
+#include "widgets/functions.h"
+#include "desktop/platform.h"
 #include "logbook/logging_window.h"
 #include "logbook/qso_entry.h"
 #include "logbook/state_tabs.h"

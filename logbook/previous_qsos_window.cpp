@@ -2,11 +2,12 @@
 
 #include "logbook/qso_entry.h"
 
-#include "core/data_module.h"
-#include "core/grid_columns.h"
-#include "core/db_error.h"
-#include "core/logging_window_link.h"
-#include "core/pictures.h"
+#include "countydb/data_module.h"
+#include "widgets/message_dialog.h"
+#include "widgets/grid_columns.h"
+#include "connection/db_error.h"
+#include "widgets/logging_window_link.h"
+#include "widgets/pictures.h"
 #include "logbook/menu_commands.h"
 #include "logbook/typing_filter.h"
 #include "ui_previous_qsos_window.h"
@@ -29,7 +30,7 @@ const std::vector<core::GridColumn> kLogColumns = {
 };
 
 void showError(const QString& text, QWidget* owner) {
-    core::Dm->MessageDlgCentered(text, core::mtError, {core::mbOK}, core::mbOK, 0, owner);
+    core::showMessageDialog(text, core::mtError, {core::mbOK}, core::mbOK, 0, owner);
 }
 
 }  // namespace
@@ -180,7 +181,7 @@ void TForm9::SpeedButton1Click() {
     if (l.isActive() && !l.isEmpty() && l.state() == core::DataSet::State::Browse) {
         const QString question = QStringLiteral("You are going to delete the QSO with ") + l.text(QStringLiteral("call")) +
                                  CR + QStringLiteral("Are you sure?");
-        if (core::Dm->MessageDlgCentered(question, core::mtWarning, {core::mbYes, core::mbNo}, core::mbNo, 0, this) ==
+        if (core::showMessageDialog(question, core::mtWarning, {core::mbYes, core::mbNo}, core::mbNo, 0, this) ==
             core::mrYes) {
             try {
                 // Exactly the current row goes, by its rowid; the county's own row keeps its QSO.

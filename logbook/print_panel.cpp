@@ -1,9 +1,9 @@
 // The logging window's print panel: the report kind, the set of counties it prints,
 // the MRC call search, Preview and Save as .TXT.
-#include "core/db_error.h"
-#include "core/functions.h"
-#include "core/paste_rules.h"
-#include "core/platform.h"
+#include "connection/db_error.h"
+#include "widgets/functions.h"
+#include "widgets/paste_rules.h"
+#include "desktop/platform.h"
 #include "logbook/logging_window.h"
 #include "logbook/state_tabs.h"
 #include "logbook/typing_filter.h"

@@ -1,6 +1,6 @@
 #include "logbook/qso_entry.h"
 
-#include "core/date_time_format.h"
+#include "countydb/date_time_format.h"
 
 #include <QRegularExpression>
 

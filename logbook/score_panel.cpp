@@ -1,12 +1,13 @@
 // The logging window's scores panel: the stored scores of every state, or their update.
-#include "core/db_error.h"
-#include "core/platform.h"
+#include "connection/db_error.h"
+#include "desktop/platform.h"
+#include "widgets/message_dialog.h"
 #include "logbook/logging_window.h"
 #include "logbook/score_update.h"
 #include "ui_logging_window.h"
 
 #include <QApplication>
-#include "core/grid_columns.h"
+#include "widgets/grid_columns.h"
 
 #include <QGridLayout>
 #include <QScrollArea>

@@ -1,7 +1,7 @@
 #include "logbook/score_update.h"
 
-#include "core/database.h"
-#include "core/db_error.h"
+#include "connection/database.h"
+#include "connection/db_error.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

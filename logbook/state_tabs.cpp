@@ -1,7 +1,7 @@
 #include "logbook/state_tabs.h"
 
-#include "core/dataset.h"
-#include "core/grid_columns.h"
+#include "datasets/dataset.h"
+#include "widgets/grid_columns.h"
 
 #include <QFont>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "logbook/typing_filter.h"
 
-#include "core/paste_rules.h"
-#include "core/platform.h"
+#include "widgets/paste_rules.h"
+#include "desktop/platform.h"
 #include "logbook/date_field.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "online/archive_unpack.h"
 
-#include "core/calls_file.h"
-#include "core/data_module.h"
-#include "core/program_folder.h"
-#include "core/startup.h"
+#include "countydb/calls_file.h"
+#include "countydb/data_module.h"
+#include "files/program_folder.h"
+#include "countydb/startup.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "online/county_info_page.h"
 
-#include "core/desktop_windows.h"
-#include "core/functions.h"
+#include "desktop/desktop_windows.h"
+#include "widgets/functions.h"
 #include "online/busy_cursor.h"
 #include "online/online_config.h"
 #include "online/zip_lookup.h"

@@ -1,8 +1,8 @@
 #include "online/update_check.h"
 
-#include "core/message_dialog.h"
-#include "core/platform.h"
-#include "core/program_folder.h"
+#include "widgets/message_dialog.h"
+#include "desktop/platform.h"
+#include "files/program_folder.h"
 #include "online/archive_unpack.h"
 #include "online/http_client.h"
 #include "online/online_config.h"

@@ -1,8 +1,8 @@
 #include "online/zip_lookup.h"
 
-#include "core/alaska.h"
-#include "core/message_dialog.h"
-#include "core/platform.h"
+#include "countydb/alaska.h"
+#include "widgets/message_dialog.h"
+#include "desktop/platform.h"
 #include "online/online_config.h"
 #include "online/zip_search_window.h"
 

@@ -2,11 +2,11 @@
 
 #include "ui_zip_search_window.h"
 
-#include "core/message_dialog.h"
-#include "core/paste_rules.h"
-#include "core/zip_table.h"
+#include "widgets/message_dialog.h"
+#include "widgets/paste_rules.h"
+#include "countydb/zip_table.h"
 #include "online/county_lookup.h"
-#include "core/platform.h"
+#include "desktop/platform.h"
 #include "online/busy_cursor.h"
 #include "online/online_config.h"
 #include "online/page_request.h"

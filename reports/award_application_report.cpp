@@ -1,6 +1,6 @@
 #include "reports/award_application_report.h"
 
-#include "core/database.h"
+#include "connection/database.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 // The award application `QuickReport14`: the application form with the station's data
 // printed into its blanks, and the blank form `QuickReport15`.
-#include "core/dataset.h"
+#include "datasets/dataset.h"
 #include "reports/data_source.h"
 #include "reports/report_layout.h"
 

@@ -2,7 +2,7 @@
 // What the county list and the log sheet share: the status marks of a county line,
 // the percentages and legend of the title, and a report over the states of WAS with
 // one group per state and the state's counties as its sub-detail.
-#include "core/dataset.h"
+#include "datasets/dataset.h"
 #include "reports/data_source.h"
 #include "reports/report_choice.h"
 #include "reports/report_layout.h"

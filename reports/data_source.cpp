@@ -1,6 +1,6 @@
 #include "reports/data_source.h"
 
-#include "core/dataset.h"
+#include "datasets/dataset.h"
 
 namespace reports {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The map sheet `repmap`: the outline map of one state over the list of its counties
 // that the print panel selected, in six columns.
-#include "core/dataset.h"
+#include "datasets/dataset.h"
 #include "reports/data_source.h"
 #include "reports/report_choice.h"
 #include "reports/report_layout.h"

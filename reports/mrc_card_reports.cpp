@@ -1,6 +1,6 @@
 #include "reports/mrc_card_reports.h"
 
-#include "core/bands.h"
+#include "countydb/bands.h"
 #include "reports/report_painter.h"
 
 #include <QFont>

@@ -1,8 +1,8 @@
 #include "reports/mrc_card_window.h"
 
-#include "core/db_error.h"
-#include "core/functions.h"
-#include "core/message_dialog.h"
+#include "connection/db_error.h"
+#include "widgets/functions.h"
+#include "widgets/message_dialog.h"
 #include "reports/report_painter.h"
 #include "ui_mrc_card_window.h"
 

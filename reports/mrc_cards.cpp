@@ -1,10 +1,10 @@
 #include "reports/mrc_cards.h"
 
-#include "core/bands.h"
-#include "core/dataset.h"
-#include "core/db_error.h"
-#include "core/functions.h"
-#include "core/program_folder.h"
+#include "countydb/bands.h"
+#include "datasets/dataset.h"
+#include "connection/db_error.h"
+#include "widgets/functions.h"
+#include "files/program_folder.h"
 
 #include <QFont>
 #include <QFontMetrics>

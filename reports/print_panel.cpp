@@ -1,7 +1,7 @@
 #include "reports/print_panel.h"
 
-#include "core/database.h"
-#include "core/program_folder.h"
+#include "connection/database.h"
+#include "files/program_folder.h"
 
 #include <QSqlDatabase>
 

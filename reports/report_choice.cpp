@@ -1,6 +1,6 @@
 #include "reports/report_choice.h"
 
-#include "core/db_error.h"
+#include "connection/db_error.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #include "reports/report_commands.h"
 
-#include "core/message_dialog.h"
+#include "widgets/message_dialog.h"
 #include "reports/county_list_report.h"
 #include "reports/log_sheet_report.h"
 #include "reports/map_sheet_report.h"

@@ -1,6 +1,6 @@
 #include "reports/state_map.h"
 
-#include "core/program_folder.h"
+#include "files/program_folder.h"
 
 #include <QFont>
 #include <QFontMetrics>

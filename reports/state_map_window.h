@@ -3,7 +3,7 @@
 // tabs, plain or with its counties coloured by status, the Update that colours it and
 // rewrites the state's totals, the label of the county chosen in the logging window
 // and a blinking dot on it.
-#include "core/data_module.h"
+#include "countydb/data_module.h"
 #include "reports/state_map.h"
 
 #include <QImage>

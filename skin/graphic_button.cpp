@@ -1,6 +1,6 @@
 #include "skin/graphic_button.h"
 
-#include "core/message_dialog.h"
+#include "widgets/message_dialog.h"
 
 #include "skin/animated_icon.h"
 #include "skin/colours.h"

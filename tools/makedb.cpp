@@ -1,8 +1,8 @@
 // Builds the delivered county.db from the schema and the seed files:
 //   makedb <data folder> <output file>
-#include "core/database.h"
-#include "core/db_error.h"
-#include "core/schema.h"
+#include "connection/database.h"
+#include "connection/db_error.h"
+#include "countydb/schema.h"
 
 #include <QCoreApplication>
 #include <QFile>

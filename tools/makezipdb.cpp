@@ -1,8 +1,8 @@
 // Builds the delivered zipcodes.db from its seed file:
 //   makezipdb <data/zipcodes.csv> <output file>
-#include "core/database.h"
-#include "core/db_error.h"
-#include "core/zip_table.h"
+#include "connection/database.h"
+#include "connection/db_error.h"
+#include "countydb/zip_table.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The Alaska list: its text, where it shows, and its reference-page button.
 #include "adif/alaska_window.h"
-#include "core/start_window.h"
+#include "startwindows/start_window.h"
 #include "logbook/fake_logging_link.h"
 #include "support/fake_desktop.h"
 #include "support/scripted_messages.h"

@@ -3,8 +3,8 @@
 #include "import_fixture.h"
 
 #include "adif/import_reports.h"
-#include "core/database.h"
-#include "core/db_error.h"
+#include "connection/database.h"
+#include "connection/db_error.h"
 
 #include <QDateTime>
 #include <QDir>

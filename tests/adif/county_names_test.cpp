@@ -2,9 +2,9 @@
 #include "adif/county_names.h"
 #include "adif/selective_import.h"
 #include "import_fixture.h"
-#include "core/alaska.h"
-#include "core/data_module.h"
-#include "core/database.h"
+#include "countydb/alaska.h"
+#include "countydb/data_module.h"
+#include "connection/database.h"
 #include "support/temp_program_folder.h"
 
 #include <QFile>

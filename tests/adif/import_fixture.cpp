@@ -1,6 +1,6 @@
 #include "import_fixture.h"
 
-#include "core/database.h"
+#include "connection/database.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // A program folder with ADIF_IMPORT, a database built from the rows a test names,
 // the data module on it, and a recording import window stand-in.
 #include "adif/automatic_import.h"
-#include "core/data_module.h"
+#include "countydb/data_module.h"
 #include "support/fixture_db.h"
 #include "support/qt_print.h"
 #include "support/temp_program_folder.h"

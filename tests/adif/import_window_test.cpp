@@ -5,9 +5,9 @@
 
 #include "adif/extract_window.h"
 #include "adif/import_reports.h"
-#include "core/contrast.h"
-#include "core/platform.h"
-#include "core/program_folder.h"
+#include "widgets/contrast.h"
+#include "desktop/platform.h"
+#include "files/program_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,11 +2,12 @@
 // in the import window on a fixture: MY_PASS and LOG written, the list of counties,
 // the filters, Import, the list of cards to find, Done, and the table dropped.
 #include "import_window_fixture.h"
+#include "connection/database.h"
 
 #include "adif/import_input.h"
 #include "adif/selective_import.h"
-#include "core/db_error.h"
-#include "core/functions.h"
+#include "connection/db_error.h"
+#include "widgets/functions.h"
 
 #include <QComboBox>
 #include <QDir>

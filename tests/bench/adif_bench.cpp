@@ -10,15 +10,16 @@
 // memory while the import ran, start_MB its resident memory when the import began;
 // the same for the extract of the USA county QSOs of the larger file.
 #include "adif/adif_mapping.h"
+#include "widgets/message_dialog.h"
 #include "adif/adif_reader.h"
 #include "adif/automatic_import.h"
 #include "adif/import_input.h"
 #include "adif/import_tables.h"
 #include "adif/usa_extract.h"
-#include "core/data_module.h"
-#include "core/database.h"
-#include "core/startup.h"
-#include "core/table_tally.h"
+#include "countydb/data_module.h"
+#include "connection/database.h"
+#include "countydb/startup.h"
+#include "connection/table_tally.h"
 #include "logbook/score_update.h"
 #include "support/temp_program_folder.h"
 
@@ -428,6 +429,7 @@ BENCHMARK(BM_BulkInsertBaseline)->Apply(importSizes);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);  // the data module's data sets are table models
+    core::showDataErrorsInMessageBoxes();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -5,15 +5,16 @@
 // the import window's log grid (also while an import writes) and the MRC call search. Each runs over generated logs of 10,000, 100,000 and 1,000,000 QSOs, built once
 // per run from the delivered database.
 #include "adif/import_window.h"
+#include "widgets/message_dialog.h"
 #include "app/program_windows.h"
-#include "core/data_module.h"
-#include "core/database.h"
-#include "core/grid_columns.h"
-#include "core/program_folder.h"
-#include "core/schema.h"
-#include "core/start_window.h"
-#include "core/startup.h"
-#include "core/table_tally.h"
+#include "countydb/data_module.h"
+#include "connection/database.h"
+#include "widgets/grid_columns.h"
+#include "files/program_folder.h"
+#include "countydb/schema.h"
+#include "startwindows/start_window.h"
+#include "countydb/startup.h"
+#include "connection/table_tally.h"
 #include "logbook/logging_window.h"
 #include "logbook/previous_qsos_window.h"
 #include "logbook/state_tabs.h"
@@ -1132,6 +1133,7 @@ BENCHMARK(BM_LongSession)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    core::showDataErrorsInMessageBoxes();
     QLocale::setDefault(QLocale::c());
     if (argc == 3 && QByteArray(argv[1]) == "--startup-child") return startupChild(QString::fromLocal8Bit(argv[2]));
     selfPath = QCoreApplication::applicationFilePath();

@@ -1,8 +1,9 @@
 // Time to open a report preview for all states: the layout and the first page drawn in the
 // preview window, for the log sheet (23 pages) and the county list, over the delivered
 // database with every county worked and most of them confirmed.
-#include "core/data_module.h"
-#include "core/database.h"
+#include "countydb/data_module.h"
+#include "widgets/message_dialog.h"
+#include "connection/database.h"
 #include "reports/county_list_report.h"
 #include "reports/log_sheet_report.h"
 #include "reports/report_choice.h"
@@ -94,6 +95,7 @@ BENCHMARK(BM_CountyListPreviewAllStates)->Unit(benchmark::kMillisecond)->UseReal
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    core::showDataErrorsInMessageBoxes();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,6 @@
 // Time of a county lookup from the delivered ZIP code table, as the ZIP and city lookups
 // run it: the table opened, one query, the table closed; and of the query alone.
-#include "core/zip_table.h"
+#include "countydb/zip_table.h"
 #include "support/temp_program_folder.h"
 
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 // the pages. The page's window is found by its title, placed where the window it
 // belongs to asks, and closed with that window alone.
 #include "adif/alaska_window.h"
-#include "core/desktop_windows.h"
-#include "core/functions.h"
-#include "core/platform.h"
-#include "core/start_window.h"
+#include "desktop/desktop_windows.h"
+#include "widgets/functions.h"
+#include "desktop/platform.h"
+#include "startwindows/start_window.h"
 #include "online/busy_cursor.h"
 #include "online/county_info_page.h"
 

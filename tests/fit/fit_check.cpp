@@ -1,6 +1,6 @@
 #include "fit/fit_check.h"
 
-#include "core/message_dialog.h"
+#include "widgets/message_dialog.h"
 #include "reports/report_layout.h"
 #include "reports/report_painter.h"
 #include "skin/skinned_form.h"

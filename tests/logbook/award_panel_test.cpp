@@ -1,6 +1,6 @@
 #include "logging_window_fixture.h"
 
-#include "core/database.h"
+#include "connection/database.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,10 +2,10 @@
 
 #include "logbook/previous_qsos_window.h"
 
-#include "core/data_module.h"
-#include "core/database.h"
-#include "core/platform.h"
-#include "core/startup.h"
+#include "countydb/data_module.h"
+#include "connection/database.h"
+#include "desktop/platform.h"
+#include "countydb/startup.h"
 #include "logbook/date_field.h"
 #include "logbook/logging_window.h"
 #include "logbook/state_tabs.h"

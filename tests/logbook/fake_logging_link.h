@@ -1,7 +1,7 @@
 #pragma once
 // Stands in for the logging window where a window only needs its commands and its
 // "newer version found" flag: records which commands were switched on or off.
-#include "core/logging_window_link.h"
+#include "widgets/logging_window_link.h"
 
 #include <QMap>
 #include <QWidget>

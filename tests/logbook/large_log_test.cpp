@@ -2,8 +2,8 @@
 // the log into memory.
 #include "logging_window_fixture.h"
 
-#include "core/database.h"
-#include "core/grid_columns.h"
+#include "connection/database.h"
+#include "widgets/grid_columns.h"
 #include "logbook/previous_qsos_window.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
 #pragma once
 // A logging window on a fixture database, shown and active, for the window's tests:
 // its widgets are found by their names.
-#include "core/data_module.h"
-#include "core/platform.h"
-#include "core/startup.h"
+#include "countydb/data_module.h"
+#include "desktop/platform.h"
+#include "countydb/startup.h"
 #include "logbook/logging_window.h"
 #include "support/fixture_db.h"
 #include "support/scripted_messages.h"

@@ -2,7 +2,7 @@
 // another program holds refuses a change in words, keeping the fields and the data sets.
 #include "logging_window_fixture.h"
 
-#include "core/database.h"
+#include "connection/database.h"
 #include "logbook/qso_entry.h"
 #include "logbook/state_tabs.h"
 

@@ -4,9 +4,9 @@
 #include "../online/loopback_server.h"
 #include "../online/online_fixture.h"
 
-#include "core/data_module.h"
-#include "core/startup.h"
-#include "core/start_window.h"
+#include "countydb/data_module.h"
+#include "countydb/startup.h"
+#include "startwindows/start_window.h"
 #include "logbook/logging_window.h"
 #include "logbook/state_tabs.h"
 #include "support/fixture_db.h"

@@ -2,10 +2,10 @@
 // files, the import question) and the About, What's new and independent-cities windows.
 #include "fake_logging_link.h"
 
-#include "core/data_module.h"
-#include "core/platform.h"
-#include "core/program_folder.h"
-#include "core/startup.h"
+#include "countydb/data_module.h"
+#include "desktop/platform.h"
+#include "files/program_folder.h"
+#include "countydb/startup.h"
 #include "logbook/about_window.h"
 #include "logbook/independent_cities_window.h"
 #include "logbook/menu_commands.h"

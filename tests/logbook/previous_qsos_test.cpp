@@ -2,9 +2,9 @@
 // deleting exactly the chosen QSO, and what it leaves behind when it closes.
 #include "fake_logging_link.h"
 
-#include "core/data_module.h"
-#include "core/database.h"
-#include "core/startup.h"
+#include "countydb/data_module.h"
+#include "connection/database.h"
+#include "countydb/startup.h"
 #include "logbook/previous_qsos_window.h"
 #include "support/fixture_db.h"
 #include "support/scripted_messages.h"

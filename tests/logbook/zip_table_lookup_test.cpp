@@ -3,9 +3,9 @@
 // window selects the state tab and fills the county as after a web answer.
 #include "../online/online_fixture.h"
 
-#include "core/data_module.h"
-#include "core/start_window.h"
-#include "core/startup.h"
+#include "countydb/data_module.h"
+#include "startwindows/start_window.h"
+#include "countydb/startup.h"
 #include "logbook/logging_window.h"
 #include "logbook/state_tabs.h"
 #include "online/zip_search_window.h"

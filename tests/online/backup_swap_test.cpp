@@ -3,7 +3,7 @@
 // at every such moment, and the next backup or the start-up ends with exactly one.
 #include "folder_snapshot.h"
 
-#include "core/folder_swap.h"
+#include "files/folder_swap.h"
 #include "online/update_download_window.h"
 #include "support/qt_print.h"
 

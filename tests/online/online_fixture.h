@@ -1,7 +1,7 @@
 #pragma once
 // Common ground of the online tests: the configuration pointed at the test's own
 // servers with short time limits, beeps and shell opens counted, all restored after.
-#include "core/platform.h"
+#include "desktop/platform.h"
 #include "online/busy_cursor.h"
 #include "online/online_config.h"
 

@@ -6,9 +6,9 @@
 #include "online_fixture.h"
 #include "zip_writer.h"
 
-#include "core/data_module.h"
-#include "core/database.h"
-#include "core/startup.h"
+#include "countydb/data_module.h"
+#include "connection/database.h"
+#include "countydb/startup.h"
 #include "online/busy_cursor.h"
 #include "online/update_download_window.h"
 #include "support/fixture_db.h"

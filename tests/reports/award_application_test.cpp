@@ -1,6 +1,6 @@
 // The award application form with the station's data in its blanks, and the blank
 // form printed through the printer dialog.
-#include "core/database.h"
+#include "connection/database.h"
 #include "report_fixture.h"
 #include "reports/award_application_report.h"
 #include "reports/report_commands.h"

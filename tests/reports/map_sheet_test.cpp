@@ -1,7 +1,7 @@
 // The map sheet laid out from the fixture database: the state's outline centred over
 // its counties in six columns, the bottom margin by the number of counties, and
 // MAPS/pass.bmp on the way.
-#include "core/database.h"
+#include "connection/database.h"
 #include "report_fixture.h"
 #include "reports/map_sheet_report.h"
 #include "reports/report_commands.h"

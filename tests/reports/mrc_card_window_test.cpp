@@ -1,7 +1,7 @@
 // The MRC card window: how many cards it draws and which buttons it shows, the drawn
 // card, the bitmaps it saves and the card it prints.
-#include "core/platform.h"
-#include "core/program_folder.h"
+#include "desktop/platform.h"
+#include "files/program_folder.h"
 #include "mrc_fixture.h"
 #include "reports/mrc_card_window.h"
 #include "support/scripted_messages.h"

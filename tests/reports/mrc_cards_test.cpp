@@ -1,6 +1,6 @@
 // The MRC cards: the station's base call and the calls that do not share it, the QSOs
 // the call search selects, and the three banded card layouts as they lay out.
-#include "core/database.h"
+#include "connection/database.h"
 #include "mrc_fixture.h"
 #include "reports/mrc_card_reports.h"
 #include "reports/report_commands.h"

@@ -1,6 +1,6 @@
 #include "mrc_fixture.h"
 
-#include "core/database.h"
+#include "connection/database.h"
 
 namespace reportstest {
 

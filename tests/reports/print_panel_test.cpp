@@ -1,9 +1,9 @@
 // The print panel's rules and the commands its buttons run: count line, county set,
 // export names, "Save as .TXT" and the previews.
 #include "reports/print_panel.h"
-#include "core/database.h"
-#include "core/dataset.h"
-#include "core/program_folder.h"
+#include "connection/database.h"
+#include "datasets/dataset.h"
+#include "files/program_folder.h"
 #include "report_fixture.h"
 #include "reports/report_commands.h"
 #include "reports/report_preview.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A small county database for the report tests, opened through the data module, and
 // a reader of the county lines of laid-out reports.
-#include "core/data_module.h"
+#include "countydb/data_module.h"
 #include "reports/report_choice.h"
 #include "reports/report_layout.h"
 #include "reports/report_preview.h"

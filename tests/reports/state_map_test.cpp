@@ -1,8 +1,8 @@
 // The state map window and its pictures: the fill of each county by status on the
 // real maps, the pockets, the state's totals, the saved maps, the county label and
 // the blinking dot.
-#include "core/data_module.h"
-#include "core/database.h"
+#include "countydb/data_module.h"
+#include "connection/database.h"
 #include "reports/state_map.h"
 #include "reports/state_map_window.h"
 #include "resources/resources.h"

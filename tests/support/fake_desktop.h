@@ -2,7 +2,7 @@
 // Stands in for the desktop's top-level windows: windows the test opens with a title,
 // and what the program asks of them (moves, kept on top, shown in front, closed).
 // Installed while it lives.
-#include "core/desktop_windows.h"
+#include "desktop/desktop_windows.h"
 
 #include <functional>
 

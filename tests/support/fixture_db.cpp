@@ -1,7 +1,7 @@
 #include "support/fixture_db.h"
 
-#include "core/database.h"
-#include "core/schema.h"
+#include "connection/database.h"
+#include "countydb/schema.h"
 
 #include <QFile>
 #include <QUuid>

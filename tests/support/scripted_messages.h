@@ -2,7 +2,7 @@
 // Stands in for the message dialog: answers from a queue and records every box
 // (text, type, buttons, default button) shown while it is installed.
 #include "support/qt_print.h"
-#include "core/message_dialog.h"
+#include "widgets/message_dialog.h"
 
 #include <deque>
 #include <vector>

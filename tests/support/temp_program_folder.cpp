@@ -1,6 +1,6 @@
 #include "support/temp_program_folder.h"
 
-#include "core/program_folder.h"
+#include "files/program_folder.h"
 
 #include <QFile>
 #include <stdexcept>

@@ -1,4 +1,6 @@
 // Test entry point: a QApplication on the offscreen platform, then every test.
+#include "widgets/message_dialog.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     const QTemporaryDir configDir;
     useSmallestScreen(configDir);
     QApplication app(argc, argv);
+    core::showDataErrorsInMessageBoxes();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,150 @@
+// The counts of a tally read on a thread and a connection of their own.
+#include "connection/change_follower.h"
+#include "connection/table_tally.h"
+#include "connection/tally_keys.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <system_error>
+#include <thread>
+
+namespace core {
+
+using tally::addRows;
+
+
+namespace {
+
+// The same counts read a value of the first column at a time, each part a read of its own:
+// another connection's write waits for one part at most. The parts make one whole only
+// where no connection committed meanwhile (the connection's data_version is as it was).
+bool readCountsInParts(sqlite3* handle, const QByteArray& firsts, const QByteArray& part, int columns, tally::Counts* counts,
+                       const std::atomic<bool>* stop, TableTally::Shape* shape) {
+    const auto version = [handle]() -> long long {
+        sqlite3_stmt* s = nullptr;
+        long long v = -1;
+        if (sqlite3_prepare_v2(handle, "PRAGMA data_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            v = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+        return v;
+    };
+    const long long before = version();
+    std::vector<sqlite3_value*> values;
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(handle, firsts.constData(), -1, &s, nullptr);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) values.push_back(sqlite3_value_dup(sqlite3_column_value(s, 0)));
+    sqlite3_finalize(s);
+    s = nullptr;
+    bool read = rc == SQLITE_DONE && before >= 0;
+    sqlite3_stmt* p = nullptr;
+    if (read && sqlite3_prepare_v2(handle, part.constData(), -1, &p, nullptr) != SQLITE_OK) read = false;
+    for (size_t i = 0; read && i < values.size(); ++i) {
+        sqlite3_bind_value(p, 1, values[i]);
+        read = addRows(p, columns, counts, stop) == SQLITE_DONE;
+        sqlite3_reset(p);
+    }
+    sqlite3_finalize(p);
+    for (sqlite3_value* v : values) sqlite3_value_free(v);
+    // The places of the columns, as the parts were read.
+    const QByteArray info = "PRAGMA table_info(\"" + QByteArray(shape->table).replace('"', "\"\"") + "\")";
+    std::vector<int> indexes(shape->names.size(), -1);
+    int count = 0;
+    if (read && sqlite3_prepare_v2(handle, info.constData(), -1, &s, nullptr) == SQLITE_OK) {
+        for (; sqlite3_step(s) == SQLITE_ROW; ++count) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+            for (qsizetype k = 0; k < shape->names.size(); ++k)
+                if (shape->names[k].compare(name, Qt::CaseInsensitive) == 0) indexes[k] = count;
+        }
+    }
+    sqlite3_finalize(s);
+    for (const int k : indexes) read = read && k >= 0;
+    shape->indexes = indexes;
+    shape->tableColumns = count;
+    return read && version() == before;
+}
+
+}  // namespace
+
+struct TableTally::Background {
+    std::thread thread;
+    std::atomic<bool> stop{false};
+};
+
+void TableTally::readInBackground() {
+    if (!handle_ || valid_ || background_ || !QCoreApplication::instance()) return;
+    const char* file = sqlite3_db_filename(handle_, "main");
+    if (!file || !*file) return;
+    auto background = std::make_shared<Background>();
+    background_ = background;
+    // From the event loop's next turn: the start-up's own writes do not wait for the read.
+    QTimer::singleShot(0, QCoreApplication::instance(), [self = weak_from_this(), background, path = std::string(file)] {
+        const std::shared_ptr<TableTally> tally = self.lock();
+        if (!tally || tally->background_ != background || !tally->handle_ || tally->valid_ || !sqlite3_get_autocommit(tally->handle_)) {
+            if (tally && tally->background_ == background) tally->background_.reset();
+            return;
+        }
+        const Stamp when = tally->stamp();
+        QStringList cols;
+        for (const QString& c : tally->columns_) cols << quoteIdent(c);
+        const QByteArray firsts = QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(cols.front(), quoteIdent(tally->table_)).toUtf8();
+        const QByteArray part = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS ? ORDER BY %1").arg(cols.join(','), quoteIdent(tally->table_), cols.front()).toUtf8();
+        const int columns = static_cast<int>(cols.size());
+        const QByteArray table = tally->tableUtf8_;
+        const QStringList names = tally->columns_;
+        auto work = [self, background, path, when, firsts, part, columns, table, names] {
+            sqlite3* h = nullptr;
+            Counts counts;
+            Shape shape{table, names, {}, 0};
+            bool read = false;
+            if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+                // Waits while another holds the database, as the program's connection does.
+                sqlite3_busy_handler(
+                    h,
+                    [](void* stop, int tries) {
+                        if (*static_cast<std::atomic<bool>*>(stop) || tries >= 500) return 0;
+                        sqlite3_sleep(10);
+                        return 1;
+                    },
+                    &background->stop);
+                read = readCountsInParts(h, firsts, part, columns, &counts, &background->stop, &shape);
+            }
+            sqlite3_close(h);
+            if (background->stop) return;  // the tally is going: nobody waits for an answer
+            std::optional<Answer> answer;
+            if (read) answer = Answer{std::move(counts), std::move(shape)};
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, when, answer = std::move(answer)]() mutable {
+                    if (const std::shared_ptr<TableTally> tally = self.lock()) tally->arrived(when, std::move(answer));
+                },
+                Qt::QueuedConnection);
+        };
+        // A thread that cannot be started leaves the lists counted over the table.
+        try {
+            background->thread = std::thread(std::move(work));
+        } catch (const std::system_error&) {
+            tally->background_.reset();
+        }
+    });
+}
+
+void TableTally::arrived(const Stamp& when, std::optional<Answer> answer) {
+    stopBackground();
+    if (!answer || answer->shape.indexes.size() != static_cast<size_t>(columns_.size()) || !handle_ || valid_ || !sqlite3_get_autocommit(handle_) ||
+        !(stamp() == when))
+        return;
+    counts_ = std::move(answer->counts);
+    indexes_ = std::move(answer->shape.indexes);
+    tableColumns_ = answer->shape.tableColumns;
+    take(when);
+}
+
+void TableTally::stopBackground() {
+    if (!background_) return;
+    background_->stop = true;
+    if (background_->thread.joinable()) background_->thread.join();
+    background_.reset();
+}
+
+}  // namespace core

@@ -1,0 +1,43 @@
+#pragma once
+// The rows of a static data set: every row of its query read into memory once, with the
+// view of them that passes the filter, in the order of the sort.
+#include "datasets/data_row.h"
+#include "datasets/filter_expression.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <vector>
+
+namespace core {
+
+class StaticRows {
+public:
+    // Reads every row of a run query; withRowid: its first column is the rowid.
+    void load(QSqlQuery& q, int fieldCount, bool withRowid);
+    void clear();
+    void swap(StaticRows& other) noexcept;
+
+    // Chooses the rows that pass the filter (when given) and puts them in the order of
+    // the fields (indexes into the values; stable).
+    void rebuild(const FilterExpression* filter, const QStringList& fields, const std::vector<int>& sortFields);
+
+    int size() const { return static_cast<int>(view_.size()); }
+    const DataRow* at(int index) const;
+    DataRow* at(int index);
+    // The view index of the row with this rowid; -1 when not in the view.
+    int indexOf(qint64 rowid) const;
+    // The first row of the view whose fields match the values as Locate matches them.
+    int findFirst(const std::vector<int>& fields, const QVariantList& values, bool partial, bool caseless) const;
+
+    // A row written back: replaced in place, appended at the end of the view, or removed.
+    void replace(int index, DataRow row);
+    void append(DataRow row);
+    void remove(int index);
+    int held() const { return static_cast<int>(rows_.size()); }
+
+private:
+    std::vector<DataRow> rows_;
+    std::vector<int> view_;  // indexes into rows_
+};
+
+}  // namespace core

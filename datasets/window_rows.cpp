@@ -1,0 +1,413 @@
+#include "datasets/window_rows.h"
+
+#include "connection/database.h"
+#include "connection/db_error.h"
+#include "connection/table_tally.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace core {
+
+QString WindowRows::joinAnd(const QStringList& parts) { return parts.join(QStringLiteral(" AND ")); }
+
+bool WindowRows::parse(const QString& rest, QString* where, QStringList* order) {
+    static const QRegularExpression shape(QStringLiteral("\\A\\s*(?:where\\s+(.*?))?\\s*(?:order\\s+by\\s+(.*?))?\\s*\\z"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression field(QStringLiteral("\\A([A-Za-z_][A-Za-z0-9_]*)(\\s+asc)?\\z"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto m = shape.match(rest);
+    if (!m.hasMatch()) return false;
+    QStringList fields;
+    if (m.capturedLength(2) > 0) {
+        for (const QString& part : m.captured(2).split(',')) {
+            const auto f = field.match(part.trimmed());
+            if (!f.hasMatch()) return false;
+            fields << f.captured(1);
+        }
+    }
+    *where = m.captured(1).trimmed();
+    *order = fields;
+    return true;
+}
+
+void WindowRows::setQuery(const QString& connection, const QString& table, const QString& where, const QStringList& order,
+                          const QVariantList& values) {
+    connection_ = connection;
+    table_ = table;
+    where_ = where;
+    order_ = order;
+    values_ = values;
+    tally_ = QSqlDatabase::contains(connection) ? TableTally::of(QSqlDatabase::database(connection, false), table) : nullptr;
+    filterSql_.clear();
+    filterValues_.clear();
+    sortFields_.clear();
+    forget();
+}
+
+void WindowRows::setFilter(const QString& sql, const QVariantList& values) {
+    filterSql_ = sql;
+    filterValues_ = values;
+    forget();
+}
+
+void WindowRows::setSortFields(const QStringList& fields) {
+    sortFields_ = fields;
+    forget();
+}
+
+void WindowRows::setBlocks(int rows, int maxBlocks) {
+    blockRows_ = std::max(1, rows);
+    maxBlocks_ = static_cast<size_t>(std::max(2, maxBlocks));
+    forget();
+}
+
+QSqlDatabase WindowRows::db() const {
+    if (!QSqlDatabase::contains(connection_))
+        throw DbError(QStringLiteral("The database connection %1 is not open.").arg(connection_));
+    return QSqlDatabase::database(connection_, false);
+}
+
+QString WindowRows::columnsSql() const {
+    return QStringLiteral("SELECT rowid AS %1, * FROM %2%3 LIMIT 0").arg(rowIdColumn(), quoteIdent(table_), where(QString()));
+}
+
+void WindowRows::forget() {
+    blocks_.clear();
+    total_ = -1;
+    groups_.reset();
+}
+
+std::vector<WindowRows::Term> WindowRows::terms() const {
+    std::vector<Term> out;
+    const auto indexOf = [this](const QString& f) {
+        for (int i = 0; i < fields_.size(); ++i)
+            if (fields_[i].compare(f, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    };
+    for (const QString& f : sortFields_) {
+        const int k = indexOf(f);
+        out.push_back({quoteIdent(fields_.value(k, f)) + QStringLiteral(" COLLATE SORTTEXT"), k});
+    }
+    for (const QString& f : order_) out.push_back({quoteIdent(f), indexOf(f)});
+    return out;
+}
+
+QString WindowRows::condition(const QString& extra) const {
+    QStringList parts;
+    if (!where_.isEmpty()) parts << '(' + where_ + ')';
+    if (!filterSql_.isEmpty()) parts << filterSql_;
+    if (!extra.isEmpty()) parts << '(' + extra + ')';
+    return joinAnd(parts);
+}
+
+QString WindowRows::where(const QString& extra) const {
+    const QString c = condition(extra);
+    return c.isEmpty() ? QString() : QStringLiteral(" WHERE ") + c;
+}
+
+TableTally* WindowRows::tally(const QString& field) const {
+    if (!tally_) return nullptr;
+    if (!field.isEmpty() && !tally_->columns().contains(field, Qt::CaseInsensitive)) return nullptr;
+    if (!tally_->covers(condition(QString())) || !tally_->upToDate()) return nullptr;
+    return tally_.get();
+}
+
+QString WindowRows::order(bool reversed, const QString& rowid) const {
+    const QString direction = reversed ? QStringLiteral(" DESC") : QString();
+    QStringList parts;
+    for (const Term& t : terms()) parts << t.expr + direction;
+    parts << rowid + direction;
+    return QStringLiteral(" ORDER BY ") + parts.join(',');
+}
+
+// The rows before (or after) a row in the order, as conditions no two of which hold for
+// one row. The main one compares row values ("(county, call, rowid) < (?, ?, ?)"), which
+// an index on the order's fields answers as one range; SQLite puts nulls first, which a
+// row value does not compare, so the rows with a null where the row has a value come
+// before it through conditions of their own (each an index lookup).
+std::vector<WindowRows::Cond> WindowRows::relativeTo(const DataRow& row, bool after, size_t start, QStringList prefix,
+                                                     QVariantList prefixBinds) const {
+    const std::vector<Term> ts = terms();
+    std::vector<Cond> out;
+    const QString op = after ? QStringLiteral(">") : QStringLiteral("<");
+    for (size_t i = start;; ++i) {
+        bool restHasValues = true;
+        for (size_t j = i; j < ts.size(); ++j) restHasValues = restHasValues && !isNullValue(row.values.value(ts[j].field));
+        if (restHasValues) {
+            QStringList lhs, rhs;
+            QVariantList binds = prefixBinds;
+            for (size_t j = i; j < ts.size(); ++j) {
+                lhs << ts[j].expr;
+                rhs << QStringLiteral("?");
+                binds << row.values.value(ts[j].field);
+            }
+            lhs << QStringLiteral("rowid");
+            rhs << QStringLiteral("?");
+            binds << row.rowid;
+            const QString compare = lhs.size() == 1 ? QStringLiteral("rowid %1 ?").arg(op)
+                                                    : QStringLiteral("(%1) %2 (%3)").arg(lhs.join(','), op, rhs.join(','));
+            out.push_back({joinAnd(QStringList(prefix) << compare), binds});
+            if (!after) {
+                QStringList equal = prefix;
+                QVariantList equalBinds = prefixBinds;
+                for (size_t j = i; j < ts.size(); ++j) {
+                    out.push_back({joinAnd(QStringList(equal) << ts[j].expr + QStringLiteral(" IS NULL")), equalBinds});
+                    equal << ts[j].expr + QStringLiteral(" = ?");
+                    equalBinds << row.values.value(ts[j].field);
+                }
+            }
+            return out;
+        }
+        const QVariant v = row.values.value(ts[i].field);
+        if (isNullValue(v)) {
+            if (after) out.push_back({joinAnd(QStringList(prefix) << ts[i].expr + QStringLiteral(" IS NOT NULL")), prefixBinds});
+            prefix << ts[i].expr + QStringLiteral(" IS NULL");
+        } else {
+            out.push_back({joinAnd(QStringList(prefix) << ts[i].expr + ' ' + op + QStringLiteral(" ?")), QVariantList(prefixBinds) << v});
+            if (!after) out.push_back({joinAnd(QStringList(prefix) << ts[i].expr + QStringLiteral(" IS NULL")), prefixBinds});
+            prefix << ts[i].expr + QStringLiteral(" = ?");
+            prefixBinds << v;
+        }
+    }
+}
+
+WindowRows::Cond WindowRows::anyOf(const std::vector<Cond>& conds) {
+    if (conds.size() == 1) return conds.front();
+    Cond c;
+    QStringList parts;
+    for (const Cond& k : conds) {
+        parts << '(' + k.sql + ')';
+        c.binds << k.binds;
+    }
+    c.sql = parts.join(QStringLiteral(" OR "));
+    return c;
+}
+
+DataRow WindowRows::readRow(const QSqlQuery& q) const {
+    DataRow r;
+    r.rowid = q.value(0).toLongLong();
+    r.values.resize(fields_.size());
+    for (int i = 0; i < fields_.size(); ++i) r.values[i] = q.value(i + 1);
+    return r;
+}
+
+// The rows that meet the extra condition, in the order (or the reverse, given back in
+// the order), cut by limit and offset (both bound, so that the text stays one statement).
+std::vector<DataRow> WindowRows::select(const Cond& extra, qint64 limit, qint64 offset, bool reversed) const {
+    // The rows' places are found first from what an index may hold; only the rows chosen
+    // are then read whole.
+    const QString table = quoteIdent(table_);
+    const QString text = QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid IN (SELECT rowid FROM %2%3%4 LIMIT ? OFFSET ?)%4")
+                             .arg(rowIdColumn(), table, where(extra.sql), order(reversed));
+    CachedQuery q(db(), text);
+    q.exec(queryValues() + extra.binds + QVariantList{limit, offset});
+    std::vector<DataRow> rows;
+    while (q->next()) rows.push_back(readRow(q.query()));
+    if (reversed) std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+qint64 WindowRows::count() {
+    if (total_ < 0 && groups_) {
+        total_ = 0;
+        for (const Group& g : *groups_) total_ += g.rows;
+    }
+    if (total_ < 0) total_ = countNow();
+    return total_;
+}
+
+// Counted from the table's tally where it answers the condition: one test per value
+// counted there, not one per row.
+qint64 WindowRows::countNow() const {
+    const TableTally* t = tally();
+    const QString text = t ? QStringLiteral("SELECT coalesce(sum(rows_counted), 0) FROM %1%2").arg(t->source(), where(QString()))
+                           : QStringLiteral("SELECT count(*) FROM %1%2").arg(quoteIdent(table_), where(QString()));
+    CachedQuery q(db(), text);
+    q.exec(queryValues());
+    return q->next() ? q->value(0).toLongLong() : 0;
+}
+
+int WindowRows::countUpTo(int limit) const {
+    CachedQuery q(db(), QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1%2 LIMIT ?)").arg(quoteIdent(table_), where(QString())));
+    q.exec(queryValues() << limit);
+    return q->next() ? q->value(0).toInt() : 0;
+}
+
+bool WindowRows::isEmpty() {
+    if (total_ >= 0) return total_ == 0;
+    for (const Block& b : blocks_)
+        if (!b.rows.empty()) return false;
+    return countUpTo(1) == 0;
+}
+
+std::optional<DataRow> WindowRows::readAt(int index) const {
+    if (index < 0) return std::nullopt;
+    std::vector<DataRow> rows = select({}, 1, index, false);
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+std::optional<DataRow> WindowRows::byRowid(qint64 rowid) const {
+    std::vector<DataRow> rows = select({QStringLiteral("rowid = ?"), {rowid}}, 1, 0, false);
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+std::optional<DataRow> WindowRows::firstAfter(const DataRow& row) const {
+    std::vector<DataRow> rows = select(anyOf(relativeTo(row, true)), 1, 0, false);
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+QString WindowRows::countSql(const std::vector<Cond>& conds, QVariantList* binds) const {
+    QStringList counts;
+    for (const Cond& c : conds) {
+        counts << QStringLiteral("(SELECT count(*) FROM %1%2)").arg(quoteIdent(table_), where(c.sql));
+        *binds << queryValues() << c.binds;
+    }
+    return QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + "));
+}
+
+namespace {
+
+// SQLite's NOCASE: equal but for the case of ASCII letters.
+bool nocaseEqual(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QChar x = a[i], y = b[i];
+        if (x == y) continue;
+        if (x.unicode() >= 0x80 || y.unicode() >= 0x80 || QChar::toLower(x.unicode()) != QChar::toLower(y.unicode())) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::vector<WindowRows::Group>* WindowRows::groups() const {
+    if (!firstNocase_ || !sortFields_.isEmpty() || order_.isEmpty()) return nullptr;
+    if (!groups_) {
+        const QString field = quoteIdent(order_.front());
+        const TableTally* t = tally(order_.front());
+        const QString text = t ? QStringLiteral("SELECT %1, sum(rows_counted) FROM %2%3 GROUP BY %1 ORDER BY %1").arg(field, t->source(), where(QString()))
+                               : QStringLiteral("SELECT %1, count(*) FROM %2%3 GROUP BY %1 ORDER BY %1").arg(field, quoteIdent(table_), where(QString()));
+        CachedQuery q(db(), text);
+        q.exec(queryValues());
+        std::vector<Group> groups;
+        while (q->next()) groups.push_back({q->value(0), q->value(1).toLongLong()});
+        groups_ = std::move(groups);
+    }
+    return &*groups_;
+}
+
+// The rows before the row: those of the values of the first order field that come before
+// its own (counted once per change of the table), and those of its own value before it (one
+// range of the index). Without such counts, all of them in one range.
+QString WindowRows::positionSql(const DataRow& row, QVariantList* binds, qint64* before) const {
+    *before = 0;
+    const std::vector<Term> ts = terms();
+    const QVariant first = ts.empty() ? QVariant() : row.values.value(ts.front().field);
+    if (!isNullValue(first) && first.typeId() == QMetaType::QString) {
+        if (const std::vector<Group>* groups = this->groups()) {
+            for (const Group& g : *groups) {
+                if (!isNullValue(g.value) && g.value.typeId() == QMetaType::QString && nocaseEqual(g.value.toString(), first.toString()))
+                    return countSql(relativeTo(row, false, 1, {ts.front().expr + QStringLiteral(" = ?")}, {first}), binds);
+                *before += g.rows;
+            }
+            *before = 0;
+        }
+    }
+    return countSql(relativeTo(row, false), binds);
+}
+
+int WindowRows::positionOf(const DataRow& row) const {
+    QVariantList binds;
+    qint64 before = 0;
+    CachedQuery q(db(), positionSql(row, &binds, &before));
+    q.exec(binds);
+    return static_cast<int>(before + (q->next() ? q->value(0).toLongLong() : 0));
+}
+
+// Reads one block: after the block before it or before the block after it when one of
+// them is held (an index finds the place), else counted off from the nearer end.
+std::vector<DataRow> WindowRows::readBlock(int number) const {
+    for (const Block& p : blocks_) {
+        if (p.number == number - 1 && static_cast<int>(p.rows.size()) == blockRows_)
+            return select(anyOf(relativeTo(p.rows.back(), true)), blockRows_, 0, false);
+        if (p.number == number + 1 && !p.rows.empty())
+            return select(anyOf(relativeTo(p.rows.front(), false)), blockRows_, 0, true);
+    }
+    const qint64 start = qint64(number) * blockRows_;
+    if (total_ >= 0) {
+        const qint64 end = std::min<qint64>(start + blockRows_, total_);
+        if (end <= start) return {};
+        if (total_ - end < start) return select({}, end - start, total_ - end, true);
+    }
+    return select({}, blockRows_, start, false);
+}
+
+void WindowRows::keep(Block b) {
+    if (blocks_.size() >= maxBlocks_) {
+        blocks_.erase(std::min_element(blocks_.begin(), blocks_.end(), [](const Block& x, const Block& y) { return x.used < y.used; }));
+    }
+    blocks_.push_back(std::move(b));
+}
+
+const DataRow* WindowRows::rowAt(int index) {
+    if (index < 0 || (total_ >= 0 && index >= total_)) return nullptr;
+    const int number = index / blockRows_;
+    const int offset = index % blockRows_;
+    for (Block& b : blocks_) {
+        if (b.number != number) continue;
+        b.used = ++clock_;
+        return offset < static_cast<int>(b.rows.size()) ? &b.rows[offset] : nullptr;
+    }
+    Block b;
+    b.number = number;
+    b.used = ++clock_;
+    b.rows = readBlock(number);
+    if (static_cast<int>(b.rows.size()) < blockRows_ && (!b.rows.empty() || number == 0))
+        total_ = qint64(number) * blockRows_ + static_cast<qint64>(b.rows.size());
+    const int read = static_cast<int>(b.rows.size());
+    keep(std::move(b));
+    if (read > 0 && rowsRead) rowsRead(number * blockRows_, number * blockRows_ + read - 1);
+    const Block& kept = blocks_.back();
+    return offset < read ? &kept.rows[offset] : nullptr;
+}
+
+void WindowRows::holdAround(const DataRow& row, int index) {
+    const int number = index / blockRows_;
+    for (const Block& b : blocks_)
+        if (b.number == number) return;
+    const int before = index % blockRows_;
+    Block b;
+    b.number = number;
+    b.used = ++clock_;
+    if (before > 0) b.rows = select(anyOf(relativeTo(row, false)), before, 0, true);
+    if (static_cast<int>(b.rows.size()) != before) return;  // the table changed meanwhile
+    b.rows.push_back(row);
+    for (DataRow& r : select(anyOf(relativeTo(row, true)), blockRows_ - before - 1, 0, false)) b.rows.push_back(std::move(r));
+    const int read = static_cast<int>(b.rows.size());
+    if (read < blockRows_) total_ = qint64(number) * blockRows_ + read;
+    keep(std::move(b));
+    if (rowsRead) rowsRead(number * blockRows_, number * blockRows_ + read - 1);
+}
+
+std::vector<int> WindowRows::rowsHeld(int below) const {
+    std::vector<int> out;
+    for (const Block& b : blocks_)
+        for (int i = 0; i < static_cast<int>(b.rows.size()); ++i)
+            if (b.number * blockRows_ + i < below) out.push_back(b.number * blockRows_ + i);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int WindowRows::rowsInMemory() const {
+    size_t n = 0;
+    for (const Block& b : blocks_) n += b.rows.size();
+    return static_cast<int>(n);
+}
+
+}  // namespace core

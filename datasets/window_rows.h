@@ -1,0 +1,139 @@
+#pragma once
+// The rows of a plain query over one table that grows without bound (the log), read a
+// block at a time: the paging, counting and Locate SQL of a windowed data set and the few
+// blocks it holds. Its order is the data set's sort fields (as the in-memory sort orders
+// them), then the query's ORDER BY fields; rowid breaks ties.
+#include "datasets/data_row.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace core {
+
+class TableTally;
+
+class WindowRows {
+public:
+    // Splits "[where <condition>] [order by <field> [asc], ...]"; false for anything else.
+    static bool parse(const QString& rest, QString* where, QStringList* order);
+
+    void setQuery(const QString& connection, const QString& table, const QString& where, const QStringList& order,
+                  const QVariantList& values);
+    void setFields(const QStringList& fields) { fields_ = fields; }
+    void setFilter(const QString& sql, const QVariantList& values);
+    void setSortFields(const QStringList& fields);
+    void setBlocks(int rows, int maxBlocks);
+    // The first field of the query's order compares without regard to ASCII case (a
+    // column declared COLLATE NOCASE): a row's place may then be found from the rows
+    // counted per value of that field.
+    void setFirstOrderFieldNocase(bool on) { firstNocase_ = on; }
+    const QString& table() const { return table_; }
+    const QStringList& orderFields() const { return order_; }
+    // The SQL that gives the columns of the query without reading a row.
+    QString columnsSql() const;
+    QVariantList queryValues() const { return values_ + filterValues_; }
+
+    // Lets go of the rows and the counts held (the table changed, or the query did).
+    void forget();
+    // Lets go of the counts per value only (before the rows are found again).
+    void forgetCounts() { groups_.reset(); }
+    // Rows of the query: counted once, then kept until forget; countNow always asks.
+    qint64 count();
+    qint64 countNow() const;
+    qint64 knownCount() const { return total_; }  // -1 until counted or the end was read
+    void setKnownCount(qint64 n) { total_ = n; }
+    // Rows of the query, up to limit.
+    int countUpTo(int limit) const;
+    // Whether the rows are counted without passing over them (from the table's tally).
+    bool countsAtOnce() const { return tally() != nullptr; }
+    bool isEmpty();
+    // The row at index, nullptr past the end; reads its block when it is not held.
+    const DataRow* rowAt(int index);
+    // The row at index read alone, not kept (its block is not read).
+    std::optional<DataRow> readAt(int index) const;
+    // The row with this rowid where the query selects it.
+    std::optional<DataRow> byRowid(qint64 rowid) const;
+    // The first row that comes after the row in the order.
+    std::optional<DataRow> firstAfter(const DataRow& row) const;
+    // The row's index: the rows that come before it, counted over an index range.
+    int positionOf(const DataRow& row) const;
+    // The SQL of positionOf; its count comes after the rows counted in before.
+    QString positionSql(const DataRow& row, QVariantList* binds, qint64* before) const;
+    // Holds the block of the row at index, read around the row from the index (a Locate
+    // lands far from any block held).
+    void holdAround(const DataRow& row, int index);
+    // The first row whose fields (table columns) match the values as Locate matches them.
+    std::optional<DataRow> findFirst(const QStringList& fields, const QVariantList& values, bool partial, bool caseless) const;
+
+    // Row numbers held, below a limit, in order; rows held in memory.
+    std::vector<int> rowsHeld(int below) const;
+    int rowsInMemory() const;
+    // Told of every block read: its first and last row.
+    std::function<void(int, int)> rowsRead;
+
+private:
+    struct Term {
+        QString expr;  // the quoted column, with its collation for a sort field
+        int field = -1;
+    };
+    struct Cond {
+        QString sql;
+        QVariantList binds;
+    };
+    struct Block {
+        int number = 0;
+        std::vector<DataRow> rows;
+        quint64 used = 0;
+    };
+    QSqlDatabase db() const;
+    std::vector<Term> terms() const;
+    QString condition(const QString& extra) const;
+    QString where(const QString& extra) const;
+    // The table's tally where it answers the query's condition (and holds field, if given).
+    TableTally* tally(const QString& field = QString()) const;
+    QString order(bool reversed, const QString& rowid = QStringLiteral("rowid")) const;
+    std::vector<Cond> relativeTo(const DataRow& row, bool after, size_t start = 0, QStringList prefix = {},
+                                 QVariantList prefixBinds = {}) const;
+    QString countSql(const std::vector<Cond>& conds, QVariantList* binds) const;
+    // The rows of the query counted per value of its first order field, in its order;
+    // read once (from the table's tally, else one pass over the list, as a count) and kept
+    // until forget.
+    struct Group {
+        QVariant value;
+        qint64 rows = 0;
+    };
+    const std::vector<Group>* groups() const;
+    static Cond anyOf(const std::vector<Cond>& conds);
+    static QString joinAnd(const QStringList& parts);
+    DataRow readRow(const class QSqlQuery& q) const;
+    std::vector<DataRow> select(const Cond& extra, qint64 limit, qint64 offset, bool reversed) const;
+    int countInRange(const Cond& range, int limit) const;
+    std::optional<DataRow> firstInRange(const Cond& range, const Cond& extra) const;
+    std::vector<DataRow> readBlock(int number) const;
+    void keep(Block b);
+
+    QString connection_;
+    QString table_;
+    QString where_;
+    QStringList order_;
+    QVariantList values_;
+    QStringList fields_;
+    QStringList sortFields_;
+    QString filterSql_;
+    QVariantList filterValues_;
+    int blockRows_ = 128;
+    size_t maxBlocks_ = 8;
+    qint64 total_ = -1;
+    bool firstNocase_ = false;
+    std::shared_ptr<TableTally> tally_;
+    mutable std::optional<std::vector<Group>> groups_;  // a cache, see groups()
+    std::vector<Block> blocks_;
+    quint64 clock_ = 0;
+};
+
+}  // namespace core
