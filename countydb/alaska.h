@@ -1,6 +1,8 @@
 #pragma once
 // Alaska's boroughs and census areas grouped into the four judicial districts that
 // stand as Alaska's counties.
+// Pure functions over a fixed list: any thread, no SQL, nothing thrown; the list lives
+// for the program.
 #include <QString>
 #include <QStringList>
 #include <vector>

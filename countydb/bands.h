@@ -1,5 +1,6 @@
 #pragma once
 // Conversions between a band in metres ("80") and its frequency in MHz ("3,5").
+// Pure functions: any thread, no SQL, nothing thrown.
 #include <QString>
 
 namespace core {

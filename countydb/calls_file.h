@@ -1,6 +1,9 @@
 #pragma once
 // Calls.dat: the known callsigns, one per line after a first line "-----", each line
 // ending with CR LF.
+// GUI thread. collectWorkedCalls moves cty (its filter, sort and row) and may throw
+// DbError; the file is read and written whole, writeCallsFile throwing DbError when it
+// cannot. No SQL beyond what cty runs.
 #include <QString>
 #include <QStringList>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The program's fixed date and time texts: dates "dd/mm/yyyy", QSO times "hh.mm".
 // No locale or regional setting changes them.
+// Pure functions: any thread, no SQL, nothing thrown.
 #include <QDate>
 #include <QString>
 #include <QTime>

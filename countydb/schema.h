@@ -1,6 +1,9 @@
 #pragma once
 // The tables of county.db as the program uses them today, and the seed rows that
 // the delivered database starts with.
+// Used by the start-up upgrade and the build tool that makes the delivered database, on
+// the calling thread's own connection. createSchema and loadSeed run SQL and throw DbError;
+// readCsv throws DbError on a bad seed file; the lists returned live for the program.
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>

@@ -2,6 +2,8 @@
 // The work done once at start: connect, open the data sets, bring an older database up
 // to the current tables, rename counties to their current spellings and create the
 // working folders.
+// GUI thread, once, before the windows show. Everything here runs SQL on the data module's
+// connection and throws DbError (a failing step leaves the tables as they were).
 #include <QString>
 #include <QStringList>
 #include <vector>

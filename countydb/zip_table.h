@@ -2,6 +2,9 @@
 // The ZIP code table delivered with the program (zipcodes.db in the program's
 // folder): each ZIP code with its place, state and county, for the county lookups
 // that work without the internet. It is reference data, never written by the program.
+// A ZipTable opens a read-only connection of its own, named for that object alone, and is
+// used on the thread that made it. Its lookups run SQL and throw nothing (a failed read
+// gives no rows); buildZipTable runs SQL and throws DbError. Results are copies.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>

@@ -12,7 +12,7 @@
 #include "startwindows/start_window.h"
 #include "startwindows/user_info_window.h"
 #include "logbook/version.h"
-#include "reports/report_preview.h"
+#include "reportengine/report_preview.h"
 #include "resources/resources.h"
 #include "ui_logging_window.h"
 

@@ -10,7 +10,7 @@
 #include "reports/mrc_cards.h"
 #include "reports/print_panel.h"
 #include "reports/report_commands.h"
-#include "reports/report_preview.h"
+#include "reportengine/report_preview.h"
 #include "ui_logging_window.h"
 
 #include <QApplication>

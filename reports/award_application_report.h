@@ -2,8 +2,8 @@
 // The award application `QuickReport14`: the application form with the station's data
 // printed into its blanks, and the blank form `QuickReport15`.
 #include "datasets/dataset.h"
-#include "reports/data_source.h"
-#include "reports/report_layout.h"
+#include "reportengine/data_source.h"
+#include "reportengine/report_layout.h"
 
 #include <QDate>
 #include <QImage>

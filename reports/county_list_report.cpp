@@ -1,6 +1,6 @@
 #include "reports/county_list_report.h"
 
-#include "reports/report_painter.h"
+#include "reportengine/report_painter.h"
 
 namespace reports {
 

@@ -3,9 +3,9 @@
 // the percentages and legend of the title, and a report over the states of WAS with
 // one group per state and the state's counties as its sub-detail.
 #include "datasets/dataset.h"
-#include "reports/data_source.h"
+#include "reportengine/data_source.h"
 #include "reports/report_choice.h"
-#include "reports/report_layout.h"
+#include "reportengine/report_layout.h"
 
 #include <QColor>
 #include <QString>

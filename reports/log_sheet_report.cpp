@@ -1,7 +1,7 @@
 #include "reports/log_sheet_report.h"
 
 #include "reports/print_panel.h"
-#include "reports/report_painter.h"
+#include "reportengine/report_painter.h"
 
 #include <string_view>
 

@@ -2,9 +2,9 @@
 // The map sheet `repmap`: the outline map of one state over the list of its counties
 // that the print panel selected, in six columns.
 #include "datasets/dataset.h"
-#include "reports/data_source.h"
+#include "reportengine/data_source.h"
 #include "reports/report_choice.h"
-#include "reports/report_layout.h"
+#include "reportengine/report_layout.h"
 
 #include <QImage>
 #include <QString>

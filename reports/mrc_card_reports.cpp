@@ -1,7 +1,7 @@
 #include "reports/mrc_card_reports.h"
 
 #include "countydb/bands.h"
-#include "reports/report_painter.h"
+#include "reportengine/report_painter.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -3,9 +3,9 @@
 // card, at the left of a 210 x 100 mm page (`TQuickReport18`), on a 148 x 105 mm page
 // (`TQuickReport19`) or at the right of the 210 x 100 mm page (`TQuickReport20`).
 #include "datasets/dataset.h"
-#include "reports/data_source.h"
+#include "reportengine/data_source.h"
 #include "reports/mrc_cards.h"
-#include "reports/report_layout.h"
+#include "reportengine/report_layout.h"
 
 #include <QImage>
 #include <QString>

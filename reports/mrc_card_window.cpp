@@ -3,7 +3,7 @@
 #include "connection/db_error.h"
 #include "widgets/functions.h"
 #include "widgets/message_dialog.h"
-#include "reports/report_painter.h"
+#include "reportengine/report_painter.h"
 #include "ui_mrc_card_window.h"
 
 #include <QDir>

@@ -7,9 +7,9 @@
 #include "reports/mrc_card_reports.h"
 #include "reports/mrc_card_window.h"
 #include "reports/print_panel.h"
-#include "reports/report_painter.h"
-#include "reports/report_preview.h"
-#include "reports/text_export.h"
+#include "reportengine/report_painter.h"
+#include "reportengine/report_preview.h"
+#include "reportengine/text_export.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "reports/county_list_report.h"
 #include "reports/log_sheet_report.h"
 #include "reports/report_choice.h"
-#include "reports/report_preview.h"
+#include "reportengine/report_preview.h"
 #include "support/temp_program_folder.h"
 
 #include <QApplication>

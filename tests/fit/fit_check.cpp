@@ -1,8 +1,8 @@
 #include "fit/fit_check.h"
 
 #include "widgets/message_dialog.h"
-#include "reports/report_layout.h"
-#include "reports/report_painter.h"
+#include "reportengine/report_layout.h"
+#include "reportengine/report_painter.h"
 #include "skin/skinned_form.h"
 
 #include <QAbstractItemDelegate>

@@ -22,7 +22,7 @@
 #include "online/zip_search_window.h"
 #include "reports/mrc_card_window.h"
 #include "reports/report_commands.h"
-#include "reports/report_preview.h"
+#include "reportengine/report_preview.h"
 #include "reports/state_map_window.h"
 #include "skin/skinned_form.h"
 #include "support/temp_program_folder.h"

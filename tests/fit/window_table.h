@@ -3,7 +3,7 @@
 // a few hundred QSOs, all 50 states scored (Texas with three-digit numbers), an award
 // level claimed, the longest county and state names worked. The fit test measures
 // each state, and render-windows draws each into a picture.
-#include "reports/report_layout.h"
+#include "reportengine/report_layout.h"
 
 #include <QString>
 #include <functional>

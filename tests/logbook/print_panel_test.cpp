@@ -6,7 +6,7 @@
 #include "countydb/startup.h"
 #include "logbook/logging_window.h"
 #include "logbook/state_tabs.h"
-#include "reports/report_preview.h"
+#include "reportengine/report_preview.h"
 #include "support/fixture_db.h"
 #include "support/scripted_messages.h"
 #include "support/temp_program_folder.h"

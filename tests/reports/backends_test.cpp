@@ -1,8 +1,8 @@
 // The painting back end: pages on an image, a PDF file and the preview window.
 #include "report_fixture.h"
 #include "reports/log_sheet_report.h"
-#include "reports/report_painter.h"
-#include "reports/report_preview.h"
+#include "reportengine/report_painter.h"
+#include "reportengine/report_preview.h"
 
 #include <gtest/gtest.h>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "files/program_folder.h"
 #include "report_fixture.h"
 #include "reports/report_commands.h"
-#include "reports/report_preview.h"
-#include "reports/text_export.h"
+#include "reportengine/report_preview.h"
+#include "reportengine/text_export.h"
 #include "support/scripted_messages.h"
 
 #include <gtest/gtest.h>

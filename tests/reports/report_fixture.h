@@ -3,8 +3,8 @@
 // a reader of the county lines of laid-out reports.
 #include "countydb/data_module.h"
 #include "reports/report_choice.h"
-#include "reports/report_layout.h"
-#include "reports/report_preview.h"
+#include "reportengine/report_layout.h"
+#include "reportengine/report_preview.h"
 #include "support/fixture_db.h"
 #include "support/temp_program_folder.h"
 

@@ -2,7 +2,7 @@
 // The preview window of a laid-out report (pages at 100 %, printing through the print
 // dialog), the replaceable preview service the report commands go through, and the
 // zoom that the logging window's one-shot timer applies to open previews.
-#include "reports/report_layout.h"
+#include "reportengine/report_layout.h"
 
 #include <QPrintPreviewDialog>
 

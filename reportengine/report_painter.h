@@ -1,7 +1,7 @@
 #pragma once
 // The painting back end: laid-out pages drawn with QPainter on a printer, a PDF
 // file or the preview.
-#include "reports/report_layout.h"
+#include "reportengine/report_layout.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // The report engine on rows held in memory: bands flowing down columns and pages,
 // groups, sub-details and the before-print hooks.
-#include "reports/report_layout.h"
+#include "reportengine/report_layout.h"
 
 #include <gtest/gtest.h>
 

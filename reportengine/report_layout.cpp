@@ -1,4 +1,4 @@
-#include "reports/report_layout.h"
+#include "reportengine/report_layout.h"
 
 #include <QTime>
 

@@ -1,6 +1,6 @@
-#include "reports/report_preview.h"
+#include "reportengine/report_preview.h"
 
-#include "reports/report_painter.h"
+#include "reportengine/report_painter.h"
 
 #include <QAction>
 #include <QComboBox>

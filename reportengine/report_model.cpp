@@ -1,4 +1,4 @@
-#include "reports/report_model.h"
+#include "reportengine/report_model.h"
 
 #include <cmath>
 #include <stdexcept>

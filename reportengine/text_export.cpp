@@ -1,4 +1,4 @@
-#include "reports/text_export.h"
+#include "reportengine/text_export.h"
 
 #include <QStringConverter>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // The plain-text export: the printed text items of a laid-out report are set on a
 // grid of character cells, one page at a time, and the rows that received text are
 // written to a UTF-8 file.
-#include "reports/report_layout.h"
+#include "reportengine/report_layout.h"
 
 #include <QColor>
 #include <QSaveFile>

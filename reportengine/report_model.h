@@ -3,7 +3,7 @@
 // with its groups and sub-details, and the hooks that run before each band prints.
 // A report is laid out into pages by layOut() (report_layout.h); the back ends paint
 // or export those pages.
-#include "reports/data_source.h"
+#include "reportengine/data_source.h"
 
 #include <QColor>
 #include <QDate>

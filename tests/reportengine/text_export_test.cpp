@@ -1,5 +1,5 @@
 // The plain-text export filter's grid of character cells.
-#include "reports/text_export.h"
+#include "reportengine/text_export.h"
 #include "support/temp_program_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Laying a banded report out into pages of positioned items, the form both back ends
 // (painting and text export) and the tests read.
-#include "reports/report_model.h"
+#include "reportengine/report_model.h"
 
 #include <QColor>
 #include <QImage>

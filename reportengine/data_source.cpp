@@ -1,4 +1,4 @@
-#include "reports/data_source.h"
+#include "reportengine/data_source.h"
 
 #include "datasets/dataset.h"
 

@@ -1,4 +1,4 @@
-#include "reports/report_painter.h"
+#include "reportengine/report_painter.h"
 
 #include <QFont>
 #include <QFontMetricsF>
