@@ -106,11 +106,7 @@ void TForm3::Reports1Click() {
         setCommandEnabled(QString::fromLatin1(name), false);
     setWindowTitle(QStringLiteral("Preparing reports"));
     setHint(ui->endapp, QStringLiteral("Close this panel | Close Reports"));
-    ui->PanClaim->hide();
-    ui->PanAw->hide();
-    ui->PanScore->hide();
-    ui->PanINI->hide();
-    ui->PanMOD->show();
+    showPanel(ui->PanMOD);
     ui->PanelPRINT->show();
     ui->PanelMOD->hide();
     ui->Button2->setEnabled(true);
