@@ -16,7 +16,7 @@ namespace logbook {
 void TForm3::setUpCommands() {
     const auto previousQsos = [this] {
         if (!form9_) return;
-        form9_->showPreviousQsos(ui->Edicty->text(), Frame51->allStatesActive() ? QString() : Frame51->activeStateCode());
+        form9_->showPreviousQsos(ui->Edicty->text(), Frame51->activeStateCode());
         // Qlog holds the whole log again: the call's grid lets go of it rather than list it.
         core::clearGrid(ui->DBGrid1);
     };
