@@ -58,7 +58,7 @@ void TForm3::setUpCommands() {
         if (!SpeedImportClick(this)) return;
         ui->Updateversion1->setEnabled(false);
         if (showImportWindow) showImportWindow(*this);
-        ui->Updateversion1->setEnabled(UpdateAvailable);
+        updateCommandsAfterImport();
     };
     connect(ui->ImportADIF1, &QAction::triggered, this, import);
     connect(ui->SpeedImport, &QAction::triggered, this, import);
@@ -66,5 +66,7 @@ void TForm3::setUpCommands() {
         if (showUpdateWindow) showUpdateWindow(*this);
     });
 }
+
+void TForm3::updateCommandsAfterImport() { ui->Updateversion1->setEnabled(UpdateAvailable); }
 
 }  // namespace logbook

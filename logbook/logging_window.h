@@ -86,6 +86,8 @@ public:
     void setIndependentCitiesWindow(TForm16* form) { form16_ = form; }
     // Opens the ADIF import window (the import library installs it).
     std::function<void(TForm3&)> showImportWindow;
+    // After the import window closed: gives back the commands kept off while it was open.
+    void updateCommandsAfterImport();
     // Opens the update download window (the online library installs it).
     std::function<void(TForm3&)> showUpdateWindow;
 
