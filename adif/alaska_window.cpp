@@ -1,7 +1,6 @@
 #include "adif/alaska_window.h"
 
 #include "widgets/functions.h"
-#include "widgets/logging_window_link.h"
 #include "desktop/platform.h"
 #include "startwindows/start_window.h"
 #include "ui_alaska_window.h"
@@ -16,9 +15,10 @@ namespace {
 const QString kPageTitle = QStringLiteral("ALASKA JUDICIAL");
 }  // namespace
 
-TForm25::TForm25(QWidget* parent)
+TForm25::TForm25(QWidget* loggingWindow, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      ui(std::make_unique<Ui::TForm25>()) {
+      ui(std::make_unique<Ui::TForm25>()),
+      loggingWindow_(loggingWindow) {
     ui->setupUi(this);
     setFixedSize(276, 286);
     setModal(false);
@@ -40,10 +40,7 @@ void TForm25::showEvent(QShowEvent* event) {
 }
 
 void TForm25::FormShow() {
-    QWidget* main = nullptr;
-    if (core::LoggingWindowLink* link = core::loggingWindowLink()) main = link->loggingWindow();
-    if (!main) main = parentWidget();
-    if (main) {
+    if (QWidget* main = loggingWindow_ ? loggingWindow_.data() : parentWidget()) {
         const QRect g = core::outerGeometry(main);
         core::moveOnScreen(this, QPoint(g.left() + g.width(), g.top()));
     }

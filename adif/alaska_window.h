@@ -4,6 +4,7 @@
 // convert a borough by hand. It stays on top beside the logging window while the
 // Alaska tab is chosen; what the user types into the list is never saved.
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -16,7 +17,8 @@ namespace adif {
 class TForm25 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm25(QWidget* parent = nullptr);
+    // The list stands beside loggingWindow when it shows (beside its parent without one).
+    explicit TForm25(QWidget* loggingWindow = nullptr, QWidget* parent = nullptr);
     ~TForm25() override;
 
     // Opens the reference page on the Alaska boroughs and districts in the browser;
@@ -39,6 +41,7 @@ private:
     void FormClose();
 
     std::unique_ptr<Ui::TForm25> ui;
+    QPointer<QWidget> loggingWindow_;
 };
 
 }  // namespace adif

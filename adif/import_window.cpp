@@ -10,7 +10,6 @@
 #include "connection/db_error.h"
 #include "widgets/functions.h"
 #include "widgets/grid_columns.h"
-#include "widgets/logging_window_link.h"
 #include "desktop/platform.h"
 #include "files/program_folder.h"
 #include "ui_import_window.h"
@@ -81,11 +80,7 @@ TForm17::TForm17(LoggingWindowAccess loggingWindow, QWidget* parent)
 
 TForm17::~TForm17() = default;
 
-QWidget* TForm17::mainWindow() const {
-    if (core::LoggingWindowLink* link = core::loggingWindowLink())
-        if (QWidget* w = link->loggingWindow()) return w;
-    return parentWidget();
-}
+QWidget* TForm17::mainWindow() const { return logging_.window ? logging_.window : parentWidget(); }
 
 QString TForm17::statusText(int panel) const {
     return panel >= 0 && panel < 4 ? statusPanels_[panel]->text() : QString();
@@ -314,8 +309,7 @@ void TForm17::FormClose() {
     // The grids let go of the data sets while the window is closed: a hidden grid over
     // the log would be brought up to date (the log counted) at every QSO saved.
     for (QTableView* grid : {ui->DBGrid1, ui->dblog, ui->DBGrid3}) core::clearGrid(grid);
-    if (core::LoggingWindowLink* link = core::loggingWindowLink())
-        link->setCommandEnabled(QStringLiteral("Updateversion1"), link->updateAvailable());
+    if (logging_.updateCommandsAfterImport) logging_.updateCommandsAfterImport();
 }
 
 // The automatic import.

@@ -26,12 +26,18 @@ class TForm22;
 
 // What the import window needs of the logging window; the program fills it in.
 struct LoggingWindowAccess {
+    // The logging window: the window opens centred over it, and the warnings about the
+    // file are centred on it. Without it the window's parent stands in.
+    QWidget* window = nullptr;
     // True while LoTW confirmations count (the logging window's LOTWvalid1 is checked).
     std::function<bool()> lotwValid;
     // Recounts the scores of every state (the logging window's UpdateScore).
     std::function<void()> updateScore;
     // Hides the logging window's scores panel PanScore.
     std::function<void()> hideScorePanel;
+    // The window closed: the logging window gives back the commands it keeps off while
+    // an import is open.
+    std::function<void()> updateCommandsAfterImport;
 };
 
 class TForm17 : public QDialog, private AutomaticImportHost {

@@ -65,11 +65,14 @@ ProgramWindows::ProgramWindows()
       // The report layouts (county list, log sheet, map sheet, application forms) and the
       // card layouts are laid out afresh each time they are previewed.
       form17({
-          [this] { return form3.command(QStringLiteral("LOTWvalid1"))->isChecked(); },
-          [this] { form3.UpdateScore(); },
-          [this] { form3.findChild<QWidget*>(QStringLiteral("PanScore"))->hide(); },
+          .window = &form3,
+          .lotwValid = [this] { return form3.command(QStringLiteral("LOTWvalid1"))->isChecked(); },
+          .updateScore = [this] { form3.UpdateScore(); },
+          .hideScorePanel = [this] { form3.findChild<QWidget*>(QStringLiteral("PanScore"))->hide(); },
+          .updateCommandsAfterImport = [this] { form3.updateCommandsAfterImport(); },
       }),
-      form23(&form3) {
+      form23(&form3),
+      form25(&form3) {
     // The program's icon marks its windows.
     QApplication::setWindowIcon(resources::programIcon());
 

@@ -183,11 +183,7 @@ void TForm3::ClaimAwards1Click() {
     findChild<QTableView*>(QStringLiteral("DBCtrlGrid1"))->setEnabled(true);
     setWindowTitle(QStringLiteral("Claim Awards"));
     setHint(ui->endapp, QStringLiteral("Close this panel | Close Claim awards"));
-    ui->PanClaim->hide();
-    ui->PanAw->show();
-    ui->PanScore->hide();
-    ui->PanMOD->hide();
-    ui->PanINI->hide();
+    showPanel(ui->PanAw);
 
     auto* grid = findChild<QTableWidget*>(QStringLiteral("StringGrid1"));
     grid->clearContents();

@@ -16,7 +16,7 @@ namespace logbook {
 void TForm3::setUpCommands() {
     const auto previousQsos = [this] {
         if (!form9_) return;
-        form9_->showPreviousQsos(ui->Edicty->text(), Frame51->allStatesActive() ? QString() : Frame51->activeStateCode());
+        form9_->showPreviousQsos(ui->Edicty->text(), Frame51->activeStateCode());
         // Qlog holds the whole log again: the call's grid lets go of it rather than list it.
         core::clearGrid(ui->DBGrid1);
     };
@@ -58,7 +58,7 @@ void TForm3::setUpCommands() {
         if (!SpeedImportClick(this)) return;
         ui->Updateversion1->setEnabled(false);
         if (showImportWindow) showImportWindow(*this);
-        ui->Updateversion1->setEnabled(UpdateAvailable);
+        updateCommandsAfterImport();
     };
     connect(ui->ImportADIF1, &QAction::triggered, this, import);
     connect(ui->SpeedImport, &QAction::triggered, this, import);
@@ -66,5 +66,7 @@ void TForm3::setUpCommands() {
         if (showUpdateWindow) showUpdateWindow(*this);
     });
 }
+
+void TForm3::updateCommandsAfterImport() { ui->Updateversion1->setEnabled(UpdateAvailable); }
 
 }  // namespace logbook

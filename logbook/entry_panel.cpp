@@ -194,13 +194,9 @@ void TForm3::Claimcounty1Click() {
     setWindowTitle(QStringLiteral("Claiming Counties"));
     setHint(ui->endapp, QStringLiteral("Close this panel | Close Claim Counties"));
     ui->Label2->hide();
-    ui->PanClaim->show();
-    ui->PanAw->hide();
-    ui->PanMOD->hide();
-    ui->PanINI->hide();
+    showPanel(ui->PanClaim);
     ui->Panel3->hide();
     ui->Panel2->show();
-    ui->PanScore->hide();
     ui->SpeedImport->setEnabled(false);
     ui->ImportADIF1->setEnabled(false);
     ui->SpeedButton1->setEnabled(false);

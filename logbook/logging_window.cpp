@@ -25,6 +25,7 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 namespace logbook {
 
@@ -171,8 +172,18 @@ void TForm3::setProgressVisible(bool visible) {
     if (!visible) ProgressBar1->reset();  // nothing of the last run stays behind
 }
 
+std::array<QWidget*, 5> TForm3::overlaidPanels() const {
+    return {ui->PanClaim, ui->PanAw, ui->PanScore, ui->PanMOD, ui->PanINI};
+}
+
+void TForm3::showPanel(QWidget* panel) {
+    panel->show();
+    for (QWidget* other : overlaidPanels())
+        if (other != panel) other->hide();
+}
+
 bool TForm3::modeOpen() const {
-    return !ui->PanClaim->isHidden() || !ui->PanAw->isHidden() || !ui->PanScore->isHidden() || !ui->PanMOD->isHidden();
+    return std::ranges::any_of(overlaidPanels(), [this](const QWidget* p) { return p != ui->PanINI && !p->isHidden(); });
 }
 
 void TForm3::showEvent(QShowEvent* event) {
@@ -208,13 +219,9 @@ void TForm3::FormShow() {
     toolbarfalse();
     setHint(ui->endapp, kExitHint);
 
-    ui->PanClaim->hide();
-    ui->PanAw->hide();
-    ui->PanMOD->hide();
-    ui->PanINI->show();
+    showPanel(ui->PanINI);
     ui->Panel3->hide();
     ui->Panel2->show();
-    ui->PanScore->hide();
     ui->Panel9->hide();
     setProgressVisible(false);
 
@@ -243,11 +250,7 @@ void TForm3::closeMode() {
     if (core::Dm) core::Dm->LogLinkActive = false;
     ui->Edicty1->clear();
     ui->EDutc->setText(QStringLiteral("__.__"));
-    ui->PanClaim->hide();
-    ui->PanAw->hide();
-    ui->PanScore->hide();
-    ui->PanMOD->hide();
-    ui->PanINI->show();
+    showPanel(ui->PanINI);
     ui->Rlog->setChecked(true);
     ui->Radioall->setChecked(true);
     ui->Panel1->hide();

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <QVariantList>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -85,6 +86,8 @@ public:
     void setIndependentCitiesWindow(TForm16* form) { form16_ = form; }
     // Opens the ADIF import window (the import library installs it).
     std::function<void(TForm3&)> showImportWindow;
+    // After the import window closed: gives back the commands kept off while it was open.
+    void updateCommandsAfterImport();
     // Opens the update download window (the online library installs it).
     std::function<void(TForm3&)> showUpdateWindow;
 
@@ -97,7 +100,7 @@ public:
 
     // A command (menu item, tool-bar button or whole menu) by its name.
     QAction* command(const QString& name) const;
-    // True while one of the working panels is open.
+    // True while one of the working panels is open (the start panel is not one).
     bool modeOpen() const;
     // Closes the open working panel and returns to the start panel.
     void closeMode();
@@ -211,6 +214,11 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    // The overlaid panels of the window's middle: entry, awards, scores, the one the
+    // modify and print panels share, and the start panel.
+    std::array<QWidget*, 5> overlaidPanels() const;
+    // Shows one of the overlaid panels and hides the others.
+    void showPanel(QWidget* panel);
     // Starts the clock from a first tick that repaints it at once.
     void startClock();
     void storeSwitch(const QString& field, QAction* action, const std::function<void(bool)>& apply);

@@ -106,11 +106,7 @@ void TForm3::WorkedtoAccredited1Click() {
     clearModifyFields();
     ui->PanelMOD->show();
     ui->PanelPRINT->hide();
-    ui->PanClaim->hide();
-    ui->PanAw->hide();
-    ui->PanScore->hide();
-    ui->PanMOD->show();
-    ui->PanINI->hide();
+    showPanel(ui->PanMOD);
     Frame52->setEnabled(true);
     Frame52->setActiveIndex(tabIndexOf(QStringLiteral("AL")));
     Frame52->setModel(&Dm->Qcty);

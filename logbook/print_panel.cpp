@@ -106,11 +106,7 @@ void TForm3::Reports1Click() {
         setCommandEnabled(QString::fromLatin1(name), false);
     setWindowTitle(QStringLiteral("Preparing reports"));
     setHint(ui->endapp, QStringLiteral("Close this panel | Close Reports"));
-    ui->PanClaim->hide();
-    ui->PanAw->hide();
-    ui->PanScore->hide();
-    ui->PanINI->hide();
-    ui->PanMOD->show();
+    showPanel(ui->PanMOD);
     ui->PanelPRINT->show();
     ui->PanelMOD->hide();
     ui->Button2->setEnabled(true);
@@ -206,7 +202,7 @@ static reports::StatusFilter statusOf(const Ui::TForm3& ui) {
 }
 
 void TForm3::RadioworkClick() {
-    const QString code = reports::stateCodeOfPage(Frame52->activeTabName());
+    const QString code = Frame52->activeStateCode();
     const reports::StatusFilter status = statusOf(*ui);
     const reports::SqlText query = reports::countySetQuery(code, status, ui->PanelMOD->isVisible());
     try {
@@ -266,7 +262,7 @@ void TForm3::CheckComplClick() {
 // What the reports print: the chosen tab and options, the station and its scores.
 reports::ReportChoice TForm3::reportChoice() const {
     reports::ReportChoice choice;
-    choice.stateCode = reports::stateCodeOfPage(Frame52->activeTabName());
+    choice.stateCode = Frame52->activeStateCode();
     choice.stateCaption = Frame52->activeCaption();
     choice.status = statusOf(*ui);
     choice.withCalls = ui->Withcall->isChecked();
@@ -323,7 +319,7 @@ void TForm3::previewMrcCards() {
     }
     reports::MrcChoice choice;
     choice.search = ui->Edit1->text().trimmed();
-    choice.stateCode = reports::stateCodeOfPage(Frame52->activeTabName());
+    choice.stateCode = Frame52->activeStateCode();
     try {
         reports::readMrcStation(core::TDm::kCounty, choice);
     } catch (const core::DbError& e) {

@@ -156,11 +156,7 @@ void TForm3::ViewUpdates1Click(QObject* sender) {
     for (const char* name : {"Utility1", "Help1", "SpeedImport", "SpeedCities", "SpeedButton10"})
         setCommandEnabled(QString::fromLatin1(name), false);
     Dm->was.setFilter(QString());
-    ui->PanClaim->hide();
-    ui->PanAw->hide();
-    ui->PanScore->show();
-    ui->PanMOD->hide();
-    ui->PanINI->hide();
+    showPanel(ui->PanScore);
     if (sender == ui->ViewUpdates1 || sender == ui->Speedupd) {
         setWindowTitle(QStringLiteral("View Updates"));
         setHint(ui->endapp, QStringLiteral("Close this panel | Close View Updates"));

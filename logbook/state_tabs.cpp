@@ -34,14 +34,12 @@ const std::vector<StateTab>& stateTabs() {
     return tabs;
 }
 
-QString stateCodeOfTab(const QString& tabName) { return tabName.left(2).toUpper(); }
-
 QString tabNameOfState(const QString& sigla) {
     const QString code = sigla.trimmed().toUpper();
     if (code.size() != 2) return {};
     for (const StateTab& t : stateTabs()) {
         const QString name = QString::fromLatin1(t.name);
-        if (!isAllStatesTab(name) && stateCodeOfTab(name) == code) return name;
+        if (core::stateCodeOfTab(name) == code) return name;
     }
     return {};
 }
@@ -52,8 +50,6 @@ int tabIndexOf(const QString& tabName) {
         if (tabName == QLatin1String(tabs[i].name)) return i;
     return -1;
 }
-
-bool isAllStatesTab(const QString& tabName) { return tabName.startsWith(QLatin1String("st")); }
 
 namespace {
 
@@ -191,7 +187,7 @@ TFrame5::TFrame5(QWidget* parent) : QWidget(parent) {
         sheet->setObjectName(name);
         auto* sheetLayout = new QVBoxLayout(sheet);
         sheetLayout->setContentsMargins(0, 0, 0, 0);
-        const bool all = isAllStatesTab(name);
+        const bool all = core::isAllStatesTab(name);
         auto* grid = new TFrame4(all, sheet);
         sheetLayout->addWidget(grid);
         PAGEC1->addWidget(sheet);

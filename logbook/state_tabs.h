@@ -1,6 +1,8 @@
 #pragma once
 // The row of 51 state tabs (all states, then one per state) with a county grid on each
 // page, all showing the shared county query.
+#include "countydb/state_tab_code.h"
+
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -21,13 +23,10 @@ struct StateTab {
 };
 // The 51 tabs in their order.
 const std::vector<StateTab>& stateTabs();
-// The state code of a tab: its name's first two characters ("INO" gives "IN").
-QString stateCodeOfTab(const QString& tabName);
 // The tab of a state code ("IN" gives "INO", "OR" gives "ORE"); empty when no tab has it.
 QString tabNameOfState(const QString& sigla);
 // The index of a tab by name, -1 when none.
 int tabIndexOf(const QString& tabName);
-bool isAllStatesTab(const QString& tabName);
 
 // One county grid: the data-aware grid of a tab page.
 class TFrame4 : public QWidget {
@@ -81,7 +80,8 @@ public:
     int activeIndex() const { return active_; }
     QString activeTabName() const;
     QString activeCaption() const;
-    QString activeStateCode() const { return stateCodeOfTab(activeTabName()); }
+    // The active tab's state code; empty on the all-states tab.
+    QString activeStateCode() const { return core::stateCodeOfTab(activeTabName()); }
     bool allStatesActive() const { return active_ == 0; }
     // Makes a tab the active one without running the change handler.
     void setActiveIndex(int index);

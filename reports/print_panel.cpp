@@ -37,10 +37,6 @@ SqlText countySetCondition(const QString& stateCode, StatusFilter status) {
 
 }  // namespace
 
-QString stateCodeOfPage(const QString& pageName) {
-    return pageName.compare(QLatin1String("states"), Qt::CaseInsensitive) == 0 ? QString() : pageName.left(2);
-}
-
 SqlText countySetQuery(const QString& stateCode, StatusFilter status, bool modifyPanel) {
     SqlText c = countySetCondition(stateCode, status);
     QStringList lines{QStringLiteral("SELECT * FROM County")};

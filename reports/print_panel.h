@@ -7,10 +7,6 @@
 
 namespace reports {
 
-// The state code of a state tab's name: its first two letters ("INO" gives "IN");
-// empty for the all-states tab "states".
-QString stateCodeOfPage(const QString& pageName);
-
 // The panel's county set for a state tab (empty code: all states) and status option,
 // ordered by county, or on the all-states tab by state and county unless the
 // modify panel is the one showing.

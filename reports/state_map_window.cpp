@@ -3,6 +3,7 @@
 #include "widgets/contrast.h"
 #include "connection/database.h"
 #include "connection/db_error.h"
+#include "countydb/state_tab_code.h"
 #include "widgets/message_dialog.h"
 #include "desktop/platform.h"
 #include "resources/resources.h"
@@ -88,7 +89,7 @@ TForm7::TForm7(StateMapLink link, QString connection, QWidget* parent)
 
 TForm7::~TForm7() = default;
 
-QString TForm7::stateCode() const { return link_.activeTabName ? link_.activeTabName().left(2) : QString(); }
+QString TForm7::stateCode() const { return link_.activeTabName ? core::stateCodeOfTab(link_.activeTabName()) : QString(); }
 
 std::optional<MapCounty> TForm7::countyOnThisMap() const {
     if (!link_.currentCounty) return std::nullopt;

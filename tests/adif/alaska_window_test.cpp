@@ -1,7 +1,6 @@
 // The Alaska list: its text, where it shows, and its reference-page button.
 #include "adif/alaska_window.h"
 #include "startwindows/start_window.h"
-#include "logbook/fake_logging_link.h"
 #include "support/fake_desktop.h"
 #include "support/scripted_messages.h"
 
@@ -17,8 +16,8 @@ namespace {
 class AlaskaWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        link.window.setGeometry(100, 120, 600, 400);
-        link.window.show();
+        loggingWindow.setGeometry(100, 120, 600, 400);
+        loggingWindow.show();
         form.openReferencePage = [this] {
             ++pagesOpened;
             desktop.open("Alaska Judicial Districts - Web Browser");
@@ -29,10 +28,10 @@ protected:
     QPlainTextEdit* memo() { return form.findChild<QPlainTextEdit*>("Memo1"); }
     QPushButton* button(const char* name) { return form.findChild<QPushButton*>(name); }
 
-    logbooktest::FakeLoggingLink link;
+    QWidget loggingWindow;
     testsupport::FakeDesktop desktop;
     testsupport::ScriptedMessages messages;
-    adif::TForm25 form;
+    adif::TForm25 form{&loggingWindow};
     int pagesOpened = 0;
 };
 
@@ -54,7 +53,7 @@ TEST_F(AlaskaWindowTest, ListsTheBoroughsOfEachDistrict) {
 TEST_F(AlaskaWindowTest, ShowsBesideTheLoggingWindowFromTheTopOfTheList) {
     form.showBesideLoggingWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.pos(), QPoint(link.window.frameGeometry().right() + 1, link.window.frameGeometry().top()));
+    EXPECT_EQ(form.pos(), QPoint(loggingWindow.frameGeometry().right() + 1, loggingWindow.frameGeometry().top()));
     memo()->verticalScrollBar()->setValue(memo()->verticalScrollBar()->maximum());
     ASSERT_GT(memo()->verticalScrollBar()->value(), 0);
     button("Button1")->click();
@@ -66,12 +65,12 @@ TEST_F(AlaskaWindowTest, ShowsBesideTheLoggingWindowFromTheTopOfTheList) {
 
 // Beside a logging window near the screen's right edge, the list still opens on the screen.
 TEST_F(AlaskaWindowTest, OpensOnTheScreenBesideALoggingWindowAtItsEdge) {
-    const QRect available = link.window.screen()->availableGeometry();
-    link.window.move(available.right() - link.window.frameGeometry().width() - 10, available.top() + 50);
+    const QRect available = loggingWindow.screen()->availableGeometry();
+    loggingWindow.move(available.right() - loggingWindow.frameGeometry().width() - 10, available.top() + 50);
     form.showBesideLoggingWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_TRUE(available.contains(form.frameGeometry())) << form.frameGeometry().x() << "," << form.frameGeometry().y();
-    EXPECT_EQ(form.frameGeometry().top(), link.window.frameGeometry().top());
+    EXPECT_EQ(form.frameGeometry().top(), loggingWindow.frameGeometry().top());
 }
 
 TEST_F(AlaskaWindowTest, OpensTheReferencePageOnlyWithAConnection) {

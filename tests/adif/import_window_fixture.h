@@ -1,10 +1,10 @@
 #pragma once
-// The import window on a fixture database, with the logging window stood in for by
-// counters, scripted message boxes and a file dialog that returns a chosen path.
+// The import window on a fixture database, with the logging window stood in for by a
+// plain window and counters, scripted message boxes and a file dialog that returns a
+// chosen path.
 #include "import_fixture.h"
 
 #include "adif/import_window.h"
-#include "logbook/fake_logging_link.h"
 #include "support/scripted_messages.h"
 
 #include <QAbstractButton>
@@ -21,15 +21,20 @@ protected:
     void openWindow() {
         f.open();
         window = std::make_unique<adif::TForm17>(adif::LoggingWindowAccess{
-            [this] { return lotwValid; },
-            [this] {
-                ++scoreUpdates;
-                events << QStringLiteral("score");
-            },
-            [this] {
-                ++scorePanelHides;
-                events << QStringLiteral("hide scores");
-            }});
+            .window = &loggingWindow,
+            .lotwValid = [this] { return lotwValid; },
+            .updateScore =
+                [this] {
+                    ++scoreUpdates;
+                    events << QStringLiteral("score");
+                },
+            .hideScorePanel =
+                [this] {
+                    ++scorePanelHides;
+                    events << QStringLiteral("hide scores");
+                },
+            .updateCommandsAfterImport = [this] { events << QStringLiteral("commands"); },
+        });
         window->chooseAdifFile = [this](QWidget*, const QString& folder) {
             dialogFolder = folder;
             return chosenFile;
@@ -59,7 +64,7 @@ protected:
 
     ImportFixture f;
     testsupport::ScriptedMessages messages;
-    logbooktest::FakeLoggingLink link;
+    QWidget loggingWindow;
     std::unique_ptr<adif::TForm17> window;
     bool lotwValid = false;
     int scoreUpdates = 0;

@@ -135,7 +135,7 @@ TEST_F(ImportWindowTest, TakesOnlyAFileThatNamesCountyAndEntity) {
         EXPECT_EQ(messages.last().text, "Tag \"<CNTY\" or \"<DXCC\" is missing.\rYour Logger program did not export all "
                                         "needed information.\rImportation is not possible");
         EXPECT_EQ(messages.last().type, core::mtWarning);
-        EXPECT_EQ(messages.last().window, &link.window);
+        EXPECT_EQ(messages.last().window, &loggingWindow);
         EXPECT_FALSE(enabled("GroupBox2"));
         EXPECT_TRUE(window->AdifPath.isEmpty());
     }
@@ -289,12 +289,12 @@ TEST_F(ImportWindowTest, AnExtractMadeInTheSecondStepBecomesTheFileToImport) {
     EXPECT_TRUE(enabled("GroupBox3"));
 }
 
-TEST_F(ImportWindowTest, ClosingGivesUpdateVersionBackToTheLoggingWindow) {
+TEST_F(ImportWindowTest, ClosingLetsTheLoggingWindowGiveBackItsCommands) {
     openWindow();
-    link.update = true;
+    EXPECT_TRUE(events.isEmpty());
     click("button4");
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(link.enabled("Updateversion1"));
+    EXPECT_EQ(events, QStringList({"commands"}));
 }
 
 TEST_F(ImportWindowTest, AutomaticImportRunsWithTheTicksAndEndsWithSummaryScoresAndReports) {
@@ -324,7 +324,7 @@ TEST_F(ImportWindowTest, AutomaticImportRunsWithTheTicksAndEndsWithSummaryScores
               QStringList({adif::missingTagWarning(adif::ConfirmationSource::Lotw), adif::importSummaryText(expected),
                            "Do you like to open the file Error_Import.txt now?",
                            "Do you like to open the file QSLToFind.txt now?"}));
-    EXPECT_EQ(messages.shown()[0].window, &link.window);
+    EXPECT_EQ(messages.shown()[0].window, &loggingWindow);
     EXPECT_EQ(messages.shown()[1].window, window.get());
     EXPECT_EQ(messages.shown()[2].defaultButton, core::mbNo);
     EXPECT_FALSE(checked("lotw1"));
@@ -441,7 +441,7 @@ TEST_F(ImportWindowTest, GridTitlesArePaintedWithTheSamePalettesEveryTime) {
 
 TEST_F(ImportWindowTest, OpensCentredJustBelowTheLoggingWindowAndAlwaysOnTheScreen) {
     const QRect available = QApplication::primaryScreen()->availableGeometry();
-    QWidget& logging = link.window;  // skinned, as the real one: no frame of the window manager's
+    QWidget& logging = loggingWindow;  // skinned, as the real one: no frame of the window manager's
     logging.setWindowFlag(Qt::FramelessWindowHint);
     logging.setGeometry(20, 20, 888, 672);
     logging.show();

@@ -277,7 +277,7 @@ TEST_F(SelectiveImportTest, DoneOffersTheScoreUpdateAndDropsMyPass) {
     messages.answer(core::mrYes);
     click("ButtDone");
     EXPECT_TRUE(messages.last().text.endsWith("\r\rDo you want to update your score now?"));
-    EXPECT_EQ(messages.last().window, &link.window);
+    EXPECT_EQ(messages.last().window, &loggingWindow);
     EXPECT_EQ(events, QStringList({"score", "hide scores"}));
     EXPECT_FALSE(passTableExists());
     EXPECT_EQ(frontPanel(), child("Panstep"));

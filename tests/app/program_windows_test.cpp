@@ -1,12 +1,13 @@
 // The program's windows as the program makes them: every secondary window belongs to
-// the logging window, and every caption bar offers the boxes and the caption buttons
-// of its window's design.
+// the logging window, every caption bar offers the boxes and the caption buttons of
+// its window's design, and the import window reaches the logging window's commands.
 #include "app/program_windows.h"
 #include "skin/skinned_form.h"
 #include "support/scripted_messages.h"
 #include "support/temp_program_folder.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QTest>
 #include <QWindow>
@@ -76,6 +77,19 @@ TEST_F(ProgramWindowsTest, CaptionBarsOfferTheBoxesOfTheirDesign) {
         EXPECT_EQ(skin->StartButton()->Shown, bool(c.buttons & oxbStart));
         EXPECT_FALSE(skin->HelpButton()->Shown);
     }
+}
+
+// The import window, as the program wires it, gives "Update version" back to the
+// logging window when it closes.
+TEST_F(ProgramWindowsTest, ClosingTheImportWindowGivesUpdateVersionBack) {
+    app::ProgramWindows p;
+    p.form3.UpdateAvailable = true;
+    p.form3.setCommandEnabled(QStringLiteral("Updateversion1"), false);
+    p.form17.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.form17));
+    p.form17.reject();
+    EXPECT_FALSE(p.form17.isVisible());
+    EXPECT_TRUE(p.form3.command(QStringLiteral("Updateversion1"))->isEnabled());
 }
 
 // Under the program's style a drop-down list opens below its box, from its left edge.

@@ -580,7 +580,8 @@ void BM_LogTallyReadAgain(benchmark::State& state) {
 }
 
 std::unique_ptr<adif::TForm17> importWindow() {
-    return std::make_unique<adif::TForm17>(adif::LoggingWindowAccess{[] { return false; }, [] {}, [] {}});
+    return std::make_unique<adif::TForm17>(
+        adif::LoggingWindowAccess{.lotwValid = [] { return false; }, .updateScore = [] {}, .hideScorePanel = [] {}});
 }
 
 // Shows the import window on the page of its log grid, as an automatic import does.

@@ -177,6 +177,27 @@ TEST_F(LoggingWindowTest, EveryCommandAModeSwitchesOffComesBackWhenItCloses) {
     EXPECT_TRUE(messages.shown().empty());
 }
 
+// "Update version" is off while the import window is open, and follows the update
+// check again once it has closed.
+TEST_F(LoggingWindowTest, UpdateVersionIsOffWhileTheImportWindowIsOpen) {
+    build({{"CALL", "I2ABC"}});
+    open();
+    for (const bool update : {true, false}) {
+        SCOPED_TRACE(update);
+        form->UpdateAvailable = update;
+        form->setCommandEnabled("Updateversion1", update);
+        int opened = 0;
+        form->showImportWindow = [&](logbook::TForm3&) {
+            ++opened;
+            EXPECT_FALSE(enabled("Updateversion1"));
+        };
+        messages.answer(core::mrYes);
+        action("SpeedImport")->trigger();
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(enabled("Updateversion1"), update);
+    }
+}
+
 TEST_F(LoggingWindowTest, TheUpdateCheckRunsOnlyWithACallsign) {
     int checks = 0;
     core::TForm1::internetTest() = [] { return true; };

@@ -79,13 +79,6 @@ TEST_F(PrintPanelTest, CountySetOrder) {
               QStringList({"ADDISON", "BENNINGTON", "CALEDONIA"}));
 }
 
-TEST(StateTabs, CodeIsThePageNamesFirstTwoLetters) {
-    EXPECT_EQ(stateCodeOfPage("states"), "");
-    EXPECT_EQ(stateCodeOfPage("AL"), "AL");
-    EXPECT_EQ(stateCodeOfPage("INO"), "IN");
-    EXPECT_EQ(stateCodeOfPage("ORE"), "OR");
-}
-
 TEST(ExportNames, FileNameByTabStatusAndCall) {
     const struct {
         const char* call;
