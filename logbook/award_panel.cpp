@@ -1,6 +1,5 @@
 // The logging window's awards panel: claiming a level, taking a claim back, numbering
 // an issued level, the certificate call and name, and the application forms.
-#include "connection/database.h"
 #include "countydb/date_time_format.h"
 #include "connection/db_error.h"
 #include "widgets/grid_columns.h"

@@ -3,11 +3,11 @@
 #include "countydb/calls_file.h"
 #include "countydb/data_module.h"
 #include "widgets/message_dialog.h"
-#include "connection/database.h"
 #include "countydb/date_time_format.h"
 #include "connection/db_error.h"
 #include "widgets/grid_columns.h"
 #include "desktop/platform.h"
+#include "logbook/log_writes.h"
 #include "logbook/logging_window.h"
 #include "logbook/qso_entry.h"
 #include "logbook/state_tabs.h"
@@ -559,40 +559,41 @@ bool TForm3::saveQso() {
     const QString time = ui->EDutc->displayText();
     const QString mode = ui->ComboM1->currentText();
     const QString band = ui->ComboB1->currentText();
-    const QSqlDatabase db = Dm->database();
     bool posted = false;
     try {
-        core::Transaction t(db);
-        const bool known = core::queryValue(db,
-                                            QStringLiteral("SELECT count(*) FROM log WHERE call=? AND data=? AND mode=? AND band=?"
-                                                           " AND orai=? AND sigla=? AND county=?"),
-                                            {call, date, mode, band, time, sigla, county})
-                               .toInt() > 0;
-        if (!known) {
-            core::execSql(db,
-                          QStringLiteral("INSERT INTO log (call, data, city, name, mode, band, sigla, county, inv, ric, rstr, rsts, adds, orai)"
-                                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'S', ?)"),
-                          {call, date, ui->edicity->text(), ui->Ediname->text(), mode, band, sigla, county,
-                           field(q, "w") == QLatin1String("*") ? QStringLiteral("S") : QStringLiteral("N"),
-                           boxes.paper ? QStringLiteral("S") : QStringLiteral("N"), ui->edirstr->text(), ui->Edirsts->text(), time});
-        }
-        const CountyStatusWrite status = countyStatusFor(boxes);
-        q.edit();
-        q.setValue(QStringLiteral("call"), call);
-        q.setValue(QStringLiteral("data"), date);
-        q.setValue(QStringLiteral("city"), ui->edicity->text());
-        q.setValue(QStringLiteral("mode"), mode);
-        q.setValue(QStringLiteral("band"), band);
-        q.setValue(QStringLiteral("utc"), time);
-        q.setValue(QStringLiteral("rstr"), ui->edirstr->text());
-        q.setValue(QStringLiteral("rsts"), ui->Edirsts->text());
-        q.setValue(QStringLiteral("w"), status.w);
-        if (status.eqsl) q.setValue(QStringLiteral("eqsl"), *status.eqsl);
-        if (status.lotw) q.setValue(QStringLiteral("lotw"), *status.lotw);
-        q.setValue(QStringLiteral("qsl_fixed"), status.qslFixed);
-        q.post();
-        posted = true;
-        t.commit();
+        inOneTransaction(Dm->database(), [&] {
+            LogRow row;
+            row.call = call;
+            row.data = date;
+            row.city = ui->edicity->text();
+            row.name = ui->Ediname->text();
+            row.mode = mode;
+            row.band = band;
+            row.sigla = sigla;
+            row.county = county;
+            row.inv = field(q, "w") == QLatin1String("*") ? QStringLiteral("S") : QStringLiteral("N");
+            row.ric = boxes.paper ? QStringLiteral("S") : QStringLiteral("N");
+            row.rstr = ui->edirstr->text();
+            row.rsts = ui->Edirsts->text();
+            row.orai = time;
+            addToLogUnlessThere(Dm->database(), row);
+            const CountyStatusWrite status = countyStatusFor(boxes);
+            q.edit();
+            q.setValue(QStringLiteral("call"), call);
+            q.setValue(QStringLiteral("data"), date);
+            q.setValue(QStringLiteral("city"), ui->edicity->text());
+            q.setValue(QStringLiteral("mode"), mode);
+            q.setValue(QStringLiteral("band"), band);
+            q.setValue(QStringLiteral("utc"), time);
+            q.setValue(QStringLiteral("rstr"), ui->edirstr->text());
+            q.setValue(QStringLiteral("rsts"), ui->Edirsts->text());
+            q.setValue(QStringLiteral("w"), status.w);
+            if (status.eqsl) q.setValue(QStringLiteral("eqsl"), *status.eqsl);
+            if (status.lotw) q.setValue(QStringLiteral("lotw"), *status.lotw);
+            q.setValue(QStringLiteral("qsl_fixed"), status.qslFixed);
+            q.post();
+            posted = true;
+        });
     } catch (const core::DbError& e) {
         // The fields keep what was typed, for Save again.
         writeRefused(e, QStringLiteral("the QSO was not saved"), posted);

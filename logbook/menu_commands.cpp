@@ -22,7 +22,7 @@ namespace {
 const QChar CR = QLatin1Char('\r');
 
 // A value of the mail link's query, so that a call holding "&", "?" or "#" stays one value.
-QString queryValue(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+QString urlQueryValue(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
 // QSLToFind.txt is written by every ADIF import: without it there is nothing to show.
 bool adifImportDone(QWidget* mainWindow) {
@@ -37,7 +37,7 @@ bool adifImportDone(QWidget* mainWindow) {
 
 QString mailLink(const QString& stationCall) {
     return QStringLiteral("mailto:") + links::kMakerMailbox + QStringLiteral("?subject=") +
-           queryValue(QStringLiteral("Da ") + stationCall) + QStringLiteral("&body=") + queryValue(links::kMailGreeting);
+           urlQueryValue(QStringLiteral("Da ") + stationCall) + QStringLiteral("&body=") + urlQueryValue(links::kMailGreeting);
 }
 
 QString makerHomePage() { return links::kMakerSite + QStringLiteral("/en_home.asp"); }

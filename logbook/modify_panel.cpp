@@ -1,11 +1,11 @@
 // The logging window's modify panel: correcting a county's QSO, changing its worked or
 // confirmed status, walking to the next confirmed or worked county, and the entry
 // panel's Delete and Clear County.
-#include "connection/database.h"
 #include "countydb/date_time_format.h"
 #include "connection/db_error.h"
 #include "widgets/functions.h"
 #include "desktop/platform.h"
+#include "logbook/log_writes.h"
 #include "logbook/logging_window.h"
 #include "logbook/qso_entry.h"
 #include "logbook/state_tabs.h"
@@ -142,17 +142,7 @@ void TForm3::clearModifyFields() {
 
 qint64 TForm3::findLogRow(const QString& call, const QString& sigla, const QString& county, const QString& data,
                           const QString& band, const QString& mode, const QString& utc) const {
-    const QSqlDatabase db = Dm->database();
-    const QVariant exact = core::queryValue(db,
-                                            QStringLiteral("SELECT rowid FROM log WHERE call=? AND sigla=? AND county=? AND data=?"
-                                                           " AND band=? AND mode=? AND orai=? ORDER BY rowid"),
-                                            {call, sigla, county, data, band, mode, utc});
-    if (exact.isValid()) return exact.toLongLong();
-    // Without its time, band and mode the QSO is known only when it is the one of that day.
-    const QVariantList key{call, sigla, county, data};
-    if (core::queryValue(db, QStringLiteral("SELECT count(*) FROM log WHERE call=? AND sigla=? AND county=? AND data=?"), key).toInt() != 1)
-        return -1;
-    return core::queryValue(db, QStringLiteral("SELECT rowid FROM log WHERE call=? AND sigla=? AND county=? AND data=?"), key).toLongLong();
+    return logbook::findLogRow(Dm->database(), call, sigla, county, data, band, mode, utc);
 }
 
 // Loads the current row of Qcty into the panel, every field afresh.
@@ -185,7 +175,7 @@ void TForm3::loadModifyCounty() {
     ui->EditR->setText(field(q, "rstr"));
     // The operator is the one of the county's own QSO, not of another QSO with that call.
     if (LogRowFound)
-        ui->Ediname1->setText(core::queryValue(Dm->database(), QStringLiteral("SELECT name FROM log WHERE rowid=?"), {loaded_.logRow}).toString());
+        ui->Ediname1->setText(nameOfLogRow(Dm->database(), loaded_.logRow));
     ui->Speedconf->setText(loaded_.w == QLatin1String("C") ? QStringLiteral("&Pass to Worked") : QStringLiteral("&Pass to Confirmed"));
     int index = -1;
     QslKind = QStringLiteral("N");
@@ -285,14 +275,7 @@ bool TForm3::writeLoadedCounty(const QVariantMap& fields) {
         q.post();
         return true;
     }
-    QStringList sets;
-    QVariantList values;
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        sets << QStringLiteral("\"%1\"=?").arg(it.key());
-        values << it.value();
-    }
-    values << loaded_.key.sigla << loaded_.key.county;
-    core::execSql(Dm->database(), QStringLiteral("UPDATE county SET %1 WHERE sigla=? AND county=?").arg(sets.join(',')), values);
+    updateCountyRow(Dm->database(), loaded_.key.sigla, loaded_.key.county, fields);
     return false;
 }
 
@@ -339,19 +322,26 @@ void TForm3::SpeedModifyClick() {
         const QString utc = ui->UTC1->displayText();
         bool posted = false;
         try {
-            core::Transaction t(Dm->database());
-            if (loaded_.logRow >= 0) {
-                core::execSql(Dm->database(),
-                              QStringLiteral("UPDATE log SET call=?, data=?, orai=?, city=?, mode=?, band=?, name=?, rstr=?, rsts=? WHERE rowid=?"),
-                              {call, date, utc, ui->Edicity1->text(), mode, band, ui->Ediname1->text(), ui->EditR->text(),
-                               ui->EditS->text(), loaded_.logRow});
-            }
-            QVariantMap values{{"call", call}, {"data", date}, {"utc", utc}, {"city", ui->Edicity1->text()}, {"mode", mode},
-                               {"band", band}, {"rstr", ui->EditR->text()}, {"rsts", ui->EditS->text()},
-                               {"w", status == 0 ? "W" : "C"}, {"eqsl", status == 2 ? "X" : ""}, {"lotw", status == 3 ? "X" : ""},
-                               {"qsl_fixed", ui->Checkfix2->isChecked() ? "S" : "N"}};
-            posted = writeLoadedCounty(values);
-            t.commit();
+            inOneTransaction(Dm->database(), [&] {
+                if (loaded_.logRow >= 0) {
+                    LogRow row;
+                    row.call = call;
+                    row.data = date;
+                    row.orai = utc;
+                    row.city = ui->Edicity1->text();
+                    row.mode = mode;
+                    row.band = band;
+                    row.name = ui->Ediname1->text();
+                    row.rstr = ui->EditR->text();
+                    row.rsts = ui->EditS->text();
+                    rewriteLogRow(Dm->database(), loaded_.logRow, row);
+                }
+                QVariantMap values{{"call", call}, {"data", date}, {"utc", utc}, {"city", ui->Edicity1->text()}, {"mode", mode},
+                                   {"band", band}, {"rstr", ui->EditR->text()}, {"rsts", ui->EditS->text()},
+                                   {"w", status == 0 ? "W" : "C"}, {"eqsl", status == 2 ? "X" : ""}, {"lotw", status == 3 ? "X" : ""},
+                                   {"qsl_fixed", ui->Checkfix2->isChecked() ? "S" : "N"}};
+                posted = writeLoadedCounty(values);
+            });
             QslKind = QString::fromLatin1(kQslKinds[status]);
             loaded_.call = call;
             loaded_.data = date;
@@ -384,12 +374,10 @@ void TForm3::SpeedconfClick() {
     const bool toConfirmed = loaded_.w == QLatin1String("W");
     bool posted = false;
     try {
-        core::Transaction t(Dm->database());
-        posted = writeLoadedCounty(toConfirmed ? QVariantMap{{"w", "C"}} : QVariantMap{{"w", "W"}, {"eqsl", ""}, {"lotw", ""}});
-        if (loaded_.logRow >= 0)
-            core::execSql(Dm->database(), QStringLiteral("UPDATE log SET ric=? WHERE rowid=?"),
-                          {toConfirmed ? QStringLiteral("S") : QStringLiteral("N"), loaded_.logRow});
-        t.commit();
+        inOneTransaction(Dm->database(), [&] {
+            posted = writeLoadedCounty(toConfirmed ? QVariantMap{{"w", "C"}} : QVariantMap{{"w", "W"}, {"eqsl", ""}, {"lotw", ""}});
+            if (loaded_.logRow >= 0) setCardReceived(Dm->database(), loaded_.logRow, toConfirmed);
+        });
     } catch (const core::DbError& e) {
         // The panel keeps showing the county as it is stored.
         writeRefused(e, toConfirmed ? QStringLiteral("the county was not passed to Confirmed")
@@ -497,18 +485,18 @@ void TForm3::SpeeddelClick() {
     const QString county = field(q, "county");
     bool posted = false;
     try {
-        core::Transaction t(Dm->database());
-        const qint64 logRow =
-            findLogRow(field(q, "call"), sigla, county, field(q, "data"), field(q, "band"), field(q, "mode"), field(q, "utc"));
-        if (logRow >= 0) core::execSql(Dm->database(), QStringLiteral("DELETE FROM log WHERE rowid=?"), {logRow});
-        q.edit();
-        for (const char* f : {"call", "data", "city", "mode", "band", "utc", "rstr", "rsts", "eqsl", "lotw"})
-            q.setValue(QString::fromLatin1(f), QString(QLatin1String("")));
-        q.setValue(QStringLiteral("w"), QStringLiteral("*"));
-        q.setValue(QStringLiteral("qsl_fixed"), QStringLiteral("N"));
-        q.post();
-        posted = true;
-        t.commit();
+        inOneTransaction(Dm->database(), [&] {
+            const qint64 logRow =
+                findLogRow(field(q, "call"), sigla, county, field(q, "data"), field(q, "band"), field(q, "mode"), field(q, "utc"));
+            if (logRow >= 0) deleteLogRow(Dm->database(), logRow);
+            q.edit();
+            for (const char* f : {"call", "data", "city", "mode", "band", "utc", "rstr", "rsts", "eqsl", "lotw"})
+                q.setValue(QString::fromLatin1(f), QString(QLatin1String("")));
+            q.setValue(QStringLiteral("w"), QStringLiteral("*"));
+            q.setValue(QStringLiteral("qsl_fixed"), QStringLiteral("N"));
+            q.post();
+            posted = true;
+        });
     } catch (const core::DbError& e) {
         writeRefused(e, QStringLiteral("the QSO was not deleted"), posted);
         return;

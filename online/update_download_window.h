@@ -4,6 +4,7 @@
 // the updater, sends the download notification and ends the program so that the
 // updater can replace its files. Shown modally by the logging window.
 #include "online/http_client.h"
+#include "online/update_backup.h"
 
 #include <QDialog>
 #include <QLocale>
@@ -28,27 +29,6 @@ inline const QString kUpdateArchive = QStringLiteral("ZEZED.zip");
 QString ReceivedText(qint64 receivedBytes, qint64 totalBytes, const QLocale& locale);
 // The user's regional number format, with digit grouping.
 QLocale regionalLocale();
-
-// The backup folder of a version: OLDVERSION/VERS_<version> in the program's folder.
-QString BackupFolderOf(const QString& versionText);
-
-struct BackupResult {
-    QStringList copied;  // names of the files copied
-    QStringList failed;  // names of the files that could not be copied
-    QString error;       // why the new backup could not take the old one's place
-};
-
-// Copies every file directly inside folder into backupFolder under its own name;
-// folders are not copied. The database file (databaseName, without regard to case) is
-// copied through SQLite's online backup and the files SQLite keeps beside it are left
-// out. The copies are made in backupFolder.part and, once every one is complete, that
-// folder replaces backupFolder whole (core/folder_swap.h), keeping backupFolder's
-// sub-folders; else backupFolder is left as it was. A replacement an earlier backup
-// left unfinished is finished first. step(index, count) runs before each entry of the
-// folder (index from 1; count entries, folders included).
-BackupResult BackUpFolder(const QString& folder, const QString& backupFolder,
-                          const std::function<void(int index, int count)>& step = {},
-                          const QString& databaseName = {});
 
 class TForm24;
 

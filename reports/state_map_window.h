@@ -5,6 +5,7 @@
 // and a blinking dot on it.
 #include "countydb/data_module.h"
 #include "reports/state_map.h"
+#include "reports/state_map_store.h"
 
 #include <QImage>
 #include <QRect>
@@ -30,15 +31,6 @@ struct StateMapLink {
     std::function<QRect()> mainWindowGeometry;               // the logging window's frame
     std::function<std::optional<MapCounty>()> currentCounty;  // the county query's current row, if any
 };
-
-// The counties of one state with their status and seed point, by county name.
-// Throws core::DbError when the database cannot be read.
-std::vector<MapCounty> readStateCounties(const QString& connection, const QString& code);
-
-// The state's totals as the map window writes them: T all its counties, W worked or
-// confirmed and C confirmed among those with a seed point, R = T - C. A state without
-// a WAS row is left alone. Throws core::DbError when the row cannot be written.
-void writeStateTotals(const QString& connection, const QString& code, int total, const MapColouring& colouring);
 
 class TForm7 : public QWidget {
     Q_OBJECT
