@@ -1,61 +1,32 @@
 #include "connection/change_follower.h"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include "connection/connection_state.h"
+#include "connection/raw_sqlite.h"
+
+#include <QSqlDatabase>
 #include <QTimer>
-#include <set>
 #include <sqlite3.h>
 
 namespace core {
 
-namespace {
+TableChanges::TableChanges(sqlite3* handle) : handle_(handle), seenTotal_(sqlite3_total_changes64(handle)) {}
 
-std::set<TableChanges*>& liveCounters() {
-    static std::set<TableChanges*> s;
-    return s;
-}
+TableChanges::~TableChanges() = default;
 
-// A window of the program becoming active: the user may have changed the database
-// elsewhere meanwhile.
-class ActivationWatch : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::ApplicationActivate || event->type() == QEvent::WindowActivate)
-            TableChanges::checkAllConnections();
-        return false;
-    }
-};
-
-void watchActivation() {
-    static QObject* watch = nullptr;
-    if (watch || !QCoreApplication::instance()) return;
-    watch = new ActivationWatch(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(watch);
-    QObject::connect(watch, &QObject::destroyed, [] { watch = nullptr; });
-}
-
-}  // namespace
-
-TableChanges::TableChanges(sqlite3* handle) : handle_(handle), seenTotal_(sqlite3_total_changes64(handle)) {
-    liveCounters().insert(this);
-    watchActivation();
+std::shared_ptr<TableChanges> TableChanges::of(const QSqlDatabase& db) {
+    const ConnectionState* state = ConnectionState::of(db);
+    return state ? state->changes() : nullptr;
 }
 
 void TableChanges::checkAllConnections() {
-    for (TableChanges* c : liveCounters()) c->checkOtherConnections();
-}
-
-TableChanges::~TableChanges() {
-    detach();
-    liveCounters().erase(this);
+    for (const QString& name : QSqlDatabase::connectionNames())
+        if (const std::shared_ptr<TableChanges> changes = of(QSqlDatabase::database(name, false))) changes->checkOtherConnections();
 }
 
 void TableChanges::detach() {
-    if (dataVersion_) sqlite3_finalize(dataVersion_);
-    if (busyTimeout_) sqlite3_finalize(busyTimeout_);
-    dataVersion_ = busyTimeout_ = nullptr;
+    if (!handle_) return;
     handle_ = nullptr;
+    ++everything_;
 }
 
 int TableChanges::listeners() const { return receivers(SIGNAL(changed())); }
@@ -80,22 +51,11 @@ void TableChanges::checkOtherConnections() {
     if (!handle_ || checkedThisTurn_) return;
     checkedThisTurn_ = true;
     QTimer::singleShot(0, this, [this] { checkedThisTurn_ = false; });
-    if (!dataVersion_ && sqlite3_prepare_v2(handle_, "PRAGMA data_version", -1, &dataVersion_, nullptr) != SQLITE_OK) {
-        dataVersion_ = nullptr;
-        return;
+    qint64 version = -1;
+    {
+        const BusyTimeoutOff noWait(handle_);
+        version = pragmaInteger(handle_, "PRAGMA data_version");
     }
-    if (!busyTimeout_ && sqlite3_prepare_v2(handle_, "PRAGMA busy_timeout", -1, &busyTimeout_, nullptr) != SQLITE_OK) {
-        busyTimeout_ = nullptr;
-        return;
-    }
-    // The connection's own busy timeout is given back afterwards.
-    const int timeout = sqlite3_step(busyTimeout_) == SQLITE_ROW ? sqlite3_column_int(busyTimeout_, 0) : 0;
-    sqlite3_reset(busyTimeout_);
-    sqlite3_busy_timeout(handle_, 0);
-    const int rc = sqlite3_step(dataVersion_);
-    const qint64 version = rc == SQLITE_ROW ? sqlite3_column_int64(dataVersion_, 0) : -1;
-    sqlite3_reset(dataVersion_);
-    sqlite3_busy_timeout(handle_, timeout);
     if (version < 0) return;  // locked by another: seen at a later turn
     if (seenDataVersion_ >= 0 && version != seenDataVersion_) {
         ++everything_;
@@ -123,13 +83,13 @@ void TableChanges::rolledBackTo(const QSqlDatabase& db) {
 }
 
 void TableChanges::schedule() {
-    if (scheduled_) return;
+    if (scheduled_ || !handle_) return;
     scheduled_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
             scheduled_ = false;
-            emit changed();
+            if (handle_) emit changed();  // not after the connection closed
         },
         Qt::QueuedConnection);
 }

@@ -5,24 +5,36 @@
 // of other connections and processes (PRAGMA data_version, asked at most once per turn of
 // the event loop, when a data set is about to answer). A ChangeFollower is one data set's
 // view of them: whether its table changed since it last looked, and a signal after writes.
+//
+// Each extended connection's state (connection_state.h) owns its counter: it sets the hooks
+// that feed it, asks it when a window of the program becomes active (an event filter of its
+// own on the application), and detaches it when the connection closes. A counter held after
+// that (by a data set, a follower) still answers: the close counted as one change more, no
+// further change is counted, and it sends no signal any more.
+//
+// Threads: GUI thread only, like the connection. No call throws. The calls that may run SQL
+// are named: checkOtherConnections (PRAGMA busy_timeout and data_version, never waiting for a
+// lock), and through it checkAllConnections, ChangeFollower::changedSinceLastLook and
+// checkOthers; the others read counts kept in memory (and SQLite's count of changed rows).
 #include <QByteArray>
 #include <QHash>
+#include <QMetaObject>
 #include <QObject>
 #include <QSqlDatabase>
 #include <memory>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace core {
 
 class TableChanges : public QObject {
     Q_OBJECT
 public:
-    // The counter of an extended connection; nullptr for any other.
+    // The counter of an open extended connection; nullptr for any other. The counter lives
+    // as long as its holders; it follows the connection until the connection closes.
     static std::shared_ptr<TableChanges> of(const QSqlDatabase& db);
     // A connection's ROLLBACK TO (SQLite's rollback hook does not see it): the savepoint
-    // wrapper reports it here.
+    // wrapper reports it here. Runs no SQL.
     static void rolledBackTo(const QSqlDatabase& db);
 
     // Goes up with every row inserted, updated or deleted in the table through this
@@ -34,6 +46,9 @@ public:
     static QByteArray key(const QString& table) { return table.toLower().toUtf8(); }
     // Asks whether another connection committed, once per turn of the event loop. It does
     // not wait for a lock: while another holds the database, it asks again at the next turn.
+    // Runs PRAGMA busy_timeout and PRAGMA data_version on the connection, whose busy timeout
+    // is 0 meanwhile and given back afterwards (raw_sqlite.h BusyTimeoutOff). Nothing once the
+    // connection closed.
     void checkOtherConnections();
     // Commits of other connections seen so far.
     quint64 otherCommits() const { return otherCommits_; }
@@ -45,27 +60,30 @@ public:
     // Receivers of changed(), for tests.
     int listeners() const;
 
-    // For the hooks only.
-    // Asks for every connection when a window of the program becomes active.
+    // Asks every open extended connection (checkOtherConnections), as a window of the program
+    // becoming active does; the connections are those Qt lists, their counters those their
+    // states hold.
     static void checkAllConnections();
 
+    // For the connection's state only (connection_state.h).
     explicit TableChanges(sqlite3* handle);
     ~TableChanges() override;
     void rowWritten(const char* table, bool direct);
     void rolledBack();
+    // The connection closes: counts one change more (nothing held is taken as current),
+    // sends no signal from now on, and never touches the handle again.
     void detach();
 
 signals:
-    // Sent through the event loop after writes: once for all the writes made meanwhile.
+    // Sent through the event loop after writes: once for all the writes made meanwhile; not
+    // once the connection closed.
     void changed();
 
 private:
     void schedule();
 
-    sqlite3* handle_;
-    sqlite3_stmt* dataVersion_ = nullptr;
+    sqlite3* handle_;  // nullptr once the connection closed
     qint64 seenDataVersion_ = -1;
-    sqlite3_stmt* busyTimeout_ = nullptr;
     bool checkedThisTurn_ = false;
     quint64 otherCommits_ = 0;
     QHash<QByteArray, quint64> counts_;
@@ -78,7 +96,9 @@ private:
 };
 
 // One data set's view of the writes to its table. It connects to the connection's
-// counter once, however often the data set is opened again.
+// counter once, however often the data set is opened again. It holds the counter (shared)
+// until stop or another follow: after the connection closed, it sees the close as one
+// change and then nothing more.
 class ChangeFollower : public QObject {
     Q_OBJECT
 public:
@@ -92,7 +112,11 @@ public:
     // Takes the present count as seen (after the data set read its rows again).
     void look();
     // Asks whether another connection committed (once per turn of the event loop); a
-    // commit seen sends changed() from the event loop. For a grid about to show rows.
+    // commit seen sends changed() from the event loop. For a grid about to show rows, from
+    // its const model methods. It is const because nothing of this follower changes (not
+    // even what it has seen): what changes is the connection's, through the counter it
+    // points to, which counts the commit, and the connection's busy timeout, set to 0 for
+    // the question and given back.
     void checkOthers() const;
 
 signals:

@@ -1,137 +1,33 @@
 #include "connection/database.h"
 
+#include "connection/change_follower.h"
+#include "connection/connection_state.h"
 #include "connection/db_error.h"
+#include "connection/raw_sqlite.h"
 #include "connection/sql_extensions.h"
+#include "connection/sql_text.h"
+#include "connection/statement_cache.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QUrl>
-#include <algorithm>
-#include <map>
-#include <set>
+#include <optional>
 #include <sqlite3.h>
 
 namespace core {
 
 namespace {
-// Connections that currently have a transaction open through Transaction.
-std::set<QString>& openTransactions() {
-    static std::set<QString> s;
-    return s;
-}
-// What a connection keeps between uses: its prepared statements and the column lists
-// of its tables, valid for one SQLite connection and one version of its schema.
-struct KeptStatement {
-    QString sql;
-    std::unique_ptr<QSqlQuery> query;
-    bool lent = false;
-    quint64 used = 0;
-};
 
-struct ConnectionCache {
-    QPointer<QSqlDriver> driver;
-    sqlite3* handle = nullptr;
-    qint64 schemaVersion = -1;
-    quint64 otherCommits = 0;      // of other connections, when the schema was last checked
-    bool ownSchemaChange = false;  // this connection ran a CREATE, ALTER or DROP
-    std::vector<KeptStatement> statements;
-    std::vector<std::unique_ptr<QSqlQuery>> droppedWhileLent;  // deleted when given back
-    std::map<QString, std::vector<ColumnInfo>> columns;       // by table name in lower case
-    quint64 clock = 0;
-
-    void drop() {
-        for (KeptStatement& k : statements)
-            if (k.lent) droppedWhileLent.push_back(std::move(k.query));
-        statements.clear();
-        columns.clear();
-    }
-};
-
-std::map<QString, ConnectionCache>& caches() {
-    static std::map<QString, ConnectionCache> c;
-    return c;
-}
-
-bool& dropAtExitRegistered() {
-    static bool registered = false;
-    return registered;
-}
-
-// The kept statements go with the application object, while the database driver is
-// still there.
-void forgetAllCaches() {
-    for (auto& [name, cache] : caches()) cache.drop();
-    caches().clear();
-    dropAtExitRegistered() = false;
-}
-
-// The schema's version, without waiting for a lock another connection holds (-1 then).
-qint64 schemaVersionOf(sqlite3* handle) {
-    int timeout = 0;
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(handle, "PRAGMA busy_timeout", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        timeout = sqlite3_column_int(s, 0);
-    sqlite3_finalize(s);
-    s = nullptr;
-    qint64 version = -1;
-    sqlite3_busy_timeout(handle, 0);
-    if (sqlite3_prepare_v2(handle, "PRAGMA schema_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        version = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
-    sqlite3_busy_timeout(handle, timeout);
-    return version;
-}
-
-// A statement of the connection that changes the schema: its kept statements are
-// checked before they are used again.
+// A statement of the connection that changes the schema: its kept column lists are read
+// again before they are used.
 void noteSchemaChange(const QSqlDatabase& db, const QString& sql) {
     static const QRegularExpression ddl(QStringLiteral("\\A\\s*(create|alter|drop)\\b"), QRegularExpression::CaseInsensitiveOption);
     if (!ddl.match(sql).hasMatch()) return;
-    const auto it = caches().find(db.connectionName());
-    if (it != caches().end()) it->second.ownSchemaChange = true;
-}
-
-// The cache of an open SQLite connection, emptied first when it was made for another
-// connection of the same name; null for any other connection. Kept statements follow a
-// schema change by themselves (SQLite prepares them again); the column lists are checked
-// against the schema's version when they are asked for (checkSchema).
-ConnectionCache* cacheOf(const QSqlDatabase& db, bool checkSchema = false) {
-    sqlite3* handle = sqliteHandle(db);
-    if (!handle) return nullptr;
-    if (!dropAtExitRegistered() && QCoreApplication::instance()) {
-        qAddPostRoutine(forgetAllCaches);
-        dropAtExitRegistered() = true;
-    }
-    ConnectionCache& c = caches()[db.connectionName()];
-    if (c.driver != db.driver() || c.handle != handle) {
-        c.drop();
-        c.driver = db.driver();
-        c.handle = handle;
-        c.schemaVersion = -1;
-    }
-    // The schema is read again only where it may have changed: a statement of this
-    // connection changed it, or another connection committed; a kept statement that Qt
-    // prepared for other columns is never used.
-    const std::shared_ptr<TableChanges> changes = TableChanges::of(db);
-    if (changes) changes->checkOtherConnections();
-    const quint64 commits = changes ? changes->otherCommits() : 0;
-    if (!changes || checkSchema || c.schemaVersion < 0 || c.ownSchemaChange || commits != c.otherCommits) {
-        const qint64 version = schemaVersionOf(handle);
-        if (c.schemaVersion != version || version < 0) {
-            c.drop();
-            c.schemaVersion = version;
-        }
-        c.ownSchemaChange = false;
-        c.otherCommits = commits;
-    }
-    return &c;
+    if (ConnectionState* state = ConnectionState::of(db)) state->noteSchemaChange();
 }
 
 }  // namespace
@@ -144,59 +40,31 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
 }
 
 void forgetCachedStatements(const QString& connectionName) {
-    const auto it = caches().find(connectionName);
-    if (it == caches().end()) return;
-    it->second.drop();
-    if (it->second.droppedWhileLent.empty()) caches().erase(it);
+    if (!QSqlDatabase::contains(connectionName)) return;
+    if (ConnectionState* state = ConnectionState::of(QSqlDatabase::database(connectionName, false))) state->statements().drop();
 }
 
 CachedQuery::CachedQuery(const QSqlDatabase& db, const QString& sql) : db_(db), sql_(sql) {
-    ConnectionCache* cache = cacheOf(db);
-    if (cache) {
-        for (KeptStatement& k : cache->statements) {
-            if (k.lent || k.sql != sql) continue;
-            k.lent = true;
-            k.used = ++cache->clock;
-            query_ = k.query.get();
-            return;
-        }
-    }
+    ConnectionState* state = ConnectionState::obtain(db);
+    StatementCache* cache = state ? &state->checkedStatements(false) : nullptr;
+    if (cache && (query_ = cache->lend(sql, &own_))) return;
     auto q = std::make_unique<QSqlQuery>(db);
     q->setForwardOnly(true);
     if (!q->prepare(sql)) throw DbError(q->lastError().text(), sql);
-    query_ = q.get();
-    if (!cache) {
+    if (cache) {
+        query_ = cache->keep(sql, std::move(q), &own_);
+    } else {
         own_ = std::move(q);
-        return;
+        query_ = own_.get();
     }
-    auto& kept = cache->statements;
-    if (static_cast<int>(kept.size()) >= kCachedStatements) {
-        // The least recently used statement that is not lent out makes room.
-        auto oldest = kept.end();
-        for (auto it = kept.begin(); it != kept.end(); ++it)
-            if (!it->lent && (oldest == kept.end() || it->used < oldest->used)) oldest = it;
-        if (oldest != kept.end()) kept.erase(oldest);
-    }
-    kept.push_back(KeptStatement{sql, std::move(q), true, ++cache->clock});
 }
 
 CachedQuery::~CachedQuery() {
     // Reset: a kept statement never holds a read transaction open.
     query_->finish();
+    // A statement no longer kept (dropped while lent, or never kept) is own_.
     if (own_) return;
-    const auto it = caches().find(db_.connectionName());
-    if (it == caches().end()) return;
-    ConnectionCache& cache = it->second;
-    for (KeptStatement& k : cache.statements) {
-        if (k.query.get() == query_) {
-            k.lent = false;
-            return;
-        }
-    }
-    auto& dropped = cache.droppedWhileLent;
-    dropped.erase(std::remove_if(dropped.begin(), dropped.end(), [this](const auto& q) { return q.get() == query_; }),
-                  dropped.end());
-    if (dropped.empty() && cache.statements.empty() && !cache.driver) caches().erase(it);
+    if (ConnectionState* state = ConnectionState::of(db_)) state->statements().giveBack(query_);
 }
 
 void CachedQuery::exec(const QVariantList& values) {
@@ -211,19 +79,16 @@ void CachedQuery::exec(const QVariantList& values) {
     const bool locked = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
     if (!own_ && !locked) {
         // A kept statement may have been finalised by its connection (closed and opened
-        // again under the same handle): it is prepared afresh once, used, and not kept.
+        // again by hand under the same handle): it is prepared afresh once, used, and not
+        // kept.
         auto fresh = std::make_unique<QSqlQuery>(db_);
         fresh->setForwardOnly(true);
         if (fresh->prepare(sql_) && run(*fresh)) {
             query_->finish();
-            const auto it = caches().find(db_.connectionName());
-            if (it != caches().end()) {
-                auto& kept = it->second.statements;
-                kept.erase(std::remove_if(kept.begin(), kept.end(), [this](const KeptStatement& k) { return k.query.get() == query_; }),
-                           kept.end());
-            }
+            const QSqlQuery* old = query_;
+            query_ = fresh.get();
+            if (ConnectionState* state = ConnectionState::of(db_)) state->statements().forget(old);
             own_ = std::move(fresh);
-            query_ = own_.get();
             return;
         }
     }
@@ -295,14 +160,13 @@ QSqlDatabase openDatabaseFile(const QString& path, const QString& connectionName
 }
 
 void closeDatabase(const QString& connectionName) {
-    forgetCachedStatements(connectionName);
     if (!QSqlDatabase::contains(connectionName)) return;
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        releaseConnection(db);
+        // What the connection keeps goes first, in its order, while the connection is open.
+        ConnectionState::release(db);
         if (db.isOpen()) db.close();
     }
-    openTransactions().erase(connectionName);
     QSqlDatabase::removeDatabase(connectionName);
 }
 
@@ -346,33 +210,34 @@ int declaredWidth(const QString& declaredType) {
 }
 
 std::vector<ColumnInfo> tableColumns(const QSqlDatabase& db, const QString& table) {
-    std::vector<ColumnInfo> out;
-    // Table names cannot be bound; only plain identifiers are accepted here.
+    // Only plain identifiers are accepted as table names here.
     static const QRegularExpression ident(QStringLiteral("\\A[A-Za-z_][A-Za-z0-9_]*\\z"));
     if (!ident.match(table).hasMatch()) throw DbError(QStringLiteral("Invalid table name: %1").arg(table));
-    ConnectionCache* cache = cacheOf(db, true);
+    sqlite3* h = sqliteHandle(db);
+    if (!h) throw DbError(QStringLiteral("The database is not open."));
+    ConnectionState* state = ConnectionState::obtain(db);
+    StatementCache* cache = state ? &state->checkedStatements(true) : nullptr;
     const QString key = table.toLower();
-    if (cache) {
-        const auto known = cache->columns.find(key);
-        if (known != cache->columns.end()) return known->second;
-    }
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
-        throw DbError(q.lastError().text());
-    while (q.next()) {
+    if (cache)
+        if (const std::vector<ColumnInfo>* known = cache->columns(key)) return *known;
+    QString why;
+    const std::optional<std::vector<TableInfoColumn>> info = readTableInfo(h, table, &why);
+    if (!info) throw DbError(why, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(table)));
+    std::vector<ColumnInfo> out;
+    const QByteArray tableUtf8 = table.toUtf8();
+    for (const TableInfoColumn& i : *info) {
         ColumnInfo c;
-        c.name = q.value(1).toString();
-        c.declaredType = q.value(2).toString();
+        c.name = i.name;
+        c.declaredType = i.declaredType;
         c.width = declaredWidth(c.declaredType);
-        if (sqlite3* h = sqliteHandle(db)) {
-            const char* collation = nullptr;
-            if (sqlite3_table_column_metadata(h, nullptr, table.toUtf8().constData(), c.name.toUtf8().constData(), nullptr,
-                                              &collation, nullptr, nullptr, nullptr) == SQLITE_OK && collation)
-                c.collation = QString::fromUtf8(collation);
-        }
-        out.push_back(c);
+        const char* collation = nullptr;
+        if (sqlite3_table_column_metadata(h, nullptr, tableUtf8.constData(), c.name.toUtf8().constData(), nullptr, &collation,
+                                          nullptr, nullptr, nullptr) == SQLITE_OK &&
+            collation)
+            c.collation = QString::fromUtf8(collation);
+        out.push_back(std::move(c));
     }
-    if (cache) cache->columns[key] = out;
+    if (cache) cache->keepColumns(key, out);
     return out;
 }
 
@@ -392,23 +257,43 @@ bool TableExists(const QSqlDatabase& db, const QString& table) {
 }
 
 Transaction::Transaction(const QSqlDatabase& db) : db_(db) {
-    auto& open = openTransactions();
-    if (open.count(db_.connectionName())) return;  // joins the outer transaction
+    ConnectionState* state = ConnectionState::obtain(db_);
+    if (state && state->transactionOpen()) return;  // joins the outer transaction
     if (!db_.transaction())
         throw DbError(QStringLiteral("Cannot begin a transaction: %1").arg(db_.lastError().text()));
-    open.insert(db_.connectionName());
+    handle_ = sqliteHandle(db_);
+    if (state) state->setTransactionOpen(true);
     owner_ = true;
 }
 
+// The transaction ended: the connection has none open any more, where it is still the
+// connection the transaction began on.
+void Transaction::ended() {
+    done_ = true;
+    if (sqliteHandle(db_) != handle_) return;
+    if (ConnectionState* state = ConnectionState::of(db_)) state->setTransactionOpen(false);
+}
+
 Transaction::~Transaction() {
-    if (owner_ && !done_) {
+    if (!owner_ || done_) return;
+    // Not on a connection closed since (a transaction of another connection by the name).
+    if (sqliteHandle(db_) == handle_) db_.rollback();
+    ended();
+}
+
+void Transaction::commit() {
+    if (!owner_ || done_) return;
+    if (!db_.commit()) {
+        const QString why = db_.lastError().text();
         db_.rollback();
-        openTransactions().erase(db_.connectionName());
+        ended();
+        throw DbError(QStringLiteral("Cannot commit: %1").arg(why));
     }
+    ended();
 }
 
 Savepoint::Savepoint(const QSqlDatabase& db, const QString& name) : db_(db), name_(name) {
-    execSql(db_, QStringLiteral("SAVEPOINT %1").arg(name_));
+    execSql(db_, QStringLiteral("SAVEPOINT %1").arg(quoteIdent(name_)));
 }
 
 Savepoint::~Savepoint() {
@@ -422,27 +307,14 @@ Savepoint::~Savepoint() {
 void Savepoint::release() {
     if (done_) return;
     done_ = true;
-    execSql(db_, QStringLiteral("RELEASE %1").arg(name_));
+    execSql(db_, QStringLiteral("RELEASE %1").arg(quoteIdent(name_)));
 }
 
 void Savepoint::rollback() {
     if (done_) return;
     done_ = true;
-    execSql(db_, QStringLiteral("ROLLBACK TO %1").arg(name_));
-    execSql(db_, QStringLiteral("RELEASE %1").arg(name_));
-}
-
-void Transaction::commit() {
-    if (!owner_ || done_) return;
-    if (!db_.commit()) {
-        const QString why = db_.lastError().text();
-        db_.rollback();
-        done_ = true;
-        openTransactions().erase(db_.connectionName());
-        throw DbError(QStringLiteral("Cannot commit: %1").arg(why));
-    }
-    done_ = true;
-    openTransactions().erase(db_.connectionName());
+    execSql(db_, QStringLiteral("ROLLBACK TO %1").arg(quoteIdent(name_)));
+    execSql(db_, QStringLiteral("RELEASE %1").arg(quoteIdent(name_)));
 }
 
 }  // namespace core

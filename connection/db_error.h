@@ -1,6 +1,7 @@
 #pragma once
 // Error raised by the data layer: a statement refused, a file that cannot be opened,
-// a value that does not fit its column.
+// a value that does not fit its column. A value of its own (copies of the texts): any
+// thread may make, copy and read it; it runs no SQL and throws nothing but itself.
 #include <QString>
 #include <stdexcept>
 

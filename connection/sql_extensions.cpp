@@ -1,22 +1,14 @@
 #include "connection/sql_extensions.h"
 
-#include "connection/database.h"
+#include "connection/connection_state.h"
 #include "connection/value_compare.h"
-#include "connection/table_tally.h"
 
-#include <QSqlDriver>
 #include <QVariant>
-#include <map>
 #include <sqlite3.h>
 
 namespace core {
 
 namespace {
-
-std::map<sqlite3*, std::shared_ptr<TableChanges>>& extended() {
-    static std::map<sqlite3*, std::shared_ptr<TableChanges>> m;
-    return m;
-}
 
 // A value as the program's queries read it (integers as 64-bit numbers, texts as read
 // in UTF-16), so that the shared comparisons see what the in-memory data sets see.
@@ -70,46 +62,20 @@ int sortTextCollation(void*, int n1, const void* s1, int n2, const void* s2) {
     return sortCompare(QString::fromUtf8(static_cast<const char*>(s1), n1), QString::fromUtf8(static_cast<const char*>(s2), n2));
 }
 
-// Every row about to be inserted, updated or deleted, by a statement or its triggers.
-void onRowChanging(void* changes, sqlite3* handle, int op, const char* database, const char* table, sqlite3_int64, sqlite3_int64) {
-    static_cast<TableChanges*>(changes)->rowWritten(table, sqlite3_preupdate_depth(handle) == 0);
-    tallyRowChanging(handle, op, database, table);
-}
-
-void onRollback(void* changes) { static_cast<TableChanges*>(changes)->rolledBack(); }
-
 }  // namespace
 
-void extendConnection(const QSqlDatabase& db) {
-    sqlite3* h = sqliteHandle(db);
-    if (!h || extended().count(h)) return;
+bool registerSqlFunctions(sqlite3* h, void* closeWatch, void (*onClosed)(void*)) {
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(h, "filter_compare", 3, flags, nullptr, filterCompareSql, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(h, "filter_like", 3, flags, nullptr, filterLikeSql, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(h, "locate_match", 4, flags, nullptr, locateMatchSql, nullptr, nullptr, nullptr);
-    sqlite3_create_collation_v2(h, "SORTTEXT", SQLITE_UTF8, nullptr, sortTextCollation, nullptr);
-    auto changes = std::make_shared<TableChanges>(h);
-    sqlite3_preupdate_hook(h, onRowChanging, changes.get());
-    sqlite3_rollback_hook(h, onRollback, changes.get());
-    extended()[h] = std::move(changes);
+    return sqlite3_create_collation_v2(h, "SORTTEXT", SQLITE_UTF8, closeWatch, sortTextCollation, onClosed) == SQLITE_OK;
 }
 
-void releaseConnection(const QSqlDatabase& db) {
-    sqlite3* h = sqliteHandle(db);
-    auto it = extended().find(h);
-    if (it == extended().end()) return;
-    sqlite3_preupdate_hook(h, nullptr, nullptr);
-    releaseTallies(h);
-    sqlite3_rollback_hook(h, nullptr, nullptr);
-    // Data sets still holding the counter see one more change and read nothing stale.
-    it->second->rolledBack();
-    it->second->detach();
-    extended().erase(it);
+void extendConnection(const QSqlDatabase& db) {
+    if (ConnectionState* state = ConnectionState::obtain(db)) state->extend();
 }
 
-std::shared_ptr<TableChanges> TableChanges::of(const QSqlDatabase& db) {
-    auto it = extended().find(sqliteHandle(db));
-    return it == extended().end() ? nullptr : it->second;
-}
+void releaseConnection(const QSqlDatabase& db) { ConnectionState::release(db); }
 
 }  // namespace core

@@ -1,13 +1,12 @@
 #include "connection/table_tally.h"
 
 #include "connection/change_follower.h"
-#include "connection/database.h"
+#include "connection/connection_state.h"
 #include "connection/db_error.h"
+#include "connection/raw_sqlite.h"
 #include "connection/tally_keys.h"
 
 #include <QVariant>
-#include <cstring>
-#include <map>
 
 namespace core {
 
@@ -15,22 +14,12 @@ using tally::encode;
 using tally::FromColumn;
 using tally::FromValue;
 
-
-namespace {
-
-std::map<sqlite3*, std::vector<std::shared_ptr<TableTally>>>& tallies() {
-    static std::map<sqlite3*, std::vector<std::shared_ptr<TableTally>>> m;
-    return m;
-}
-
-}  // namespace
-
 bool TableTally::start(const QSqlDatabase& db, const QString& table, const QStringList& columns) {
-    sqlite3* h = sqliteHandle(db);
-    std::shared_ptr<TableChanges> changes = TableChanges::of(db);
-    if (!h || !changes || columns.isEmpty()) return false;
-    if (of(db, table)) return true;
-    auto tally = std::make_shared<TableTally>(std::move(changes), table, columns);
+    ConnectionState* state = ConnectionState::of(db);
+    if (!state || !state->changes() || columns.isEmpty()) return false;
+    if (state->tally(table)) return true;
+    sqlite3* h = state->handle();
+    auto tally = std::make_shared<TableTally>(state->changes(), table, columns);
     tally->handle_ = h;
     if (!tally->resolve()) return false;
     const QByteArray name = tally->source().toUtf8();
@@ -38,22 +27,17 @@ bool TableTally::start(const QSqlDatabase& db, const QString& table, const QStri
     if (sqlite3_create_module_v2(h, name.constData(), &tally::module(), aux,
                                  [](void* p) { delete static_cast<std::weak_ptr<TableTally>*>(p); }) != SQLITE_OK)
         return false;
-    tallies()[h].push_back(std::move(tally));
+    state->addTally(std::move(tally));
     return true;
 }
 
 // The tallied columns' places in the table, the table's count of columns, and the
 // declaration of the table of counts (each column with its declared type and collation).
 bool TableTally::resolve() {
-    sqlite3_stmt* s = nullptr;
-    const QByteArray info = QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(table_)).toUtf8();
-    if (sqlite3_prepare_v2(handle_, info.constData(), -1, &s, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(s);
-        return false;
-    }
+    const std::optional<std::vector<TableInfoColumn>> info = readTableInfo(handle_, table_);
+    if (!info) return false;
     QStringList names;
-    while (sqlite3_step(s) == SQLITE_ROW) names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
-    sqlite3_finalize(s);
+    for (const TableInfoColumn& c : *info) names << c.name;
     std::vector<int> indexes;
     QStringList declared;
     for (const QString& c : columns_) {
@@ -75,11 +59,8 @@ bool TableTally::resolve() {
 }
 
 std::shared_ptr<TableTally> TableTally::of(const QSqlDatabase& db, const QString& table) {
-    auto it = tallies().find(sqliteHandle(db));
-    if (it == tallies().end()) return nullptr;
-    for (const auto& t : it->second)
-        if (t->table_.compare(table, Qt::CaseInsensitive) == 0) return t;
-    return nullptr;
+    const ConnectionState* state = ConnectionState::of(db);
+    return state ? state->tally(table) : nullptr;
 }
 
 TableTally::TableTally(std::shared_ptr<TableChanges> changes, QString table, QStringList columns)
@@ -237,23 +218,6 @@ std::shared_ptr<const std::vector<TableTally::Row>> TableTally::rows() {
         rows_ = std::move(rows);
     }
     return rows_;
-}
-
-// ---- The connection's hooks ----
-
-void tallyRowChanging(sqlite3* handle, int op, const char* database, const char* table) {
-    if (std::strcmp(database, "main") != 0) return;
-    auto it = tallies().find(handle);
-    if (it == tallies().end()) return;
-    for (const auto& t : it->second)
-        if (sqlite3_stricmp(t->tableName().constData(), table) == 0) t->rowChanging(handle, op);
-}
-
-void releaseTallies(sqlite3* handle) {
-    auto it = tallies().find(handle);
-    if (it == tallies().end()) return;
-    for (const auto& t : it->second) t->detach();
-    tallies().erase(it);
 }
 
 }  // namespace core

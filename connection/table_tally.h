@@ -11,6 +11,35 @@
 // The counts are a table of the connection named after the table with "_tally" added: the
 // tallied columns, then rows_counted. A condition on the tallied columns holds for a row
 // exactly where it holds for the row's values there, so it is tested once per value.
+//
+// The connection's state (connection_state.h) holds its tallies, hands them the rows its
+// pre-update hook reports, and detaches them when the connection closes: a tally held after
+// that (by a data set's rows) is no longer usable (ready and upToDate say false, covers says
+// false, its table of counts is gone with the connection), and its background read has been
+// stopped and waited for.
+//
+// Threads: GUI thread only, every member, except the background read's own work, which runs
+// on a thread of its own started by readInBackground. That thread shares with the GUI thread
+// exactly: the Background record (an atomic stop flag the GUI thread sets and the read
+// tests between rows and in its busy handler, and the std::thread the GUI thread joins), and
+// a weak pointer to the tally, which the thread only copies into the answer it posts. It
+// reads the file on an SQLite connection of its own, from copies of the SQL texts and
+// column names made on the GUI thread, and hands its counts over as a queued call to the
+// application object, which runs on the GUI thread and takes them only if the tally still
+// exists and nothing was written meanwhile. The GUI thread never waits for the thread
+// except to stop it or to take its answer (stopBackground, joined: from ready, arrived,
+// detach and the destructor), and the thread never
+// touches the tally, the program's connection or its handle.
+//
+// SQL on the program's connection: start (PRAGMA table_info, registering the table of
+// counts), ready (PRAGMA table_info and one pass over the table's index where the counts were
+// let go of), covers (prepares probe statements, once per condition); upToDate asks PRAGMA
+// data_version (TableChanges::checkOtherConnections). rowChanging reads the row the hook
+// reports. readInBackground runs none there: its reads are on its own connection.
+// Errors: ready throws DbError when the table cannot be read; nothing else throws.
+// Lifetimes: of gives a shared tally, safe to hold past the connection's close; it is the
+// connection's until the connection closes, and usable() says whether it still is. rows()
+// gives a snapshot that stays valid while held.
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
@@ -30,14 +59,16 @@ class TableChanges;
 class TableTally : public std::enable_shared_from_this<TableTally> {
 public:
     // Counts the rows of the table on an extended connection per value of the columns;
-    // false where the table or a column is missing. Doing it again for the same table
-    // does nothing.
+    // false where the table or a column is missing, or the connection is not extended.
+    // Doing it again for the same table does nothing.
     static bool start(const QSqlDatabase& db, const QString& table, const QStringList& columns);
     // The tally of the table on the connection; nullptr if none.
     static std::shared_ptr<TableTally> of(const QSqlDatabase& db, const QString& table);
 
-    // The table of counts, as SQL names it.
+    // The table of counts, as SQL names it (a plain name, not quoted).
     QString source() const;
+    // The table counted, as start was given it.
+    const QString& table() const { return table_; }
     const QStringList& columns() const { return columns_; }
     // Whether the SQL condition (as after WHERE, over the table) reads no column of the
     // table but the tallied ones and calls no function but those whose result follows
@@ -58,16 +89,19 @@ public:
     // connection wrote nothing meanwhile and holds no transaction open.
     void readInBackground();
 
-    // For tests: whether counts are held, and whether a background read is under way.
+    // For tests: whether counts are held, and whether a background read is under way (from
+    // readInBackground until its answer is taken or it is stopped).
     bool held() const { return valid_; }
     bool reading() const { return background_ != nullptr; }
 
-    // For the connection's hooks only.
+    // For the connection's state and its hooks only.
     TableTally(std::shared_ptr<TableChanges> changes, QString table, QStringList columns);
     ~TableTally();
     const QByteArray& tableName() const { return tableUtf8_; }
     // A row about to be inserted, deleted or updated (SQLite's operation code).
     void rowChanging(sqlite3* handle, int op);
+    // The connection closes: the background read is stopped (waited for), the counts let
+    // go of, and the handle never touched again.
     void detach();
     // The rows of the table of counts: each tallied column's value, encoded, and its count.
     struct Row {
@@ -127,10 +161,5 @@ private:
     Stamp seen_;
     QHash<QString, bool> covered_;
 };
-
-// The connection's pre-update hook hands every row about to change here.
-void tallyRowChanging(sqlite3* handle, int op, const char* database, const char* table);
-// Lets go of the connection's tallies; before it closes.
-void releaseTallies(sqlite3* handle);
 
 }  // namespace core

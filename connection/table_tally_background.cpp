@@ -1,5 +1,7 @@
 // The counts of a tally read on a thread and a connection of their own.
+// What it shares with the GUI thread and how: see table_tally.h.
 #include "connection/change_follower.h"
+#include "connection/raw_sqlite.h"
 #include "connection/table_tally.h"
 #include "connection/tally_keys.h"
 
@@ -20,15 +22,8 @@ namespace {
 // where no connection committed meanwhile (the connection's data_version is as it was).
 bool readCountsInParts(sqlite3* handle, const QByteArray& firsts, const QByteArray& part, int columns, tally::Counts* counts,
                        const std::atomic<bool>* stop, TableTally::Shape* shape) {
-    const auto version = [handle]() -> long long {
-        sqlite3_stmt* s = nullptr;
-        long long v = -1;
-        if (sqlite3_prepare_v2(handle, "PRAGMA data_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-            v = sqlite3_column_int64(s, 0);
-        sqlite3_finalize(s);
-        return v;
-    };
-    const long long before = version();
+    const auto version = [handle] { return pragmaInteger(handle, "PRAGMA data_version"); };
+    const qint64 before = version();
     std::vector<sqlite3_value*> values;
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_prepare_v2(handle, firsts.constData(), -1, &s, nullptr);
@@ -47,17 +42,18 @@ bool readCountsInParts(sqlite3* handle, const QByteArray& firsts, const QByteArr
     sqlite3_finalize(p);
     for (sqlite3_value* v : values) sqlite3_value_free(v);
     // The places of the columns, as the parts were read.
-    const QByteArray info = "PRAGMA table_info(\"" + QByteArray(shape->table).replace('"', "\"\"") + "\")";
     std::vector<int> indexes(shape->names.size(), -1);
     int count = 0;
-    if (read && sqlite3_prepare_v2(handle, info.constData(), -1, &s, nullptr) == SQLITE_OK) {
-        for (; sqlite3_step(s) == SQLITE_ROW; ++count) {
-            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
-            for (qsizetype k = 0; k < shape->names.size(); ++k)
-                if (shape->names[k].compare(name, Qt::CaseInsensitive) == 0) indexes[k] = count;
+    if (read) {
+        const std::optional<std::vector<TableInfoColumn>> info = readTableInfo(handle, QString::fromUtf8(shape->table));
+        if (info) {
+            for (; count < static_cast<int>(info->size()); ++count)
+                for (qsizetype k = 0; k < shape->names.size(); ++k)
+                    if (shape->names[k].compare((*info)[count].name, Qt::CaseInsensitive) == 0) indexes[k] = count;
+        } else {
+            read = false;
         }
     }
-    sqlite3_finalize(s);
     for (const int k : indexes) read = read && k >= 0;
     shape->indexes = indexes;
     shape->tableColumns = count;

@@ -205,7 +205,7 @@ bool TableTally::covers(const QString& condition) {
     sqlite3_set_authorizer(handle_, authorize, &probe);
     const bool onTable = prepares(handle_, QStringLiteral("SELECT 1 FROM %1%2").arg(quoteIdent(table_), where));
     sqlite3_set_authorizer(handle_, nullptr, nullptr);
-    const bool covered = onTable && probe.covered && prepares(handle_, QStringLiteral("SELECT 1 FROM %1%2").arg(source(), where));
+    const bool covered = onTable && probe.covered && prepares(handle_, QStringLiteral("SELECT 1 FROM %1%2").arg(quoteIdent(source()), where));
     covered_.insert(condition, covered);
     return covered;
 }

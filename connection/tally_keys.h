@@ -3,6 +3,11 @@
 // each its type, then its bytes (texts and blobs after their length), so that values that
 // differ only in the case of their letters, or in their type, are counted apart; and the
 // reading of counts from a statement.
+//
+// Threads: any thread, on statements and values of a connection that thread uses (the
+// background read calls addRows on its own thread and connection). readCounts runs the SQL
+// it is given; module() gives one static table of functions, made once and never changed.
+// Nothing here throws.
 #include "connection/sql_text.h"
 
 #include <QByteArray>
