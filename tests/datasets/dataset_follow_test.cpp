@@ -25,6 +25,7 @@
 namespace {
 
 using core::DataSet;
+using core::WindowedView;
 
 class LogViewsTest : public ::testing::Test {
 protected:
@@ -66,7 +67,7 @@ TEST_F(LogViewsTest, ALockedDatabaseCostsOneBusyTimeoutAndTheRowsAreRightAfterwa
     testsupport::ScriptedMessages messages;
     messages.answer(core::mrOk);
     core::execSql(dm->database(), QStringLiteral("PRAGMA busy_timeout = %1").arg(kTimeoutMs));
-    DataSet& log = dm->log;
+    WindowedView& log = dm->log;
     log.setWindowSize(16, 2);
     log.open();
     QTableView grid;
@@ -137,7 +138,7 @@ TEST_F(LogViewsTest, HundredRequeriesLeaveTheReceiversAndStatementsAsTheyWere) {
 // Search Call's place in the list of every state's counties holding "ST": one count over
 // a range of the county-and-call index, whatever the row.
 TEST_F(LogViewsTest, ARowsPlaceIsOneRangeOfTheIndex) {
-    DataSet& q = dm->Qlog;
+    WindowedView& q = dm->Qlog;
     q.setSql("SELECT * FROM log\nWHERE county LIKE ?\norder by county,call", {"%ST%"});
     q.open();
     ASSERT_TRUE(q.locate("call", {"K297"}, DataSet::PartialKey | DataSet::CaseInsensitive));
@@ -161,7 +162,7 @@ TEST_F(LogViewsTest, ARowsPlaceIsOneRangeOfTheIndex) {
 // The previous QSOs' grid learns its rows as it scrolls; End, Ctrl+End and the scroll
 // bar taken to its end reach the last row at once.
 TEST_F(LogViewsTest, TheEndOfAGridThatLearnsItsRowsAsItScrollsIsReachedAtOnce) {
-    DataSet& q = dm->Qlog;
+    WindowedView& q = dm->Qlog;
     q.setSql("SELECT * FROM log\nWHERE county LIKE ?\norder by county,call", {"%S%"});
     q.setWindowSize(16, 3);
     q.open();
@@ -196,7 +197,7 @@ TEST_F(LogViewsTest, TheEndOfAGridThatLearnsItsRowsAsItScrollsIsReachedAtOnce) {
 // An import writes to the log while its window's grid shows it: the grid follows the
 // rows as they are written, stays where the user scrolled it, and its columns only widen.
 TEST_F(LogViewsTest, AGridFollowsAnImportWhereTheUserScrolledAndOnlyWidens) {
-    DataSet& log = dm->log;
+    WindowedView& log = dm->log;
     log.setWindowSize(16, 3);
     log.open();
     QTableView grid;

@@ -209,7 +209,7 @@ TEST_F(DataSetTest, ARequeryTheDatabaseRefusesKeepsTheRowsAndTheRowShown) {
         QSqlDatabase other = core::openDatabaseFile(folder.file("county.db"), "other program");
         core::execSql(other, "BEGIN EXCLUSIVE");
         core::execSql(other, "UPDATE county SET call = 'N0NE'");
-        for (DataSet* d : {&dm->cty, &dm->log}) {
+        for (DataSet* d : std::initializer_list<DataSet*>{&dm->cty, &dm->log}) {
             EXPECT_THROW(d->requery(), core::DbError);
             EXPECT_TRUE(d->isActive());
         }
@@ -252,10 +252,9 @@ protected:
         }
         dm = std::make_unique<core::TDm>();
         dm->connectDatabase();
-        windowed.setWindowed(true);
     }
     void openBoth(const QString& sql, const QVariantList& values = {}) {
-        for (DataSet* d : {&whole, &windowed}) {
+        for (DataSet* d : std::initializer_list<DataSet*>{&whole, &windowed}) {
             d->close();
             d->setSql(sql, values);
             d->open();
@@ -272,8 +271,8 @@ protected:
 
     testsupport::TempProgramFolder folder;
     std::unique_ptr<core::TDm> dm;
-    DataSet whole{core::TDm::kCounty};
-    DataSet windowed{core::TDm::kCounty};
+    core::StaticTable whole{core::TDm::kCounty};
+    core::WindowedView windowed{core::TDm::kCounty};
 };
 
 const char* const kOrders[] = {
@@ -383,7 +382,7 @@ TEST_F(WindowedDataSetTest, FiltersAsAStaticDataSet) {
         "name >= 'OP39'",
     };
     openBoth(kOrders[0]);
-    for (DataSet* d : {&whole, &windowed}) d->setFiltered(true);
+    for (DataSet* d : std::initializer_list<DataSet*>{&whole, &windowed}) d->setFiltered(true);
     for (const char* filter : filters) {
         SCOPED_TRACE(filter);
         whole.setFilter(filter);
