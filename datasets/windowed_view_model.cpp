@@ -19,6 +19,8 @@ int WindowedView::rowCount(const QModelIndex& parent) const { return parent.isVa
 QVariant WindowedView::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    // Another program's commit is looked for once per turn; it shows at the next turn.
+    follower_.checkOthers();
     const int row = index.row();
     const DataRow* r = nullptr;
     if (row == cur_ && cur_ >= 0) {

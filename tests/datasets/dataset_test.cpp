@@ -226,6 +226,40 @@ TEST_F(DataSetTest, ARequeryTheDatabaseRefusesKeepsTheRowsAndTheRowShown) {
     EXPECT_EQ(dm->cty.recordCount(), 2);
 }
 
+// A re-query refused by a lock held elsewhere changes nothing a grid sees: no reset, the
+// grid's current row and the rows held stay, and the data set answers as before.
+TEST_F(DataSetTest, ARefusedRequeryLeavesTheGridsAsTheyWere) {
+    core::execSql(dm->database(), "PRAGMA busy_timeout = 50");
+    for (DataSet* d : std::initializer_list<DataSet*>{&dm->cty, &dm->log}) {
+        SCOPED_TRACE(d->tableName().toStdString());
+        QTableView grid;
+        grid.setModel(d);
+        d->last();
+        grid.setCurrentIndex(d->index(1, 0));
+        const int rows = d->rowCount(), held = d->rowsInMemory(), at = d->recNo();
+        const QString call = d->text("call");
+        QSignalSpy resets(d, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy scrolled(d, &DataSet::afterScroll);
+        {
+            QSqlDatabase other = core::openDatabaseFile(folder.file("county.db"), "other program");
+            core::execSql(other, "BEGIN EXCLUSIVE");
+            core::execSql(other, "UPDATE county SET call = 'N0NE'");
+            EXPECT_THROW(d->requery(), core::DbError);
+            EXPECT_EQ(resets.count(), 0);
+            EXPECT_EQ(scrolled.count(), 0);
+            EXPECT_EQ(grid.currentIndex().row(), 1);
+            EXPECT_EQ(d->rowCount(), rows);
+            EXPECT_EQ(d->rowsInMemory(), held);
+            EXPECT_EQ(d->recNo(), at);
+            EXPECT_EQ(d->text("call"), call);
+            core::execSql(other, "ROLLBACK");
+        }
+        core::closeDatabase("other program");
+        d->requery();
+        EXPECT_EQ(d->recNo(), 0);
+    }
+}
+
 class WindowedDataSetTest : public ::testing::Test {
 protected:
     static constexpr int kRows = 1500;  // more rows than a windowed data set keeps
