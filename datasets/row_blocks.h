@@ -22,7 +22,6 @@ public:
     explicit RowBlocks(int blockRows = 128, int maxBlocks = 8);
 
     int blockRows() const { return blockRows_; }
-    int maxBlocks() const { return static_cast<int>(maxBlocks_); }
     // The block that holds the row at index, and the first row of a block.
     int blockOf(int index) const { return index / blockRows_; }
     int firstRowOf(int block) const { return block * blockRows_; }

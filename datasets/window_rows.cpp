@@ -337,8 +337,7 @@ const DataRow* WindowRows::held(int index) {
 const DataRow* WindowRows::rowAt(int index) {
     if (index < 0 || (count_ && index >= *count_)) return nullptr;
     const int number = blocks_.blockOf(index);
-    if (blocks_.holds(number)) return blocks_.find(index);
-    keep(number, readBlock(number));
+    if (!blocks_.holds(number)) keep(number, readBlock(number));
     return blocks_.find(index);
 }
 

@@ -45,8 +45,6 @@ public:
     void setWindowSize(int blockRows, int maxBlocks);
     int rowsInMemory() const override;
     std::vector<int> rowsHeld() const override;
-    // What the grids are told of the rows.
-    KnownRows knownRows() const { return view_.known; }
 
     // Read only: edit, append and setValue throw DbError; post and cancel do nothing.
     void edit() override;
@@ -107,6 +105,7 @@ private:
     bool changedSinceRead() const;
     void followLater() const;
     void followNow() noexcept;
+    void followQuietly() noexcept;
     // The rows read, announced from the event loop.
     void noteRowsRead(int first, int last) const;
     void announceRowsRead() noexcept;

@@ -97,7 +97,12 @@ void WindowedView::followLater() const {
 
 void WindowedView::followNow() noexcept {
     followScheduled_ = false;
-    if (state_ != State::Browse) return;
+    followQuietly();
+}
+
+// From the event loop, where no caller can be told: a read that fails is shown once.
+void WindowedView::followQuietly() noexcept {
+    if (state_ == State::Inactive) return;
     try {
         follow();
         errors().succeeded();
@@ -130,14 +135,7 @@ bool WindowedView::hasViews() const {
 
 // A view that no grid shows follows the writes when it is next asked.
 void WindowedView::onTableChanged() noexcept {
-    if (state_ == State::Inactive || !hasViews()) return;
-    try {
-        follow();
-        errors().succeeded();
-    } catch (const DbError& e) {
-        errors().failed(e);
-    } catch (...) {
-    }
+    if (hasViews()) followQuietly();
 }
 
 }  // namespace core
