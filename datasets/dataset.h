@@ -160,7 +160,8 @@ protected:
     // declares.
     static Columns columnsOf(const QSqlRecord& record, int first, const std::vector<ColumnInfo>& declared);
 
-    // What each kind does.
+    // What each kind does. Any of these but currentRow, currentValue and writableTable may
+    // run SQL (a static table only in readQuery) and throw DbError.
     // Reads the query into new rows and takes them in place of those held only once all
     // of it was read (resetting the model then), standing on the first row; the state
     // becomes Browse when it was Inactive. Throws DbError, leaving everything as it was.
@@ -180,12 +181,15 @@ protected:
     // Makes the row at index the current one (-1: none); cur_ is -1 afterwards when the
     // row is not there.
     virtual void standOn(int index) = 0;
-    // Makes the first row whose fields match the current one; false, staying put, when
-    // none does.
+    // Makes the first row whose fields match the values (as Locate matches them) the
+    // current one; false, staying put, when none does.
     virtual bool standOnFirstMatch(const std::vector<int>& fields, const QVariantList& values, bool partial, bool caseless) = 0;
     // After the order changed: the current row (rowid) at its place in the new order.
     virtual void standOnAgain(qint64 rowid) = 0;
+    // The current row as last read; nullptr when there is none. Valid until the next
+    // call that moves, reads again or closes.
     virtual const DataRow* currentRow() const = 0;
+    // A field of the current row (of the edit buffer while editing).
     virtual QVariant currentValue(int field) const;
     // The table that remove() deletes from; empty when the data set is read only.
     virtual QString writableTable() const = 0;

@@ -36,11 +36,12 @@ void StaticTable::readQuery() {
     }
 
     // Everything is read before any of what is held is let go of.
-    CachedQuery cached(db(), text);
+    const QSqlDatabase database = db();
+    CachedQuery cached(database, text);
     cached.exec(queryValues());
     QSqlQuery& q = cached.query();
     const int first = shape.oneTable() ? 1 : 0;
-    Columns columns = columnsOf(q.record(), first, shape.oneTable() ? tableColumns(db(), shape.table) : std::vector<ColumnInfo>());
+    Columns columns = columnsOf(q.record(), first, shape.oneTable() ? tableColumns(database, shape.table) : std::vector<ColumnInfo>());
     StaticRows rows;
     rows.load(q, static_cast<int>(columns.names.size()), first == 1);
     choose(rows, columns.names);

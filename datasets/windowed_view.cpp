@@ -29,15 +29,16 @@ std::vector<int> WindowedView::rowsHeld() const { return view_.rows.rowsHeld(vie
 void WindowedView::readQuery() {
     const QueryShape shape = queryShape();
     if (!shape.pageable())
-        throw DbError(QStringLiteral("The log's list cannot read this query a block at a time: %1.").arg(shape.notPageable), queryText());
+        throw DbError(QStringLiteral("This list cannot be read a block at a time: %1.").arg(shape.notPageable), queryText());
+    const QSqlDatabase database = db();
     View next;
     WindowRows& rows = next.rows;
     rows.setQuery(connectionName(), shape.table, shape.where, shape.orderBy, queryValues());
     rows.setBlocks(blockRows_, maxBlocks_);
-    const std::vector<ColumnInfo> declared = tableColumns(db(), shape.table);
+    const std::vector<ColumnInfo> declared = tableColumns(database, shape.table);
     Columns columns;
     {
-        CachedQuery cached(db(), rows.columnsSql());
+        CachedQuery cached(database, rows.columnsSql());
         cached.exec(rows.queryValues());
         columns = columnsOf(cached->record(), 1, declared);
     }
@@ -59,7 +60,7 @@ void WindowedView::readQuery() {
     cur_ = view_.known.rows() > 0 ? 0 : -1;
     if (cur_ < 0) eof_ = bof_ = true;
     if (state_ == State::Inactive) state_ = State::Browse;
-    follower_.follow(db(), shape.table);
+    follower_.follow(database, shape.table);
     endResetModel();
     emit afterScroll();
 }

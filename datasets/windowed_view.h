@@ -23,6 +23,7 @@
 // Throws: DbError as DataSet says; edit, append and setValue always throw (read only).
 // The model methods never throw and never emit a signal from a const method: the rows a
 // model answer read are announced (rowsRead) from the event loop.
+// Lifetime: every answer is a value, as DataSet says.
 #include "connection/change_follower.h"
 #include "datasets/dataset.h"
 #include "datasets/known_rows.h"
