@@ -23,7 +23,7 @@ QString quoted(QString text) { return QLatin1Char('\'') + text.replace(QLatin1Ch
 }  // namespace
 
 void TForm17::setUpSelectivePanel() {
-    ADOPass = std::make_unique<core::DataSet>(core::TDm::kCounty);
+    ADOPass = std::make_unique<core::StaticTable>(core::TDm::kCounty);
     ADOPass->setTableName(kPassTable);
     ADOPass->setFiltered(true);
     showInImportGrid(ui->DBGrid2, ADOPass.get(),

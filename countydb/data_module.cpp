@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 
 namespace core {
 
@@ -31,13 +32,10 @@ TDm::TDm(QObject* parent) : QObject(parent) {
     award.setTableName(QStringLiteral("AWARD"));
     award.setFilter(QStringLiteral("number='' or number=null"));
     award.setFiltered(true);
-    // The log grows without bound: its data sets read only the rows they need.
     log.setTableName(QStringLiteral("LOG"));
-    log.setWindowed(true);
     Qcty.setSql(QStringLiteral("select * from county"));
     Qcty.setFiltered(true);
     Qlog.setSql(QStringLiteral("select * from log"));
-    Qlog.setWindowed(true);
     LogLinkActive = false;
     Dm = this;
 }
@@ -68,11 +66,11 @@ bool TDm::connected() const {
 QSqlDatabase TDm::database() const { return QSqlDatabase::database(kCounty, false); }
 
 void TDm::openDataSets() {
-    for (DataSet* d : {&info, &cty, &was, &dxc, &award, &Qcty, &Qlog, &log}) d->open();
+    for (DataSet* d : std::initializer_list<DataSet*>{&info, &cty, &was, &dxc, &award, &Qcty, &Qlog, &log}) d->open();
 }
 
 void TDm::closeDataSets() {
-    for (DataSet* d : {&info, &cty, &was, &dxc, &award, &Qcty, &Qlog, &log}) d->close();
+    for (DataSet* d : std::initializer_list<DataSet*>{&info, &cty, &was, &dxc, &award, &Qcty, &Qlog, &log}) d->close();
 }
 
 }  // namespace core

@@ -3,7 +3,8 @@
 // window reads and writes (station row, counties, states, countries, award levels,
 // the log, and the two shared queries Qcty and Qlog).
 #include "datasets/command.h"
-#include "datasets/dataset.h"
+#include "datasets/static_table.h"
+#include "datasets/windowed_view.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -34,14 +35,15 @@ public:
     void openDataSets();
     void closeDataSets();
 
-    DataSet info{kCounty};
-    DataSet cty{kCounty};
-    DataSet was{kCounty};
-    DataSet dxc{kCounty};
-    DataSet award{kCounty};
-    DataSet log{kCounty};
-    DataSet Qcty{kQConn};
-    DataSet Qlog{kLogConn};
+    // The small tables, held whole; the log's views, read a block at a time.
+    StaticTable info{kCounty};
+    StaticTable cty{kCounty};
+    StaticTable was{kCounty};
+    StaticTable dxc{kCounty};
+    StaticTable award{kCounty};
+    WindowedView log{kCounty};
+    StaticTable Qcty{kQConn};
+    WindowedView Qlog{kLogConn};
     Command Comm1{kCounty};
 
     // True while the logging window's modify panel is open.

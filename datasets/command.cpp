@@ -1,17 +1,14 @@
 #include "datasets/command.h"
 
 #include "connection/database.h"
-#include "connection/db_error.h"
-
-#include <QSqlDatabase>
+#include "datasets/named_connection.h"
 
 namespace core {
 
 int Command::execute(const QVariantList& values) {
-    if (!QSqlDatabase::contains(connection_))
-        throw DbError(QStringLiteral("The database connection %1 is not open.").arg(connection_));
+    const QSqlDatabase db = namedConnection(connection_);
     history_ << text_;
-    return execSql(QSqlDatabase::database(connection_, false), text_, values);
+    return execSql(db, text_, values);
 }
 
 }  // namespace core

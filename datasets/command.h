@@ -1,6 +1,9 @@
 #pragma once
 // A command on a connection: runs one statement of text with bound values.
 // Keeps the statements it ran, so callers can tell whether anything was written.
+// GUI thread only (the thread of its connection). execute() runs the SQL and throws
+// DbError; nothing else runs SQL or throws. history() is valid until the next execute or
+// clearHistory.
 #include <QString>
 #include <QStringList>
 #include <QVariantList>

@@ -1,6 +1,6 @@
 #pragma once
 // One row of a data set with its rowid, and the column that carries the rowid in the data
-// sets' queries.
+// sets' queries. Plain values: any thread, no SQL, nothing thrown.
 #include "connection/sql_text.h"
 
 #include <QString>

@@ -1,22 +1,33 @@
 #pragma once
-// A cursor over one table or query, with its rows' rowids: record navigation, fields by
-// name, Locate, filters and sort; and the table model that grids bind to.
-// A static data set runs its query once and keeps every row in memory (the small
-// tables); its rows can be edited, appended and deleted, written back by rowid.
-// A windowed one (a table that grows without bound, such as the log) is a view: it keeps
-// only the rows the cursor and the grids need, a few blocks at a time, answers counts,
-// Locate and navigation with SQL, and follows every write to its table from anywhere
-// (see ChangeFollower). It holds its current row by rowid. Nothing is written through
-// it but a delete of its current row, by rowid.
-// The parts: StaticRows (the static rows), WindowRows (the windowed rows and their SQL),
-// ChangeFollower (the writes to the table), and the model methods in dataset_model.cpp.
-#include "connection/change_follower.h"
+// The cursor the windows use over one table or query, and the table model that grids
+// bind to: record navigation, fields by name, Locate, filter and sort, the edit calls.
+// Two kinds implement it, and the kind decides how the rows are held:
+//   StaticTable (static_table.h) runs its query once and keeps every row in memory (the
+//     small tables); its rows can be edited, appended and deleted, written back by rowid.
+//   WindowedView (windowed_view.h) is a read-only view of a table that grows without
+//     bound (the log): it holds a few blocks of rows, answers counts, Locate and
+//     navigation with SQL, and follows every write to its table from anywhere.
+// This class holds what both have: the query's text, the columns, the current row's
+// place, the filter and the sort, and the navigation built on what each kind answers.
+//
+// Thread: the GUI thread only, as the connection it reads through and the grids bound
+// to it.
+// SQL: open, requery, the navigation calls (first, last, next, prior, setRecNo, recNo,
+// currentRowId, recordCount, isEmpty, locate), setFilter, setFiltered and setSort on an
+// open data set, post and remove may run SQL; a static table runs it only to open,
+// re-query, post and remove. No other method runs SQL, but the model's data(), which may
+// read a block of a windowed view into its cache.
+// Throws: DbError from the calls that may run SQL, from a call on a closed data set or
+// in the wrong state, for an unknown field and from an edit of a read-only data set. The
+// model methods and fetchAll throw nothing: a row that cannot be read shows empty and
+// the error is shown once (ReadErrors).
+// Lifetime: every answer is a value; nothing returned points into the data set.
 #include "datasets/data_row.h"
 #include "datasets/filter_expression.h"
-#include "datasets/static_rows.h"
-#include "datasets/window_rows.h"
+#include "datasets/query_shape.h"
 
 #include <QAbstractTableModel>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,9 +35,12 @@
 #include <memory>
 #include <vector>
 
+class QSqlRecord;
+
 namespace core {
 
 class ReadErrors;
+struct ColumnInfo;
 
 class DataSet : public QAbstractTableModel {
     Q_OBJECT
@@ -34,41 +48,38 @@ public:
     enum class State { Inactive, Browse, Edit, Insert };
     enum LocateOption { NoOptions = 0, CaseInsensitive = 1, PartialKey = 2 };
 
-    explicit DataSet(const QString& connectionName, QObject* parent = nullptr);
     ~DataSet() override;
 
     // A data set over a whole table ("COUNTY"), in the table's stored order.
     void setTableName(const QString& table);
     QString tableName() const { return table_; }
     // A data set over a query; the values bind to its '?' placeholders in order.
-    // A plain "select * from <table> ..." query can be edited like the table.
+    // A "select * from <table> ..." query can be edited like the table (a static table).
     void setSql(const QString& sql, const QVariantList& values = {});
     QString sql() const { return sql_; }
     QVariantList sqlValues() const { return sqlValues_; }
 
-    // Windowed or static (the default); takes effect at the next open. A windowed data set
-    // over a query needs a plain "select * from <table> [where ...] [order by <fields>]";
-    // any other query is read whole.
-    void setWindowed(bool on);
-    bool windowed() const { return windowed_; }
-    // A windowed data set's rows per block and the blocks it holds at most (the defaults
-    // suit the log); takes effect at the next open.
-    void setWindowSize(int blockRows, int maxBlocks);
+    // Whether the rows are read a block at a time as they are needed (a windowed view)
+    // rather than all at open.
+    virtual bool windowed() const = 0;
     // Rows of the data set held in memory at this moment.
-    int rowsInMemory() const;
-    // Their row numbers, in order (every row of a static data set); what a grid may
+    virtual int rowsInMemory() const = 0;
+    // Their row numbers, in order (every row of a static table); what a grid may
     // measure without reading from the database.
-    std::vector<int> rowsHeld() const;
+    virtual std::vector<int> rowsHeld() const = 0;
 
     void setConnectionName(const QString& name) { connection_ = name; }
     QString connectionName() const { return connection_; }
 
+    // Runs the query and stands on its first row. A query the kind cannot read throws
+    // DbError, and the data set stays closed.
     void open();
     void close();
     bool isActive() const { return state_ != State::Inactive; }
     State state() const { return state_; }
     // Runs the query again and stands on the first row. When the query fails (DbError),
-    // an open data set keeps the rows and the row it had.
+    // an open data set keeps everything it held (rows, row, counts) and tells its views
+    // nothing.
     void requery();
 
     // Filter text; applied while filtering is on. Changing either moves to the first row.
@@ -80,16 +91,17 @@ public:
     void setSort(const QString& fields);
     QString sort() const { return sortText_; }
 
-    // Navigation over the rows that pass the filter. A windowed data set first follows
-    // the writes made since it last answered (and throws DbError when it cannot read).
+    // Navigation over the rows that pass the filter. A windowed view first follows the
+    // writes made since it last answered (and throws DbError when it cannot read).
     void first();
     void last();
     void next();
     void prior();
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
-    // On a windowed data set the rows are counted with SQL, once per change of the table;
-    // the grids are told of every row from then on.
+    // On a windowed view the rows are counted with SQL, once per change of the table; the
+    // grids are told of every row from then on. A read that fails is shown once and the
+    // rows known are answered.
     int recordCount();
     bool isEmpty();
     int recNo();  // 0-based; -1 when empty
@@ -110,98 +122,116 @@ public:
     // Returns false and stays put when none does.
     bool locate(const QString& fields, const QVariantList& values, int options = NoOptions);
 
-    // Editing, on a static data set only (a windowed one throws DbError).
-    void edit();
-    void append();
-    void setValue(const QString& field, const QVariant& value);
+    // Editing, on a static table over one table (anything else throws DbError).
+    virtual void edit() = 0;
+    virtual void append() = 0;
+    virtual void setValue(const QString& field, const QVariant& value) = 0;
     // Writes the edit buffer back: an UPDATE of exactly the current row, or an INSERT.
     // A text longer than its column's declared width throws DbError and writes nothing.
-    void post();
-    void cancel();
-    // Deletes exactly the current row, by its rowid.
+    virtual void post() = 0;
+    virtual void cancel() = 0;
+    // Deletes exactly the current row, by its rowid (a windowed view too).
     void remove();
 
-    // QAbstractTableModel. None of these throws: a row that cannot be read shows empty,
-    // and the error is shown once (see dataset_model.cpp).
-    int rowCount(const QModelIndex& parent = {}) const override;
+    // QAbstractTableModel.
     int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // A windowed data set tells its grids the rows it knows of and hands them more as
-    // they scroll; a static one knows every row from the start.
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
-    // Tells the grids of every row (a windowed data set counts them): a grid asked for
-    // its end (End, Ctrl+End, the scroll bar dragged down) reaches the last row at once.
-    void fetchAll() noexcept;
-
-    // The SQL that finds a row's place in a windowed data set, for a test to ask SQLite
-    // how it runs it.
-    QString positionSql(qint64 rowid, QVariantList* binds);
+    // Tells the grids of every row (a windowed view counts them): a grid asked for its
+    // end (End, Ctrl+End, the scroll bar dragged down) reaches the last row at once.
+    virtual void fetchAll() noexcept {}
 
 signals:
     // After every move to another row (and after open, first and last).
     void afterScroll();
-    // A windowed data set read these rows from the database (for a grid to widen its
-    // columns; they may have left memory again by the time it is told).
+    // A windowed view read these rows from the database (for a grid to widen its
+    // columns). Sent from the event loop after the read, never from inside a model's
+    // answer or a paint; the rows may have left memory again by then.
     void rowsRead(int first, int last);
 
-private:
+protected:
+    DataSet(const QString& connectionName, QObject* parent);
+
+    // The columns of an open query: names and declared text widths (0: none).
+    struct Columns {
+        QStringList names;
+        std::vector<int> widths;
+    };
+    // The columns of a run query from its first'th column on, with the widths the table
+    // declares.
+    static Columns columnsOf(const QSqlRecord& record, int first, const std::vector<ColumnInfo>& declared);
+
+    // What each kind does. Any of these but currentRow, currentValue and writableTable may
+    // run SQL (a static table only in readQuery) and throw DbError.
+    // Reads the query into new rows and takes them in place of those held only once all
+    // of it was read (resetting the model then), standing on the first row; the state
+    // becomes Browse when it was Inactive. Throws DbError, leaving everything as it was.
+    virtual void readQuery() = 0;
+    // Lets go of the rows (close, inside the model's reset).
+    virtual void clearRows() = 0;
+    // Chooses and orders the rows again after the filter or the sort changed, resetting
+    // the model. Throws DbError (an unknown field).
+    virtual void rebuildView() = 0;
+    // Follows the writes made since the data set last answered (a windowed view); throws
+    // DbError when it cannot read.
+    virtual void catchUp() {}
+    virtual bool hasRow(int index) = 0;
+    // Every row, counted; the grids are told of all of them.
+    virtual int countRows() = 0;
+    virtual bool noRows() = 0;
+    // Makes the row at index the current one (-1: none); cur_ is -1 afterwards when the
+    // row is not there.
+    virtual void standOn(int index) = 0;
+    // Makes the first row whose fields match the values (as Locate matches them) the
+    // current one; false, staying put, when none does.
+    virtual bool standOnFirstMatch(const std::vector<int>& fields, const QVariantList& values, bool partial, bool caseless) = 0;
+    // After the order changed: the current row (rowid) at its place in the new order.
+    virtual void standOnAgain(qint64 rowid) = 0;
+    // The current row as last read; nullptr when there is none. Valid until the next
+    // call that moves, reads again or closes.
+    virtual const DataRow* currentRow() const = 0;
+    // A field of the current row (of the edit buffer while editing).
+    virtual QVariant currentValue(int field) const;
+    // The table that remove() deletes from; empty when the data set is read only.
+    virtual QString writableTable() const = 0;
+    // The current row was deleted from the table.
+    virtual void removed() = 0;
+
     QSqlDatabase db() const;
+    QueryShape queryShape() const;
+    // The query as a message names it.
+    QString queryText() const { return table_.isEmpty() ? sql_ : table_; }
+    // The values bound to the query's placeholders.
+    QVariantList queryValues() const { return table_.isEmpty() ? sqlValues_ : QVariantList(); }
+    void takeColumns(Columns columns);
+    int widthAt(int field) const { return widths_[static_cast<size_t>(field)]; }
+    const FilterExpression& filterExpression() const { return filterExpr_; }
+    const QStringList& sortFields() const { return sortFields_; }
     void ensureActive() const;
     void ensureBrowse() const;
-    void load();
-    void loadWindowed(const QString& table, const QString& where, const QStringList& order);
-    void rebuildView();
+    // Stands on a row (-1: none) that the caller knows is there; afterScroll when the
+    // current row changed (always when forced).
     void moveTo(int index, bool forceSignal);
-    const DataRow* currentRow() const;
-    bool editable() const { return !baseTable_.isEmpty() && !windowActive_; }
-    void checkWidths(const QVector<QVariant>& values) const;
-    bool hasRow(int index);
-    int totalRows();
-    bool noRows();
-    bool hasViews() const;
+    qint64 currentRowid() const;
+    ReadErrors& errors() const { return *errors_; }
 
-    // Windowed data sets: following the table's writes. follow() reads again where the
-    // table changed since the data set last answered (throws DbError, keeping what it
-    // held); tellViews() tells the grids of the rows now known.
-    void follow();
-    void reread();
-    void tellViews(int rows);
-    void growKnown(int rows);
-    void onTableChanged() noexcept;
-
-    QString connection_;
-    QString table_;
-    QString sql_;
-    QVariantList sqlValues_;
-    QString baseTable_;  // the table written to by post/remove; empty: read only
-    QStringList fields_;
-    std::vector<int> widths_;
-    StaticRows rows_;
     int cur_ = -1;
     bool eof_ = true;
     bool bof_ = true;
     State state_ = State::Inactive;
-    QVector<QVariant> buffer_;
-    std::vector<bool> changed_;
+
+private:
+    QString connection_;
+    QString table_;
+    QString sql_;
+    QVariantList sqlValues_;
+    QStringList fields_;
+    std::vector<int> widths_;
 
     QString filterText_;
     FilterExpression filterExpr_;
     bool filtered_ = false;
     QString sortText_;
     QStringList sortFields_;
-
-    int blockRows_ = 128;
-    int maxBlocks_ = 8;
-    bool windowed_ = false;      // asked for
-    bool windowActive_ = false;  // in force for the open query
-    mutable WindowRows window_;  // a cache of the rows read
-    DataRow curRow_;             // the current row of a windowed data set
-    int known_ = 0;              // rows the grids are told of
-    bool counted_ = false;       // ... every row, counted
-    bool stale_ = false;         // the table changed since the rows were read
-    ChangeFollower follower_;
     std::unique_ptr<ReadErrors> errors_;
 };
 

@@ -2,6 +2,8 @@
 // Parses and evaluates the filter texts that windows put on data sets:
 // comparisons of a field with a quoted text, a number or null, LIKE patterns,
 // joined with and/or/not and parentheses. Texts compare without regard to case.
+// Any thread (an expression is a value, read only once parsed). No SQL is run here:
+// toSql() only writes it. parse, matches and toSql throw DbError as said below.
 #include "connection/value_compare.h"
 
 #include <QString>

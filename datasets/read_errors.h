@@ -3,6 +3,7 @@
 // grid's paint, a slot): the error is shown once through the message box, outside the
 // paint, until a read succeeds again; and no further read is tried in the same turn of
 // the event loop, so that a locked database costs one busy timeout, not one per cell.
+// GUI thread only (it posts to the event loop). Runs no SQL and throws nothing.
 #include <QObject>
 #include <QString>
 

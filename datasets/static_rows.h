@@ -1,6 +1,10 @@
 #pragma once
-// The rows of a static data set: every row of its query read into memory once, with the
+// The rows of a static table: every row of its query read into memory once, with the
 // view of them that passes the filter, in the order of the sort.
+// Not thread-safe (the GUI thread, as its table). load() steps through a query it is
+// handed; nothing else runs SQL. rebuild() throws DbError when the filter names a field
+// the rows lack. A row pointer from at() is valid until the next load, clear, swap,
+// rebuild, append or remove.
 #include "datasets/data_row.h"
 #include "datasets/filter_expression.h"
 

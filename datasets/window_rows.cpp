@@ -3,35 +3,14 @@
 #include "connection/database.h"
 #include "connection/db_error.h"
 #include "connection/table_tally.h"
+#include "datasets/named_connection.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <algorithm>
 
 namespace core {
 
 QString WindowRows::joinAnd(const QStringList& parts) { return parts.join(QStringLiteral(" AND ")); }
-
-bool WindowRows::parse(const QString& rest, QString* where, QStringList* order) {
-    static const QRegularExpression shape(QStringLiteral("\\A\\s*(?:where\\s+(.*?))?\\s*(?:order\\s+by\\s+(.*?))?\\s*\\z"),
-                                          QRegularExpression::CaseInsensitiveOption |
-                                              QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression field(QStringLiteral("\\A([A-Za-z_][A-Za-z0-9_]*)(\\s+asc)?\\z"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    const auto m = shape.match(rest);
-    if (!m.hasMatch()) return false;
-    QStringList fields;
-    if (m.capturedLength(2) > 0) {
-        for (const QString& part : m.captured(2).split(',')) {
-            const auto f = field.match(part.trimmed());
-            if (!f.hasMatch()) return false;
-            fields << f.captured(1);
-        }
-    }
-    *where = m.captured(1).trimmed();
-    *order = fields;
-    return true;
-}
 
 void WindowRows::setQuery(const QString& connection, const QString& table, const QString& where, const QStringList& order,
                           const QVariantList& values) {
@@ -59,16 +38,11 @@ void WindowRows::setSortFields(const QStringList& fields) {
 }
 
 void WindowRows::setBlocks(int rows, int maxBlocks) {
-    blockRows_ = std::max(1, rows);
-    maxBlocks_ = static_cast<size_t>(std::max(2, maxBlocks));
+    blocks_ = RowBlocks(rows, std::max(2, maxBlocks));
     forget();
 }
 
-QSqlDatabase WindowRows::db() const {
-    if (!QSqlDatabase::contains(connection_))
-        throw DbError(QStringLiteral("The database connection %1 is not open.").arg(connection_));
-    return QSqlDatabase::database(connection_, false);
-}
+QSqlDatabase WindowRows::db() const { return namedConnection(connection_); }
 
 QString WindowRows::columnsSql() const {
     return QStringLiteral("SELECT rowid AS %1, * FROM %2%3 LIMIT 0").arg(rowIdColumn(), quoteIdent(table_), where(QString()));
@@ -76,7 +50,7 @@ QString WindowRows::columnsSql() const {
 
 void WindowRows::forget() {
     blocks_.clear();
-    total_ = -1;
+    count_.reset();
     groups_.reset();
 }
 
@@ -108,7 +82,7 @@ QString WindowRows::where(const QString& extra) const {
     return c.isEmpty() ? QString() : QStringLiteral(" WHERE ") + c;
 }
 
-TableTally* WindowRows::tally(const QString& field) const {
+TableTally* WindowRows::tally(const QString& field) {
     if (!tally_) return nullptr;
     if (!field.isEmpty() && !tally_->columns().contains(field, Qt::CaseInsensitive)) return nullptr;
     if (!tally_->covers(condition(QString())) || !tally_->upToDate()) return nullptr;
@@ -211,17 +185,18 @@ std::vector<DataRow> WindowRows::select(const Cond& extra, qint64 limit, qint64 
 }
 
 qint64 WindowRows::count() {
-    if (total_ < 0 && groups_) {
-        total_ = 0;
-        for (const Group& g : *groups_) total_ += g.rows;
+    if (!count_ && groups_) {
+        qint64 n = 0;
+        for (const Group& g : *groups_) n += g.rows;
+        count_ = n;
     }
-    if (total_ < 0) total_ = countNow();
-    return total_;
+    if (!count_) count_ = countNow();
+    return *count_;
 }
 
 // Counted from the table's tally where it answers the condition: one test per value
 // counted there, not one per row.
-qint64 WindowRows::countNow() const {
+qint64 WindowRows::countNow() {
     const TableTally* t = tally();
     const QString text = t ? QStringLiteral("SELECT coalesce(sum(rows_counted), 0) FROM %1%2").arg(t->source(), where(QString()))
                            : QStringLiteral("SELECT count(*) FROM %1%2").arg(quoteIdent(table_), where(QString()));
@@ -237,9 +212,8 @@ int WindowRows::countUpTo(int limit) const {
 }
 
 bool WindowRows::isEmpty() {
-    if (total_ >= 0) return total_ == 0;
-    for (const Block& b : blocks_)
-        if (!b.rows.empty()) return false;
+    if (count_) return *count_ == 0;
+    if (blocks_.rowsInMemory() > 0) return false;
     return countUpTo(1) == 0;
 }
 
@@ -286,7 +260,7 @@ bool nocaseEqual(const QString& a, const QString& b) {
 
 }  // namespace
 
-const std::vector<WindowRows::Group>* WindowRows::groups() const {
+const std::vector<WindowRows::Group>* WindowRows::groups() {
     if (!firstNocase_ || !sortFields_.isEmpty() || order_.isEmpty()) return nullptr;
     if (!groups_) {
         const QString field = quoteIdent(order_.front());
@@ -305,7 +279,7 @@ const std::vector<WindowRows::Group>* WindowRows::groups() const {
 // The rows before the row: those of the values of the first order field that come before
 // its own (counted once per change of the table), and those of its own value before it (one
 // range of the index). Without such counts, all of them in one range.
-QString WindowRows::positionSql(const DataRow& row, QVariantList* binds, qint64* before) const {
+QString WindowRows::positionSql(const DataRow& row, QVariantList* binds, qint64* before) {
     *before = 0;
     const std::vector<Term> ts = terms();
     const QVariant first = ts.empty() ? QVariant() : row.values.value(ts.front().field);
@@ -322,7 +296,7 @@ QString WindowRows::positionSql(const DataRow& row, QVariantList* binds, qint64*
     return countSql(relativeTo(row, false), binds);
 }
 
-int WindowRows::positionOf(const DataRow& row) const {
+int WindowRows::positionOf(const DataRow& row) {
     QVariantList binds;
     qint64 before = 0;
     CachedQuery q(db(), positionSql(row, &binds, &before));
@@ -333,81 +307,50 @@ int WindowRows::positionOf(const DataRow& row) const {
 // Reads one block: after the block before it or before the block after it when one of
 // them is held (an index finds the place), else counted off from the nearer end.
 std::vector<DataRow> WindowRows::readBlock(int number) const {
-    for (const Block& p : blocks_) {
-        if (p.number == number - 1 && static_cast<int>(p.rows.size()) == blockRows_)
-            return select(anyOf(relativeTo(p.rows.back(), true)), blockRows_, 0, false);
-        if (p.number == number + 1 && !p.rows.empty())
-            return select(anyOf(relativeTo(p.rows.front(), false)), blockRows_, 0, true);
-    }
-    const qint64 start = qint64(number) * blockRows_;
-    if (total_ >= 0) {
-        const qint64 end = std::min<qint64>(start + blockRows_, total_);
+    const int rows = blocks_.blockRows();
+    if (const std::vector<DataRow>* before = blocks_.block(number - 1); before && static_cast<int>(before->size()) == rows)
+        return select(anyOf(relativeTo(before->back(), true)), rows, 0, false);
+    if (const std::vector<DataRow>* after = blocks_.block(number + 1); after && !after->empty())
+        return select(anyOf(relativeTo(after->front(), false)), rows, 0, true);
+    const qint64 start = qint64(blocks_.firstRowOf(number));
+    if (count_) {
+        const qint64 end = std::min<qint64>(start + rows, *count_);
         if (end <= start) return {};
-        if (total_ - end < start) return select({}, end - start, total_ - end, true);
+        if (*count_ - end < start) return select({}, end - start, *count_ - end, true);
     }
-    return select({}, blockRows_, start, false);
+    return select({}, rows, start, false);
 }
 
-void WindowRows::keep(Block b) {
-    if (blocks_.size() >= maxBlocks_) {
-        blocks_.erase(std::min_element(blocks_.begin(), blocks_.end(), [](const Block& x, const Block& y) { return x.used < y.used; }));
-    }
-    blocks_.push_back(std::move(b));
+// Keeps a block read; a block shorter than the others is the list's last (or the list is empty).
+void WindowRows::keep(int number, std::vector<DataRow> rows) {
+    const int read = static_cast<int>(rows.size());
+    if (read < blocks_.blockRows() && (read > 0 || number == 0)) count_ = qint64(blocks_.firstRowOf(number)) + read;
+    blocks_.keep(number, std::move(rows));
+    if (read > 0 && rowsRead) rowsRead(blocks_.firstRowOf(number), blocks_.firstRowOf(number) + read - 1);
+}
+
+const DataRow* WindowRows::held(int index) {
+    if (index < 0 || (count_ && index >= *count_)) return nullptr;
+    return blocks_.find(index);
 }
 
 const DataRow* WindowRows::rowAt(int index) {
-    if (index < 0 || (total_ >= 0 && index >= total_)) return nullptr;
-    const int number = index / blockRows_;
-    const int offset = index % blockRows_;
-    for (Block& b : blocks_) {
-        if (b.number != number) continue;
-        b.used = ++clock_;
-        return offset < static_cast<int>(b.rows.size()) ? &b.rows[offset] : nullptr;
-    }
-    Block b;
-    b.number = number;
-    b.used = ++clock_;
-    b.rows = readBlock(number);
-    if (static_cast<int>(b.rows.size()) < blockRows_ && (!b.rows.empty() || number == 0))
-        total_ = qint64(number) * blockRows_ + static_cast<qint64>(b.rows.size());
-    const int read = static_cast<int>(b.rows.size());
-    keep(std::move(b));
-    if (read > 0 && rowsRead) rowsRead(number * blockRows_, number * blockRows_ + read - 1);
-    const Block& kept = blocks_.back();
-    return offset < read ? &kept.rows[offset] : nullptr;
+    if (index < 0 || (count_ && index >= *count_)) return nullptr;
+    const int number = blocks_.blockOf(index);
+    if (!blocks_.holds(number)) keep(number, readBlock(number));
+    return blocks_.find(index);
 }
 
 void WindowRows::holdAround(const DataRow& row, int index) {
-    const int number = index / blockRows_;
-    for (const Block& b : blocks_)
-        if (b.number == number) return;
-    const int before = index % blockRows_;
-    Block b;
-    b.number = number;
-    b.used = ++clock_;
-    if (before > 0) b.rows = select(anyOf(relativeTo(row, false)), before, 0, true);
-    if (static_cast<int>(b.rows.size()) != before) return;  // the table changed meanwhile
-    b.rows.push_back(row);
-    for (DataRow& r : select(anyOf(relativeTo(row, true)), blockRows_ - before - 1, 0, false)) b.rows.push_back(std::move(r));
-    const int read = static_cast<int>(b.rows.size());
-    if (read < blockRows_) total_ = qint64(number) * blockRows_ + read;
-    keep(std::move(b));
-    if (rowsRead) rowsRead(number * blockRows_, number * blockRows_ + read - 1);
-}
-
-std::vector<int> WindowRows::rowsHeld(int below) const {
-    std::vector<int> out;
-    for (const Block& b : blocks_)
-        for (int i = 0; i < static_cast<int>(b.rows.size()); ++i)
-            if (b.number * blockRows_ + i < below) out.push_back(b.number * blockRows_ + i);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-int WindowRows::rowsInMemory() const {
-    size_t n = 0;
-    for (const Block& b : blocks_) n += b.rows.size();
-    return static_cast<int>(n);
+    const int number = blocks_.blockOf(index);
+    if (blocks_.holds(number)) return;
+    const int before = index - blocks_.firstRowOf(number);
+    std::vector<DataRow> rows;
+    if (before > 0) rows = select(anyOf(relativeTo(row, false)), before, 0, true);
+    if (static_cast<int>(rows.size()) != before) return;  // the table changed meanwhile
+    rows.push_back(row);
+    for (DataRow& r : select(anyOf(relativeTo(row, true)), blocks_.blockRows() - before - 1, 0, false)) rows.push_back(std::move(r));
+    keep(number, std::move(rows));
 }
 
 }  // namespace core

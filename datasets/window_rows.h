@@ -1,9 +1,18 @@
 #pragma once
 // The rows of a plain query over one table that grows without bound (the log), read a
-// block at a time: the paging, counting and Locate SQL of a windowed data set and the few
-// blocks it holds. Its order is the data set's sort fields (as the in-memory sort orders
-// them), then the query's ORDER BY fields; rowid breaks ties.
+// block at a time: the paging, counting and Locate SQL of a windowed view, and the
+// blocks it holds (RowBlocks). Its order is the view's sort fields (as the in-memory
+// sort orders them), then the query's ORDER BY fields; rowid breaks ties.
+//
+// GUI thread only. Every method that reads rows or counts them runs SQL on the
+// connection and throws DbError when the database refuses; the setters, held(),
+// knownCount() and the rows-held answers run none. The const methods that run SQL change
+// nothing the object holds; the ones that may consult the table's tally (and so start
+// its background read) are not const. A row pointer from held() or rowAt() is valid as
+// RowBlocks says: until the next call that may read a block (rowAt, holdAround) or let
+// go of the blocks (forget, the setters).
 #include "datasets/data_row.h"
+#include "datasets/row_blocks.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -19,15 +28,13 @@ class TableTally;
 
 class WindowRows {
 public:
-    // Splits "[where <condition>] [order by <field> [asc], ...]"; false for anything else.
-    static bool parse(const QString& rest, QString* where, QStringList* order);
-
     void setQuery(const QString& connection, const QString& table, const QString& where, const QStringList& order,
                   const QVariantList& values);
     void setFields(const QStringList& fields) { fields_ = fields; }
     void setFilter(const QString& sql, const QVariantList& values);
     void setSortFields(const QStringList& fields);
     void setBlocks(int rows, int maxBlocks);
+    int blockRows() const { return blocks_.blockRows(); }
     // The first field of the query's order compares without regard to ASCII case (a
     // column declared COLLATE NOCASE): a row's place may then be found from the rows
     // counted per value of that field.
@@ -44,14 +51,17 @@ public:
     void forgetCounts() { groups_.reset(); }
     // Rows of the query: counted once, then kept until forget; countNow always asks.
     qint64 count();
-    qint64 countNow() const;
-    qint64 knownCount() const { return total_; }  // -1 until counted or the end was read
-    void setKnownCount(qint64 n) { total_ = n; }
+    qint64 countNow();
+    // The rows of the query, where they were counted or the end of the list was read.
+    std::optional<qint64> knownCount() const { return count_; }
+    void setKnownCount(qint64 n) { count_ = n; }
     // Rows of the query, up to limit.
     int countUpTo(int limit) const;
     // Whether the rows are counted without passing over them (from the table's tally).
-    bool countsAtOnce() const { return tally() != nullptr; }
+    bool countsAtOnce() { return tally() != nullptr; }
     bool isEmpty();
+    // The row at index where its block is held (no SQL); nullptr otherwise.
+    const DataRow* held(int index);
     // The row at index, nullptr past the end; reads its block when it is not held.
     const DataRow* rowAt(int index);
     // The row at index read alone, not kept (its block is not read).
@@ -61,19 +71,20 @@ public:
     // The first row that comes after the row in the order.
     std::optional<DataRow> firstAfter(const DataRow& row) const;
     // The row's index: the rows that come before it, counted over an index range.
-    int positionOf(const DataRow& row) const;
+    int positionOf(const DataRow& row);
     // The SQL of positionOf; its count comes after the rows counted in before.
-    QString positionSql(const DataRow& row, QVariantList* binds, qint64* before) const;
+    QString positionSql(const DataRow& row, QVariantList* binds, qint64* before);
     // Holds the block of the row at index, read around the row from the index (a Locate
     // lands far from any block held).
     void holdAround(const DataRow& row, int index);
     // The first row whose fields (table columns) match the values as Locate matches them.
-    std::optional<DataRow> findFirst(const QStringList& fields, const QVariantList& values, bool partial, bool caseless) const;
+    std::optional<DataRow> findFirst(const QStringList& fields, const QVariantList& values, bool partial, bool caseless);
 
-    // Row numbers held, below a limit, in order; rows held in memory.
-    std::vector<int> rowsHeld(int below) const;
-    int rowsInMemory() const;
-    // Told of every block read: its first and last row.
+    // Row numbers held, below a limit, in order; rows held in memory. No SQL.
+    std::vector<int> rowsHeld(int below) const { return blocks_.rowsHeld(below); }
+    int rowsInMemory() const { return blocks_.rowsInMemory(); }
+    // Told of every block read: its first and last row. Called inside rowAt and
+    // holdAround, before they return.
     std::function<void(int, int)> rowsRead;
 
 private:
@@ -85,17 +96,13 @@ private:
         QString sql;
         QVariantList binds;
     };
-    struct Block {
-        int number = 0;
-        std::vector<DataRow> rows;
-        quint64 used = 0;
-    };
     QSqlDatabase db() const;
     std::vector<Term> terms() const;
     QString condition(const QString& extra) const;
     QString where(const QString& extra) const;
-    // The table's tally where it answers the query's condition (and holds field, if given).
-    TableTally* tally(const QString& field = QString()) const;
+    // The table's tally where it answers the query's condition (and holds field, if
+    // given); may start its background read.
+    TableTally* tally(const QString& field = QString());
     QString order(bool reversed, const QString& rowid = QStringLiteral("rowid")) const;
     std::vector<Cond> relativeTo(const DataRow& row, bool after, size_t start = 0, QStringList prefix = {},
                                  QVariantList prefixBinds = {}) const;
@@ -107,7 +114,7 @@ private:
         QVariant value;
         qint64 rows = 0;
     };
-    const std::vector<Group>* groups() const;
+    const std::vector<Group>* groups();
     static Cond anyOf(const std::vector<Cond>& conds);
     static QString joinAnd(const QStringList& parts);
     DataRow readRow(const class QSqlQuery& q) const;
@@ -115,7 +122,7 @@ private:
     int countInRange(const Cond& range, int limit) const;
     std::optional<DataRow> firstInRange(const Cond& range, const Cond& extra) const;
     std::vector<DataRow> readBlock(int number) const;
-    void keep(Block b);
+    void keep(int number, std::vector<DataRow> rows);
 
     QString connection_;
     QString table_;
@@ -126,14 +133,11 @@ private:
     QStringList sortFields_;
     QString filterSql_;
     QVariantList filterValues_;
-    int blockRows_ = 128;
-    size_t maxBlocks_ = 8;
-    qint64 total_ = -1;
+    std::optional<qint64> count_;
     bool firstNocase_ = false;
     std::shared_ptr<TableTally> tally_;
-    mutable std::optional<std::vector<Group>> groups_;  // a cache, see groups()
-    std::vector<Block> blocks_;
-    quint64 clock_ = 0;
+    std::optional<std::vector<Group>> groups_;
+    RowBlocks blocks_;
 };
 
 }  // namespace core

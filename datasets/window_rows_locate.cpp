@@ -63,7 +63,7 @@ std::optional<DataRow> WindowRows::firstInRange(const Cond& range, const Cond& e
 // other letters folding to an ASCII letter (the Kelvin sign, the long s) is found by a
 // range of its own.
 std::optional<DataRow> WindowRows::findFirst(const QStringList& fields, const QVariantList& values, bool partial,
-                                             bool caseless) const {
+                                             bool caseless) {
     QStringList match, narrow, others;
     QVariantList matchBinds, narrowBinds, otherBinds;
     for (int k = 0; k < fields.size(); ++k) {

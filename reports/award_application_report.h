@@ -1,7 +1,7 @@
 #pragma once
 // The award application `QuickReport14`: the application form with the station's data
 // printed into its blanks, and the blank form `QuickReport15`.
-#include "datasets/dataset.h"
+#include "datasets/static_table.h"
 #include "reportengine/data_source.h"
 #include "reportengine/report_layout.h"
 
@@ -37,7 +37,7 @@ private:
 
     ApplicationChoice choice_;
     QString connection_;
-    core::DataSet info_;
+    core::StaticTable info_;
     DataSetSource infoSource_{info_};
     Report report_;
 };

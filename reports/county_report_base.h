@@ -2,7 +2,7 @@
 // What the county list and the log sheet share: the status marks of a county line,
 // the percentages and legend of the title, and a report over the states of WAS with
 // one group per state and the state's counties as its sub-detail.
-#include "datasets/dataset.h"
+#include "datasets/static_table.h"
 #include "reportengine/data_source.h"
 #include "reports/report_choice.h"
 #include "reportengine/report_layout.h"
@@ -85,8 +85,8 @@ protected:
 
     ReportChoice choice_;
     QString connection_;
-    core::DataSet was_;
-    core::DataSet counties_;
+    core::StaticTable was_;
+    core::StaticTable counties_;
     DataSetSource wasSource_{was_};
     DataSetSource countySource_{counties_};
     Report report_;

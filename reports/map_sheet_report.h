@@ -1,7 +1,7 @@
 #pragma once
 // The map sheet `repmap`: the outline map of one state over the list of its counties
 // that the print panel selected, in six columns.
-#include "datasets/dataset.h"
+#include "datasets/static_table.h"
 #include "reportengine/data_source.h"
 #include "reports/report_choice.h"
 #include "reportengine/report_layout.h"
@@ -38,7 +38,7 @@ private:
 
     ReportChoice choice_;
     QString connection_;
-    core::DataSet counties_;
+    core::StaticTable counties_;
     DataSetSource countySource_{counties_};
     Report report_;
     Band* title_ = nullptr;

@@ -2,7 +2,7 @@
 // The banded MRC cards: one card per page, eight QSOs of the selected station to a
 // card, at the left of a 210 x 100 mm page (`TQuickReport18`), on a 148 x 105 mm page
 // (`TQuickReport19`) or at the right of the 210 x 100 mm page (`TQuickReport20`).
-#include "datasets/dataset.h"
+#include "datasets/static_table.h"
 #include "reportengine/data_source.h"
 #include "reports/mrc_cards.h"
 #include "reportengine/report_layout.h"
@@ -37,7 +37,7 @@ private:
 
     MrcChoice choice_;
     QString connection_;
-    core::DataSet rows_;
+    core::StaticTable rows_;
     DataSetSource source_{rows_};
     Report report_;
     std::uint8_t CardRow = 0;

@@ -1,7 +1,7 @@
 #include "reports/mrc_cards.h"
 
 #include "countydb/bands.h"
-#include "datasets/dataset.h"
+#include "datasets/static_table.h"
 #include "connection/db_error.h"
 #include "widgets/functions.h"
 #include "files/program_folder.h"
@@ -43,7 +43,7 @@ SqlText mrcQuery(const MrcChoice& choice) {
 
 std::vector<MrcRow> readMrcRows(const MrcChoice& choice, const QString& connection) {
     const SqlText q = mrcQuery(choice);
-    core::DataSet rows(connection);
+    core::StaticTable rows(connection);
     rows.setSql(q.sql, q.values);
     rows.open();
     std::vector<MrcRow> out;

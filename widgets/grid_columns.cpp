@@ -21,6 +21,11 @@ GridColumns::GridColumns(DataSet* data, std::vector<GridColumn> columns, QObject
 
 DataSet* GridColumns::dataSet() const { return data_.data(); }
 
+DataSet* dataSetOf(QAbstractItemModel* model) {
+    if (auto* view = qobject_cast<GridColumns*>(model)) return view->dataSet();
+    return qobject_cast<DataSet*>(model);
+}
+
 const GridColumn* GridColumns::column(int section) const {
     if (!data_ || section < 0 || section >= data_->columnCount()) return nullptr;
     const QString field = data_->fieldNames().value(section);
@@ -77,15 +82,9 @@ int titleWidth(const QHeaderView* header, int section) {
 
 namespace {
 
-// The data set behind a grid's model, if any.
-const DataSet* dataSetOf(const QAbstractItemModel* m) {
-    if (const auto* view = qobject_cast<const GridColumns*>(m)) return view->dataSet();
-    return qobject_cast<const DataSet*>(m);
-}
-
 // The rows a column's width is measured on: those in memory.
 std::vector<int> measuredRows(const QTableView* grid) {
-    const QAbstractItemModel* m = grid->model();
+    QAbstractItemModel* m = grid->model();
     std::vector<int> rows;
     if (const DataSet* data = dataSetOf(m)) {
         rows = data->rowsHeld();
@@ -233,11 +232,10 @@ GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
         grid->installEventFilter(new FitOnShow(grid));
     }
     DataSet* data = view->dataSet();
-    // Rows read while the grid paints widen the columns afterwards, if they are still held.
-    QObject::connect(
-        data, &DataSet::rowsRead, view,
-        [data, grid](int first, int last) { widenFor(grid, heldRowsBetween(data, first, last), false); },
-        Qt::QueuedConnection);
+    // Rows read while the grid paints widen the columns afterwards (the data set tells of
+    // them from the event loop), if they are still held.
+    QObject::connect(data, &DataSet::rowsRead, view,
+                     [data, grid](int first, int last) { widenFor(grid, heldRowsBetween(data, first, last), false); });
     // A row written in place (a county worked from the entry panel) may need more room.
     QObject::connect(view, &QAbstractItemModel::dataChanged, grid, [grid, view](const QModelIndex& from, const QModelIndex& to) {
         if (shows(grid, view) && view->dataSet())

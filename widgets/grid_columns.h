@@ -45,6 +45,10 @@ private:
     bool countsRows_ = true;
 };
 
+// The data set a grid's model shows: the model itself, or the one behind a GridColumns;
+// nullptr for any other model.
+DataSet* dataSetOf(QAbstractItemModel* model);
+
 // The width a section needs for its title, in the header's font and style.
 int titleWidth(const QHeaderView* header, int section);
 // The width a column needs for its title and the widest of its values, in the grid's

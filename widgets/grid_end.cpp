@@ -14,11 +14,6 @@ namespace core {
 
 namespace {
 
-DataSet* dataSetOf(QAbstractItemModel* m) {
-    if (auto* view = qobject_cast<GridColumns*>(m)) return view->dataSet();
-    return qobject_cast<DataSet*>(m);
-}
-
 // Tells the grid of every row; true when there were rows it did not know of.
 bool countAll(QTableView* grid) {
     DataSet* data = dataSetOf(grid->model());

@@ -405,7 +405,7 @@ TEST(AutomaticImport, ADatabaseLockedBetweenBatchesIsTheErrorShownAndTheDataSets
         }
         EXPECT_EQ(f.host.events, QStringList({"score"}));
         // The data sets could not be read again: they hold what they held.
-        for (core::DataSet* d : {&f.dm.cty, &f.dm.log, &f.dm.Qcty, &f.dm.Qlog}) EXPECT_TRUE(d->isActive());
+        for (core::DataSet* d : std::initializer_list<core::DataSet*>{&f.dm.cty, &f.dm.log, &f.dm.Qcty, &f.dm.Qlog}) EXPECT_TRUE(d->isActive());
         EXPECT_EQ(f.dm.cty.recordCount(), 2);
         EXPECT_EQ(f.dm.Qcty.recordCount(), 2);
         core::execSql(other, "ROLLBACK");
@@ -413,7 +413,7 @@ TEST(AutomaticImport, ADatabaseLockedBetweenBatchesIsTheErrorShownAndTheDataSets
     core::closeDatabase("other program");
 
     // Once the lock is gone they read the first batch, and only it.
-    for (core::DataSet* d : {&f.dm.cty, &f.dm.log, &f.dm.Qcty}) d->requery();
+    for (core::DataSet* d : std::initializer_list<core::DataSet*>{&f.dm.cty, &f.dm.log, &f.dm.Qcty}) d->requery();
     ASSERT_TRUE(f.dm.cty.locate("sigla;county", {"MA", "MIDDLESEX"}));
     EXPECT_EQ(f.dm.cty.text("call"), "K1ABC");
     ASSERT_TRUE(f.dm.cty.locate("sigla;county", {"MA", "ESSEX"}));

@@ -2,7 +2,7 @@
 // another, kept or undone, the counts are those of a count over the log made then; and a
 // condition is answered from them only where it reads nothing else of a row.
 #include "connection/database.h"
-#include "datasets/dataset.h"
+#include "datasets/windowed_view.h"
 #include "connection/db_error.h"
 #include "countydb/schema.h"
 #include "connection/table_tally.h"
@@ -189,8 +189,7 @@ TEST_F(TableTallyTest, CountsReadInTheBackgroundAreTakenOnlyWhereNothingWasWritt
 
 // A list of the log counted from the counts: no statement passes over the log.
 TEST_F(TableTallyTest, AWindowedListIsCountedFromTheCounts) {
-    core::DataSet list(kMain);
-    list.setWindowed(true);
+    core::WindowedView list(kMain);
     list.setWindowSize(4, 2);  // the list is longer than the rows read at once
     list.setSql("select * from log where county like ? order by county, call", {"%EN%"});
     ASSERT_TRUE(tally->ready());

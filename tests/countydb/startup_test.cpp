@@ -244,7 +244,7 @@ TEST(Backup, CopyHoldsTheLiveDataAndDataSetsAreOpenAgain) {
     dm.backup();
     // The copy bears the live file's name: copied into the program folder, it replaces it.
     EXPECT_EQ(QDir(folder.file("BACKUP")).entryList(QDir::Files), QStringList({"county.db"}));
-    for (core::DataSet* d : {&dm.info, &dm.cty, &dm.was, &dm.dxc, &dm.award, &dm.Qcty, &dm.Qlog, &dm.log})
+    for (core::DataSet* d : std::initializer_list<core::DataSet*>{&dm.info, &dm.cty, &dm.was, &dm.dxc, &dm.award, &dm.Qcty, &dm.Qlog, &dm.log})
         EXPECT_TRUE(d->isActive());
     EXPECT_EQ(dm.cty.recNo(), 0);
     EXPECT_EQ(dm.cty.recordCount(), 62) << "the filter stays in force";

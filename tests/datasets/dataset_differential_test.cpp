@@ -71,7 +71,6 @@ protected:
         core::openDatabaseFile(folder.file("county.db"), kSecond);
         tally = core::TableTally::of(dm->database(), "LOG");
         ASSERT_TRUE(tally);
-        windowed.setWindowed(true);
         windowed.setWindowSize(16, 3);
     }
     void TearDown() override {
@@ -174,8 +173,8 @@ protected:
     std::unique_ptr<core::TDm> dm;
     std::shared_ptr<core::TableTally> tally;
     static inline const QString kSecond = QStringLiteral("second");
-    DataSet whole{kSecond};  // static, on a connection of its own
-    DataSet windowed{core::TDm::kCounty};
+    core::StaticTable whole{kSecond};  // on a connection of its own
+    core::WindowedView windowed{core::TDm::kCounty};
     QTableView grid;
 };
 
@@ -189,7 +188,7 @@ TEST_P(DifferentialTest, WindowedAnswersAsStaticThroughEveryOperation) {
     const auto [queryIndex, withGrid, counted] = GetParam();
     const Query& query = kQueries[queryIndex];
     rng.seed(20261212 + queryIndex);
-    for (DataSet* d : {&whole, &windowed}) {
+    for (DataSet* d : std::initializer_list<DataSet*>{&whole, &windowed}) {
         d->setSql(query.sql, query.values);
         d->open();
         d->setFiltered(true);

@@ -15,9 +15,11 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTableView>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
@@ -25,6 +27,7 @@
 namespace {
 
 using core::DataSet;
+using core::WindowedView;
 
 class LogViewsTest : public ::testing::Test {
 protected:
@@ -66,7 +69,7 @@ TEST_F(LogViewsTest, ALockedDatabaseCostsOneBusyTimeoutAndTheRowsAreRightAfterwa
     testsupport::ScriptedMessages messages;
     messages.answer(core::mrOk);
     core::execSql(dm->database(), QStringLiteral("PRAGMA busy_timeout = %1").arg(kTimeoutMs));
-    DataSet& log = dm->log;
+    WindowedView& log = dm->log;
     log.setWindowSize(16, 2);
     log.open();
     QTableView grid;
@@ -109,6 +112,84 @@ TEST_F(LogViewsTest, ALockedDatabaseCostsOneBusyTimeoutAndTheRowsAreRightAfterwa
     core::clearGrid(&grid);
 }
 
+// Within the turn in which rows are written (by another program, or through the
+// program's own connection), a view that grids show answers from the state it told them
+// of: its count and every row it gives are as read before the write (a row whose block it
+// does not hold may show empty). Once the event loop has run, it answers as the query
+// read again.
+TEST_F(LogViewsTest, WithinATurnAViewAnswersFromTheStateItToldItsGridsOf) {
+    core::openDatabaseFile(folder.file("county.db"), "other program");
+    const QString sql = QStringLiteral("select * from log order by call");
+    struct Case {
+        const char* name;
+        QString connection;
+    };
+    for (const Case& c : {Case{"another program", "other program"}, Case{"this connection", core::TDm::kCounty}}) {
+        SCOPED_TRACE(c.name);
+        const QSqlDatabase writer = QSqlDatabase::database(c.connection, false);
+        WindowedView view(core::TDm::kCounty);
+        view.setWindowSize(16, 2);
+        view.setSql(sql);
+        view.open();
+        QTableView grid;  // shown: it follows the writes as they come
+        grid.setModel(&view);
+        ASSERT_EQ(view.recordCount(), core::queryValue(dm->database(), "SELECT count(*) FROM log").toInt());
+        core::StaticTable before(core::TDm::kCounty);
+        before.setSql(sql);
+        before.open();
+        QCoreApplication::processEvents();
+
+        // Rows that come first in the order, and rows gone from the middle: every row after
+        // them moves.
+        core::Transaction t(writer);
+        core::execSql(writer, "INSERT INTO log (call, name) VALUES ('A1NEW', 'NEW1'), ('A2NEW', 'NEW2'), ('A3NEW', 'NEW3')");
+        core::execSql(writer, "DELETE FROM log WHERE call IN ('K010', 'K200')");
+        t.commit();
+
+        ASSERT_EQ(view.rowCount(), before.rowCount());
+        const std::vector<int> heldRows = view.rowsHeld();
+        int notHeld = 0;
+        for (int r = 0; r < view.rowCount(); ++r) {
+            if (std::binary_search(heldRows.begin(), heldRows.end(), r)) continue;
+            ++notHeld;
+            for (const char* f : {"call", "name"}) {
+                const QVariant shown = view.index(r, view.fieldIndex(f)).data();
+                if (!shown.toString().isEmpty()) ASSERT_EQ(shown, before.index(r, before.fieldIndex(f)).data()) << "row " << r << ' ' << f;
+            }
+        }
+        EXPECT_GT(notHeld, 200);
+        EXPECT_EQ(view.rowCount(), before.rowCount());
+
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        core::StaticTable after(core::TDm::kCounty);
+        after.setSql(sql);
+        after.open();
+        ASSERT_EQ(view.rowCount(), after.rowCount());
+        for (int r = 0; r < after.rowCount(); ++r)
+            for (const char* f : {"call", "name"})
+                ASSERT_EQ(view.index(r, view.fieldIndex(f)).data(), after.index(r, after.fieldIndex(f)).data()) << "row " << r << ' ' << f;
+        core::execSql(dm->database(), "DELETE FROM log WHERE call LIKE 'A_NEW'");
+    }
+    core::closeDatabase("other program");
+}
+
+// A model's answer that reads a block tells of it (for the grids to widen their columns)
+// from the event loop, not from inside the answer.
+TEST_F(LogViewsTest, RowsReadForAGridAreToldOfFromTheEventLoop) {
+    WindowedView& log = dm->log;
+    log.setWindowSize(16, 2);
+    log.open();
+    log.recordCount();
+    QCoreApplication::processEvents();
+    QSignalSpy read(&log, &DataSet::rowsRead);
+    EXPECT_EQ(log.index(100, 0).data().toString().isEmpty(), false);
+    EXPECT_EQ(read.count(), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(read.count(), 1);
+    EXPECT_EQ(read[0][0].toInt(), 96);
+    EXPECT_EQ(read[0][1].toInt(), 111);
+}
+
 // A session re-queries the previous QSOs' data set after every saved QSO: nothing it
 // holds grows with the re-queries.
 TEST_F(LogViewsTest, HundredRequeriesLeaveTheReceiversAndStatementsAsTheyWere) {
@@ -137,7 +218,7 @@ TEST_F(LogViewsTest, HundredRequeriesLeaveTheReceiversAndStatementsAsTheyWere) {
 // Search Call's place in the list of every state's counties holding "ST": one count over
 // a range of the county-and-call index, whatever the row.
 TEST_F(LogViewsTest, ARowsPlaceIsOneRangeOfTheIndex) {
-    DataSet& q = dm->Qlog;
+    WindowedView& q = dm->Qlog;
     q.setSql("SELECT * FROM log\nWHERE county LIKE ?\norder by county,call", {"%ST%"});
     q.open();
     ASSERT_TRUE(q.locate("call", {"K297"}, DataSet::PartialKey | DataSet::CaseInsensitive));
@@ -161,7 +242,7 @@ TEST_F(LogViewsTest, ARowsPlaceIsOneRangeOfTheIndex) {
 // The previous QSOs' grid learns its rows as it scrolls; End, Ctrl+End and the scroll
 // bar taken to its end reach the last row at once.
 TEST_F(LogViewsTest, TheEndOfAGridThatLearnsItsRowsAsItScrollsIsReachedAtOnce) {
-    DataSet& q = dm->Qlog;
+    WindowedView& q = dm->Qlog;
     q.setSql("SELECT * FROM log\nWHERE county LIKE ?\norder by county,call", {"%S%"});
     q.setWindowSize(16, 3);
     q.open();
@@ -196,7 +277,7 @@ TEST_F(LogViewsTest, TheEndOfAGridThatLearnsItsRowsAsItScrollsIsReachedAtOnce) {
 // An import writes to the log while its window's grid shows it: the grid follows the
 // rows as they are written, stays where the user scrolled it, and its columns only widen.
 TEST_F(LogViewsTest, AGridFollowsAnImportWhereTheUserScrolledAndOnlyWidens) {
-    DataSet& log = dm->log;
+    WindowedView& log = dm->log;
     log.setWindowSize(16, 3);
     log.open();
     QTableView grid;

@@ -209,7 +209,7 @@ TEST_F(DataSetTest, ARequeryTheDatabaseRefusesKeepsTheRowsAndTheRowShown) {
         QSqlDatabase other = core::openDatabaseFile(folder.file("county.db"), "other program");
         core::execSql(other, "BEGIN EXCLUSIVE");
         core::execSql(other, "UPDATE county SET call = 'N0NE'");
-        for (DataSet* d : {&dm->cty, &dm->log}) {
+        for (DataSet* d : std::initializer_list<DataSet*>{&dm->cty, &dm->log}) {
             EXPECT_THROW(d->requery(), core::DbError);
             EXPECT_TRUE(d->isActive());
         }
@@ -224,6 +224,40 @@ TEST_F(DataSetTest, ARequeryTheDatabaseRefusesKeepsTheRowsAndTheRowShown) {
     dm->cty.requery();
     EXPECT_EQ(dm->cty.text("call"), "K9ZZ");
     EXPECT_EQ(dm->cty.recordCount(), 2);
+}
+
+// A re-query refused by a lock held elsewhere changes nothing a grid sees: no reset, the
+// grid's current row and the rows held stay, and the data set answers as before.
+TEST_F(DataSetTest, ARefusedRequeryLeavesTheGridsAsTheyWere) {
+    core::execSql(dm->database(), "PRAGMA busy_timeout = 50");
+    for (DataSet* d : std::initializer_list<DataSet*>{&dm->cty, &dm->log}) {
+        SCOPED_TRACE(d->tableName().toStdString());
+        QTableView grid;
+        grid.setModel(d);
+        d->last();
+        grid.setCurrentIndex(d->index(1, 0));
+        const int rows = d->rowCount(), held = d->rowsInMemory(), at = d->recNo();
+        const QString call = d->text("call");
+        QSignalSpy resets(d, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy scrolled(d, &DataSet::afterScroll);
+        {
+            QSqlDatabase other = core::openDatabaseFile(folder.file("county.db"), "other program");
+            core::execSql(other, "BEGIN EXCLUSIVE");
+            core::execSql(other, "UPDATE county SET call = 'N0NE'");
+            EXPECT_THROW(d->requery(), core::DbError);
+            EXPECT_EQ(resets.count(), 0);
+            EXPECT_EQ(scrolled.count(), 0);
+            EXPECT_EQ(grid.currentIndex().row(), 1);
+            EXPECT_EQ(d->rowCount(), rows);
+            EXPECT_EQ(d->rowsInMemory(), held);
+            EXPECT_EQ(d->recNo(), at);
+            EXPECT_EQ(d->text("call"), call);
+            core::execSql(other, "ROLLBACK");
+        }
+        core::closeDatabase("other program");
+        d->requery();
+        EXPECT_EQ(d->recNo(), 0);
+    }
 }
 
 class WindowedDataSetTest : public ::testing::Test {
@@ -252,10 +286,9 @@ protected:
         }
         dm = std::make_unique<core::TDm>();
         dm->connectDatabase();
-        windowed.setWindowed(true);
     }
     void openBoth(const QString& sql, const QVariantList& values = {}) {
-        for (DataSet* d : {&whole, &windowed}) {
+        for (DataSet* d : std::initializer_list<DataSet*>{&whole, &windowed}) {
             d->close();
             d->setSql(sql, values);
             d->open();
@@ -272,8 +305,8 @@ protected:
 
     testsupport::TempProgramFolder folder;
     std::unique_ptr<core::TDm> dm;
-    DataSet whole{core::TDm::kCounty};
-    DataSet windowed{core::TDm::kCounty};
+    core::StaticTable whole{core::TDm::kCounty};
+    core::WindowedView windowed{core::TDm::kCounty};
 };
 
 const char* const kOrders[] = {
@@ -383,7 +416,7 @@ TEST_F(WindowedDataSetTest, FiltersAsAStaticDataSet) {
         "name >= 'OP39'",
     };
     openBoth(kOrders[0]);
-    for (DataSet* d : {&whole, &windowed}) d->setFiltered(true);
+    for (DataSet* d : std::initializer_list<DataSet*>{&whole, &windowed}) d->setFiltered(true);
     for (const char* filter : filters) {
         SCOPED_TRACE(filter);
         whole.setFilter(filter);

@@ -114,7 +114,7 @@ TEST_F(LongSessionTest, TabSwitchesSavesAndRequeriesLeaveTheWindowAsItWas) {
     // The call's previous QSOs shown in the entry panel's grid, the log read again.
     const auto requery = [this] {
         fillQso("K2AA");
-        for (core::DataSet* d : {&dm->Qcty, &dm->Qlog, &dm->log, &dm->cty}) d->requery();
+        for (core::DataSet* d : std::initializer_list<core::DataSet*>{&dm->Qcty, &dm->Qlog, &dm->log, &dm->cty}) d->requery();
     };
     for (int i = 0; i < 3; ++i) requery();
     const Count afterRequeries = count();

@@ -2,7 +2,7 @@
 // export names, "Save as .TXT" and the previews.
 #include "reports/print_panel.h"
 #include "connection/database.h"
-#include "datasets/dataset.h"
+#include "datasets/static_table.h"
 #include "files/program_folder.h"
 #include "report_fixture.h"
 #include "reports/report_commands.h"
@@ -54,7 +54,7 @@ TEST_F(PrintPanelTest, CountySetByTabAndStatus) {
         SCOPED_TRACE(std::string(c.code) + " " + std::to_string(static_cast<int>(c.status)));
         EXPECT_EQ(countySetCount(connection(), c.code, c.status), c.count);
         const SqlText q = countySetQuery(c.code, c.status);
-        core::DataSet set(connection());
+        core::StaticTable set(connection());
         set.setSql(q.sql, q.values);
         set.open();
         EXPECT_EQ(set.recordCount(), c.count);
@@ -63,7 +63,7 @@ TEST_F(PrintPanelTest, CountySetByTabAndStatus) {
 
 TEST_F(PrintPanelTest, CountySetOrder) {
     auto column = [&](const SqlText& q, const char* field) {
-        core::DataSet set(connection());
+        core::StaticTable set(connection());
         set.setSql(q.sql, q.values);
         set.open();
         QStringList out;

@@ -1,6 +1,6 @@
-// Writing through a data set: a static one's edit buffer written back by rowid, and the
-// delete of the current row, by rowid, that a windowed one allows too.
-#include "datasets/dataset.h"
+// Writing through a static table: its edit buffer written back by rowid, and its rows
+// after a delete.
+#include "datasets/static_table.h"
 
 #include "connection/database.h"
 #include "connection/db_error.h"
@@ -8,29 +8,30 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace core {
 
-void DataSet::edit() {
+void StaticTable::edit() {
     ensureActive();
     if (state_ != State::Browse) return;
     if (!editable()) throw DbError(QStringLiteral("This data set cannot be modified."));
     const DataRow* r = currentRow();
     if (!r) throw DbError(QStringLiteral("There is no current record to edit."));
     buffer_ = r->values;
-    changed_.assign(fields_.size(), false);
+    changed_.assign(columnCount(), false);
     state_ = State::Edit;
 }
 
-void DataSet::append() {
+void StaticTable::append() {
     ensureBrowse();
     if (!editable()) throw DbError(QStringLiteral("This data set cannot be modified."));
-    buffer_ = QVector<QVariant>(fields_.size());
-    changed_.assign(fields_.size(), false);
+    buffer_ = QVector<QVariant>(columnCount());
+    changed_.assign(columnCount(), false);
     state_ = State::Insert;
 }
 
-void DataSet::setValue(const QString& field, const QVariant& value) {
+void StaticTable::setValue(const QString& field, const QVariant& value) {
     ensureActive();
     if (state_ == State::Browse) edit();
     const int idx = fieldIndex(field);
@@ -39,27 +40,30 @@ void DataSet::setValue(const QString& field, const QVariant& value) {
     changed_[idx] = true;
 }
 
-void DataSet::checkWidths(const QVector<QVariant>& values) const {
-    for (int i = 0; i < fields_.size(); ++i) {
-        if (!changed_[i] || widths_[i] <= 0 || isNullValue(values[i])) continue;
+void StaticTable::checkWidths(const QVector<QVariant>& values) const {
+    const QStringList fields = fieldNames();
+    for (int i = 0; i < fields.size(); ++i) {
+        const int width = widthAt(i);
+        if (!changed_[i] || width <= 0 || isNullValue(values[i])) continue;
         const QString t = values[i].toString();
-        if (t.size() > widths_[i])
+        if (t.size() > width)
             throw DbError(QStringLiteral("The value \"%1\" is too long for the field %2 (at most %3 characters).")
-                              .arg(t, fields_[i])
-                              .arg(widths_[i]));
+                              .arg(t, fields[i])
+                              .arg(width));
     }
 }
 
-void DataSet::post() {
+void StaticTable::post() {
     ensureActive();
     if (state_ == State::Browse) return;
     checkWidths(buffer_);
     QSqlDatabase database = db();
     QStringList cols;
     QVariantList vals;
-    for (int i = 0; i < fields_.size(); ++i) {
+    const QStringList fields = fieldNames();
+    for (int i = 0; i < fields.size(); ++i) {
         if (!changed_[i]) continue;
-        cols << fields_[i];
+        cols << fields[i];
         vals << buffer_[i];
     }
     qint64 rowid = -1;
@@ -69,18 +73,18 @@ void DataSet::post() {
             QStringList sets;
             for (const QString& c : cols) sets << quoteIdent(c) + QStringLiteral("=?");
             vals << rowid;
-            const int n = execSql(database, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(quoteIdent(baseTable_), sets.join(',')),
+            const int n = execSql(database, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(quoteIdent(table_), sets.join(',')),
                                   vals);
             if (n != 1) throw DbError(QStringLiteral("The record was changed or deleted by another user."));
         }
     } else {
         QString text;
         if (cols.isEmpty()) {
-            text = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(baseTable_));
+            text = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(table_));
         } else {
             QStringList quoted, marks;
             for (const QString& c : cols) { quoted << quoteIdent(c); marks << QStringLiteral("?"); }
-            text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdent(baseTable_), quoted.join(','), marks.join(','));
+            text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdent(table_), quoted.join(','), marks.join(','));
         }
         QSqlQuery q(database);
         if (!q.prepare(text)) throw DbError(q.lastError().text(), text);
@@ -94,12 +98,12 @@ void DataSet::post() {
     stored.rowid = rowid;
     stored.values = buffer_;
     QSqlQuery q(database);
-    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid=?").arg(quoteIdent(baseTable_)));
+    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid=?").arg(quoteIdent(table_)));
     q.bindValue(0, rowid);
     if (q.exec() && q.next()) {
         const QSqlRecord rec = q.record();
-        for (int i = 0; i < fields_.size(); ++i) {
-            const int k = rec.indexOf(fields_[i]);
+        for (int i = 0; i < fields.size(); ++i) {
+            const int k = rec.indexOf(fields[i]);
             if (k >= 0) stored.values[i] = q.value(k);
         }
     }
@@ -119,7 +123,7 @@ void DataSet::post() {
     moveTo(rows_.size() - 1, true);
 }
 
-void DataSet::cancel() {
+void StaticTable::cancel() {
     if (state_ == State::Edit || state_ == State::Insert) {
         state_ = State::Browse;
         buffer_.clear();
@@ -127,19 +131,7 @@ void DataSet::cancel() {
     }
 }
 
-void DataSet::remove() {
-    ensureBrowse();
-    follow();
-    const DataRow* r = currentRow();
-    if (!r) throw DbError(QStringLiteral("There is no current record to delete."));
-    if (baseTable_.isEmpty()) throw DbError(QStringLiteral("This data set cannot be modified."));
-    const int n = execSql(db(), QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteIdent(baseTable_)), {r->rowid});
-    if (n != 1) throw DbError(QStringLiteral("The record was changed or deleted by another user."));
-    if (windowActive_) {
-        // Its own write is followed as any other: the row now at the deleted one's place.
-        follow();
-        return;
-    }
+void StaticTable::removed() {
     const int at = cur_;
     beginRemoveRows({}, at, at);
     rows_.remove(at);
