@@ -51,6 +51,11 @@ void TableChanges::checkOtherConnections() {
     if (!handle_ || checkedThisTurn_) return;
     checkedThisTurn_ = true;
     QTimer::singleShot(0, this, [this] { checkedThisTurn_ = false; });
+    checkOtherConnectionsNow();
+}
+
+void TableChanges::checkOtherConnectionsNow() {
+    if (!handle_) return;
     qint64 version = -1;
     {
         const BusyTimeoutOff noWait(handle_);
@@ -121,6 +126,10 @@ bool ChangeFollower::changedSinceLastLook() {
 
 void ChangeFollower::checkOthers() const {
     if (changes_) changes_->checkOtherConnections();
+}
+
+void ChangeFollower::checkOthersNow() const {
+    if (changes_) changes_->checkOtherConnectionsNow();
 }
 
 void ChangeFollower::look() {

@@ -50,6 +50,9 @@ public:
     // is 0 meanwhile and given back afterwards (raw_sqlite.h BusyTimeoutOff). Nothing once the
     // connection closed.
     void checkOtherConnections();
+    // The same question asked now, whether or not it was asked in this turn: after a read
+    // that must come from the state seen when the turn's question was asked.
+    void checkOtherConnectionsNow();
     // Commits of other connections seen so far.
     quint64 otherCommits() const { return otherCommits_; }
     // Bumped wherever the writes cannot be told row by row: a rollback, a ROLLBACK TO, a
@@ -118,6 +121,9 @@ public:
     // points to, which counts the commit, and the connection's busy timeout, set to 0 for
     // the question and given back.
     void checkOthers() const;
+    // The same question asked now, even when it was asked in this turn (after a read that
+    // must come from the state the turn began with). Runs the same SQL.
+    void checkOthersNow() const;
 
 signals:
     void changed();

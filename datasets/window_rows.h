@@ -49,6 +49,8 @@ public:
     void forget();
     // Lets go of the counts per value only (before the rows are found again).
     void forgetCounts() { groups_.reset(); }
+    // Lets go of the blocks only (rows read from a state newer than the view's).
+    void forgetBlocks() { blocks_.clear(); }
     // Rows of the query: counted once, then kept until forget; countNow always asks.
     qint64 count();
     qint64 countNow();

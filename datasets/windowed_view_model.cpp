@@ -14,8 +14,9 @@ namespace core {
 int WindowedView::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : view_.known.rows(); }
 
 // A row whose block is not held is read only when the table has not changed since the
-// rows were read: otherwise it would come from a newer state than the one rowCount()
-// answers. It shows empty then, and the rows are read again at the next turn.
+// rows were read, and kept only when nothing changed while it was read: otherwise it would
+// come from a newer state than the one rowCount() answers. It shows empty then, and the
+// rows are read again at the next turn.
 QVariant WindowedView::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
@@ -34,6 +35,14 @@ QVariant WindowedView::data(const QModelIndex& index, int role) const {
             } else {
                 r = view_.rows.rowAt(row);
                 errors().succeeded();
+                // Another program may have committed since this turn's question: then the
+                // block may hold its rows, and is not shown.
+                follower_.checkOthersNow();
+                if (changedSinceRead()) {
+                    view_.rows.forgetBlocks();
+                    r = nullptr;
+                    followLater();
+                }
             }
         } catch (const DbError& e) {
             errors().failed(e);

@@ -123,8 +123,10 @@ TEST_F(LogViewsTest, WithinATurnAViewAnswersFromTheStateItToldItsGridsOf) {
     struct Case {
         const char* name;
         QString connection;
+        bool askedFirst;  // the view already asked in this turn whether another program wrote
     };
-    for (const Case& c : {Case{"another program", "other program"}, Case{"this connection", core::TDm::kCounty}}) {
+    for (const Case& c : {Case{"another program", "other program", false}, Case{"this connection", core::TDm::kCounty, false},
+                          Case{"another program, after the view asked in this turn", "other program", true}}) {
         SCOPED_TRACE(c.name);
         const QSqlDatabase writer = QSqlDatabase::database(c.connection, false);
         WindowedView view(core::TDm::kCounty);
@@ -138,6 +140,7 @@ TEST_F(LogViewsTest, WithinATurnAViewAnswersFromTheStateItToldItsGridsOf) {
         before.setSql(sql);
         before.open();
         QCoreApplication::processEvents();
+        if (c.askedFirst) view.index(0, 0).data();
 
         // Rows that come first in the order, and rows gone from the middle: every row after
         // them moves.
