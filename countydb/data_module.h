@@ -2,6 +2,9 @@
 // The data module: owns the database connection and the shared data sets that every
 // window reads and writes (station row, counties, states, countries, award levels,
 // the log, and the two shared queries Qcty and Qlog).
+// GUI thread only, like its data sets. connectDatabase, openDataSets and backup run SQL and
+// throw DbError; closing throws nothing. The data sets are members and live as long as the
+// data module; the connection they read lives from connectDatabase to disconnectDatabase.
 #include "datasets/command.h"
 #include "datasets/static_table.h"
 #include "datasets/windowed_view.h"
