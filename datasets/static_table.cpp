@@ -46,13 +46,22 @@ void StaticTable::readQuery() {
     rows.load(q, static_cast<int>(columns.names.size()), first == 1);
     choose(rows, columns.names);
 
+    // New columns reach the grids before the rows (two resets): a grid's headers measure
+    // their sections when the columns change, and would otherwise measure every row with them.
+    const bool newColumns = columns.names != fieldNames();
     beginResetModel();
-    rows_.swap(rows);
+    if (newColumns) rows_.clear();
+    else rows_.swap(rows);
     table_ = shape.table;
     takeColumns(std::move(columns));
     cur_ = -1;
     if (state_ == State::Inactive) state_ = State::Browse;
     endResetModel();
+    if (newColumns) {
+        beginResetModel();
+        rows_.swap(rows);
+        endResetModel();
+    }
     moveTo(noRows() ? -1 : 0, true);
 }
 
