@@ -55,13 +55,19 @@ void TForm25::Button2Click() {
                                  0, this);
         return;
     }
-    if (!openReferencePage || !openReferencePage()) return;
+    if (!openReferencePage) return;
+    // Windows whose titles hold the page's before it is asked for are other programs'
+    // (a document about the districts) and are passed over; the page's own window,
+    // found when it was opened before, is not.
+    std::vector<core::DesktopWindow> others = core::WindowsTitled(kPageTitle);
+    std::erase(others, pageWindow_);
+    if (!openReferencePage()) return;
     // The page's browser window, once it shows, goes to the screen's right, level with this window.
-    core::MoveWindowByTitle(kPageTitle, 1030, y(), 730);
+    if (const core::DesktopWindow page = core::MoveWindowByTitle(kPageTitle, 1030, y(), 730, others)) pageWindow_ = page;
 }
 
-// The page's own window goes with this one (FormClose); the user's other browser
-// windows stay open.
+// The page's own window goes with this one (FormClose); the user's other windows stay
+// open.
 void TForm25::Button1Click() { close(); }
 
 void TForm25::done(int result) {
@@ -69,6 +75,10 @@ void TForm25::done(int result) {
     QDialog::done(result);
 }
 
-void TForm25::FormClose() { core::CloseWindowByTitle(kPageTitle); }
+// Only the window found after the page was opened, and only while it still shows the page.
+void TForm25::FormClose() {
+    core::CloseWindowIfTitled(pageWindow_, kPageTitle);
+    pageWindow_ = 0;
+}
 
 }  // namespace adif

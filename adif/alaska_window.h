@@ -3,6 +3,8 @@
 // judicial districts the county table keeps for Alaska, so that the user can
 // convert a borough by hand. It stays on top beside the logging window while the
 // Alaska tab is chosen; what the user types into the list is never saved.
+#include "desktop/desktop_windows.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <functional>
@@ -42,6 +44,9 @@ private:
 
     std::unique_ptr<Ui::TForm25> ui;
     QPointer<QWidget> loggingWindow_;
+    // The reference page's window, found and placed after the user opened the page;
+    // the only window the list's closing closes. 0 while there is none.
+    core::DesktopWindow pageWindow_ = 0;
 };
 
 }  // namespace adif

@@ -73,6 +73,24 @@ bool removeFolder(const QString& folder, QString* error) {
     return flush(parentOf(folder), true, error);
 }
 
+bool taken(const QString& path) {
+    const QFileInfo entry(path);
+    return entry.exists() || entry.isSymLink();
+}
+
+// The name a sub-folder of the old folder takes in the new one: its own, or where the
+// new folder has a file or folder of that name, "<name> (folder)", "<name> (folder 2)"
+// and so on; the new folder's entry keeps its name.
+QString freeNameIn(const QString& folder, const QString& name) {
+    const QDir into(folder);
+    if (!taken(into.filePath(name))) return name;
+    for (int n = 1;; ++n) {
+        const QString other =
+            name + (n == 1 ? QStringLiteral(" (folder)") : QStringLiteral(" (folder ") + QString::number(n) + QLatin1Char(')'));
+        if (!taken(into.filePath(other))) return other;
+    }
+}
+
 // The old folder's sub-folders go into the new one, then the old folder goes.
 bool dropOld(const QString& folder, QString* error) {
     const QString old = oldFolderOf(folder);
@@ -80,7 +98,7 @@ bool dropOld(const QString& folder, QString* error) {
         QDir(old).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& sub : subFolders) {
         step(QStringLiteral("move ") + sub.fileName());
-        if (!rename(sub.absoluteFilePath(), QDir(folder).filePath(sub.fileName()), error)) return false;
+        if (!rename(sub.absoluteFilePath(), QDir(folder).filePath(freeNameIn(folder, sub.fileName())), error)) return false;
     }
     step(QStringLiteral("remove old"));
     return removeFolder(old, error);

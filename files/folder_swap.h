@@ -12,9 +12,11 @@
 // where the file system can swap two folders in one step (renameat2 with
 // RENAME_EXCHANGE), the ".old" and the folder swap their places; elsewhere the ".old"
 // goes back to ".part", the folder in place becomes ".old" and the ".part" takes its
-// name. Then the sub-folders of the ".old" move into the new folder and the ".old" is
-// removed. A disk that does not keep what fsync said it wrote (write caches that lie)
-// is outside what this can promise.
+// name. Then the sub-folders of the ".old" move into the new folder, one rename each
+// (one whose name the new folder already holds, as a file or a folder, takes the name
+// "<name> (folder)": both are kept, the new folder's entry under its own name), and
+// the ".old" is removed. A disk that does not keep what fsync said it wrote (write
+// caches that lie) is outside what this can promise.
 #include <QString>
 
 #include <functional>
@@ -25,8 +27,8 @@ QString partFolderOf(const QString& folder);  // folder + ".part"
 QString oldFolderOf(const QString& folder);   // folder + ".old"
 
 // Puts the complete folder.part in the place of folder; folder's sub-folders move
-// into it. False with the reason when a step fails; what is on disk then is left for
-// FinishFolderSwap.
+// into it (renamed where their names are taken, see above). False with the reason when
+// a step fails; what is on disk then is left for FinishFolderSwap.
 bool ReplaceWithPart(const QString& folder, QString* error = nullptr);
 
 // Ends a replacement cut short: with folder gone and folder.old there, folder.part

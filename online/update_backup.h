@@ -24,9 +24,10 @@ struct BackupResult {
 // copied through SQLite's online backup and the files SQLite keeps beside it are left
 // out. The copies are made in backupFolder.part and, once every one is complete, that
 // folder replaces backupFolder whole (files/folder_swap.h), keeping backupFolder's
-// sub-folders; else backupFolder is left as it was. A replacement an earlier backup
-// left unfinished is finished first. step(index, count) runs before each entry of the
-// folder (index from 1; count entries, folders included).
+// sub-folders (one named as a file copied is kept as "<name> (folder)"); else
+// backupFolder is left as it was. A replacement an earlier backup left unfinished is
+// finished first. step(index, count) runs before each entry of the folder (index from
+// 1; count entries, folders included).
 BackupResult BackUpFolder(const QString& folder, const QString& backupFolder,
                           const std::function<void(int index, int count)>& step = {},
                           const QString& databaseName = {});

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace core {
 
 namespace {
@@ -31,7 +33,7 @@ void FindAll(const QString& mask, int attributes, QStringList& list) {
     list << dir.entryList();
 }
 
-DesktopWindow FindWindowByTitle(const QString& text) {
+DesktopWindow FindWindowByTitle(const QString& text, const std::vector<DesktopWindow>& skip) {
     // A browser that was just asked to open a page needs a moment to show its window.
     if (QCoreApplication::instance()) {
         QEventLoop pause;
@@ -40,23 +42,38 @@ DesktopWindow FindWindowByTitle(const QString& text) {
     } else {
         QThread::msleep(kWindowSearchPauseMs);
     }
-    const QString wanted = text.toUpper();
-    for (const DesktopWindows::Entry& e : desktopWindows().topLevelWindows())
-        if (e.title.toUpper().contains(wanted)) return e.window;
+    for (const DesktopWindow window : WindowsTitled(text))
+        if (std::find(skip.begin(), skip.end(), window) == skip.end()) return window;
     return 0;
 }
 
-void MoveWindowByTitle(const QString& title, int width, int top, int height) {
+std::vector<DesktopWindow> WindowsTitled(const QString& text) {
+    const QString wanted = text.toUpper();
+    std::vector<DesktopWindow> found;
+    for (const DesktopWindows::Entry& e : desktopWindows().topLevelWindows())
+        if (e.title.toUpper().contains(wanted)) found.push_back(e.window);
+    return found;
+}
+
+DesktopWindow MoveWindowByTitle(const QString& title, int width, int top, int height,
+                                const std::vector<DesktopWindow>& skip) {
     DesktopWindow window = 0;
-    for (int search = 0; search < 16 && !window; ++search) window = FindWindowByTitle(title);
-    if (!window) return;
+    for (int search = 0; search < 16 && !window; ++search) window = FindWindowByTitle(title, skip);
+    if (!window) return 0;
     DesktopWindows& desktop = desktopWindows();
     const QRect screen = desktop.screenGeometry();
     desktop.moveResize(window, QRect(screen.x() + screen.width() - width - 20, top, width, height));
+    return window;
 }
 
 void CloseWindowByTitle(const QString& title) {
     if (const DesktopWindow window = FindWindowByTitle(title)) desktopWindows().close(window);
+}
+
+void CloseWindowIfTitled(DesktopWindow window, const QString& text) {
+    if (!window) return;
+    const std::vector<DesktopWindow> titled = WindowsTitled(text);
+    if (std::find(titled.begin(), titled.end(), window) != titled.end()) desktopWindows().close(window);
 }
 
 bool OpenDocument(const QString& target, QWidget* parent) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QWidget;
 
 namespace core {
@@ -23,15 +25,23 @@ void FindAll(const QString& mask, int attributes, QStringList& list);
 
 // Waits 300 ms (our windows keep painting meanwhile), then returns the first of the
 // desktop's top-level windows, in the window manager's order, whose title upper-cased
-// contains text upper-cased; 0 when none. Other programs' windows are seen where the
-// desktop lets us reach them (see desktopWindows()).
-DesktopWindow FindWindowByTitle(const QString& text);
-// Searches up to 16 times for a window whose title contains title, and moves the first
-// one found, frame and all, to left = screen width - width - 20, the given top, width
-// and height. Nothing moves when none is found.
-void MoveWindowByTitle(const QString& title, int width, int top, int height);
+// contains text upper-cased, passing over the windows in skip; 0 when none. Other
+// programs' windows are seen where the desktop lets us reach them (see desktopWindows()).
+DesktopWindow FindWindowByTitle(const QString& text, const std::vector<DesktopWindow>& skip = {});
+// The desktop's top-level windows whose titles contain text (in any case), looked up
+// at once.
+std::vector<DesktopWindow> WindowsTitled(const QString& text);
+// Searches up to 16 times for a window whose title contains title (passing over those
+// in skip), and moves the first one found, frame and all, to left = screen width -
+// width - 20, the given top, width and height. Returns the window moved; 0, with
+// nothing moved, when none is found.
+DesktopWindow MoveWindowByTitle(const QString& title, int width, int top, int height,
+                                const std::vector<DesktopWindow>& skip = {});
 // Asks the window that FindWindowByTitle finds to close; nothing when none.
 void CloseWindowByTitle(const QString& title);
+// Asks window to close when it is still on the desktop with a title that contains
+// text (in any case); nothing otherwise, nor for 0.
+void CloseWindowIfTitled(DesktopWindow window, const QString& text);
 
 // Opens a file, folder or web address with the user's program. When the desktop cannot
 // open it, says so in a box over parent (over the logging window when there is none)

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,13 +111,65 @@ TEST_F(AlaskaWindowTest, ThePagesWindowIsPlacedBesideTheListAndClosedWithIt) {
     }
 }
 
-// Where the desktop could not open the page, no window is looked for.
+// Where the desktop could not open the page, no window is looked for (the windows are
+// listed once, before the page is asked for).
 TEST_F(AlaskaWindowTest, NoSearchWhenThePageCouldNotBeOpened) {
     core::TForm1::internetTest() = [] { return true; };
     form.openReferencePage = [] { return false; };
     form.show();
     button("Button2")->click();
-    EXPECT_EQ(desktop.searches, 0);
+    EXPECT_EQ(desktop.searches, 1);
+}
+
+// Another program's window whose title holds the page's is neither placed nor closed,
+// whether the page was opened or not; the page's window closes with the list only
+// while it still shows the page.
+TEST_F(AlaskaWindowTest, ClosingTheListClosesOnlyThePagesWindowItFound) {
+    core::TForm1::internetTest() = [] { return true; };
+    const std::size_t notes = desktop.open("notes about Alaska Judicial districts - Text Editor");
+    const QRect notesFrame = desktop.windows[notes].frame;
+
+    form.showBesideLoggingWindow();
+    form.close();
+    EXPECT_TRUE(desktop.windows[notes].open) << "the page was never opened";
+
+    // What becomes of the page's window before the list closes, and whether it then closes.
+    const struct {
+        const char* what;
+        std::function<void(std::size_t page)> meanwhile;
+        bool pageCloses;
+    } cases[] = {
+        {"nothing", [](std::size_t) {}, true},
+        {"it shows another page", [&](std::size_t page) { desktop.windows[page].title = "Weather - Web Browser"; }, false},
+        {"the user closed it; another program's window took the title",
+         [&](std::size_t page) {
+             desktop.windows[page].open = false;
+             desktop.open("Alaska Judicial Districts.txt - Text Editor");
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.showBesideLoggingWindow();
+        button("Button2")->click();
+        const std::size_t page = desktop.windows.size() - 1;
+        EXPECT_EQ(desktop.windows[page].frame, QRect(1366 - 1030 - 20, form.y(), 1030, 730));
+        EXPECT_EQ(desktop.windows[notes].frame, notesFrame);
+        c.meanwhile(page);
+        const std::vector<bool> openBefore = [&] {
+            std::vector<bool> open;
+            for (const auto& w : desktop.windows) open.push_back(w.open);
+            return open;
+        }();
+        form.close();
+        for (std::size_t i = 0; i < desktop.windows.size(); ++i)
+            EXPECT_EQ(desktop.windows[i].open, openBefore[i] && !(i == page && c.pageCloses)) << i;
+        // Shown and closed again without the page: nothing more closes.
+        form.showBesideLoggingWindow();
+        desktop.open("Alaska Judicial Districts - Web Browser");
+        form.close();
+        EXPECT_TRUE(desktop.windows.back().open);
+    }
 }
 
 }  // namespace

@@ -78,10 +78,18 @@ protected:
     // One whole backup lies where the program or the next start finds it: in place, or
     // moved aside for a moment.
     bool oneWholeBackup() const { return whole(backup) || whole(core::oldFolderOf(backup)); }
-    // Exactly one backup, in place, with the old one's folder.
+    // The program folder holds a file named as the old backup's folder "keep".
+    void clashWithTheBackupsFolder() {
+        writeBytes(program + "/keep", "a file of the program");
+        newFiles = filesIn(program);
+        clash = true;
+    }
+    // Exactly one backup, in place, with the old one's folder: beside a file of its name
+    // in the new backup, under a name of its own.
     void expectSettled(const Files& expected) const {
         EXPECT_EQ(filesIn(backup), expected);
-        EXPECT_EQ(readBytes(backup + "/keep/inner.txt"), "a folder of the backup");
+        const QString folder = clash && expected == newFiles ? "keep (folder)" : "keep";
+        EXPECT_EQ(readBytes(backup + "/" + folder + "/inner.txt"), "a folder of the backup");
         EXPECT_EQ(QDir(dir.filePath("OLDVERSION")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                   QStringList({"VERS_3.5"}));
     }
@@ -102,6 +110,7 @@ protected:
     QString backup = dir.filePath("OLDVERSION/VERS_3.5");
     Files oldFiles;
     Files newFiles;
+    bool clash = false;
 };
 
 // While it lives, the file system cannot swap two folders in one step (as where it is
@@ -122,11 +131,42 @@ TEST_F(BackupSwapTest, AnUninterruptedBackupReplacesTheOldOneWhole) {
     expectSettled(newFiles);
 }
 
-// Where the file system swaps two folders in one step, and where it cannot.
+// A file of the program named as a folder of the old backup: the backup completes,
+// the file keeps its name (a restore puts it back under it) and the folder is kept
+// beside it under a name no entry of the backup holds.
+TEST_F(BackupSwapTest, AFolderOfTheOldBackupNamedAsAFileCopiedIsKeptUnderAFreeName) {
+    const struct {
+        QStringList files;  // put in the program folder
+        QString kept;       // the name the old backup's folder "keep" then has
+    } cases[] = {{{"keep"}, "keep (folder)"}, {{"keep", "keep (folder)"}, "keep (folder 2)"}};
+    const Files initial = snapshot(dir.filePath("OLDVERSION"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept.toStdString());
+        restore(initial);
+        for (const QString& name : c.files) writeBytes(program + "/" + name, "a file of the program");
+        const BackupResult r = BackUpFolder(program, backup);
+        EXPECT_EQ(r.error, "");
+        EXPECT_TRUE(r.failed.isEmpty());
+        EXPECT_EQ(filesIn(backup), filesIn(program));
+        EXPECT_EQ(readBytes(backup + "/" + c.kept + "/inner.txt"), "a folder of the backup");
+        EXPECT_EQ(QDir(dir.filePath("OLDVERSION")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList({"VERS_3.5"}));
+        // The next backup finds no clash: the folder keeps the name it was given.
+        EXPECT_EQ(BackUpFolder(program, backup).error, "");
+        EXPECT_EQ(readBytes(backup + "/" + c.kept + "/inner.txt"), "a folder of the backup");
+        for (const QString& name : c.files) QFile::remove(program + "/" + name);
+    }
+}
+
+// Where the file system swaps two folders in one step, and where it cannot; and with a
+// file of the program named as the old backup's folder, the start-up finishing a
+// backup stopped before that folder moved.
 TEST_F(BackupSwapTest, KilledAtAnyStepThenStartedAgainOrBackedUpAgainLeavesOneWholeBackup) {
     const Files initial = snapshot(dir.filePath("OLDVERSION"));
-    for (const bool swaps : {true, false}) {
+    for (const auto& [swaps, withClash] : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
         SCOPED_TRACE(swaps ? "swapping in one step" : "without swapping");
+        SCOPED_TRACE(withClash ? "a file named as the backup's folder" : "no clash");
+        if (withClash && !clash) clashWithTheBackupsFolder();
         std::optional<NoFolderExchange> noExchange;
         if (!swaps) noExchange.emplace();
         QStringList steps;
