@@ -1,6 +1,7 @@
 #include "adif/import_reports.h"
 
 #include "connection/db_error.h"
+#include "connection/db_words.h"
 
 #include "connection/database.h"
 #include "files/program_folder.h"
@@ -220,7 +221,7 @@ QString reasonOf(const std::exception_ptr& failure) {
     } catch (const ImportError& e) {
         return e.message();
     } catch (const core::DbError& e) {
-        return e.reason();
+        return core::dbErrorInWords(e, QString());
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {

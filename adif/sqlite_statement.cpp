@@ -39,8 +39,9 @@ void SqliteStatement::finish() {
 
 void SqliteStatement::fail() {
     const QString why = QString::fromUtf8(sqlite3_errmsg(db_));
+    const int code = sqlite3_extended_errcode(db_);
     if (stmt_) finish();
-    throw core::DbError(why, sql_);
+    throw core::DbError(why, sql_, code, QString::fromUtf8(sqlite3_db_filename(db_, "main")));
 }
 
 void SqliteStatement::bind(int index, const QString& text) {

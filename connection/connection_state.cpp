@@ -13,7 +13,11 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <iterator>
 #include <sqlite3.h>
 
 namespace core {
@@ -117,6 +121,9 @@ void ConnectionState::takeDown(bool open) {
         sqlite3_preupdate_hook(h, nullptr, nullptr);
         sqlite3_rollback_hook(h, nullptr, nullptr);
     }
+    // The connection waits by a plain busy timeout again.
+    if (open && busyHandled_) sqlite3_busy_timeout(h, busyTimeout_);
+    busyHandled_ = false;
     hooked_ = false;
     // The tallies: their background reads stopped (waited for), then let go of.
     for (const std::shared_ptr<TableTally>& t : tallies_) t->detach();
@@ -141,9 +148,52 @@ void ConnectionState::extend() {
     sqlite3_preupdate_hook(handle_, &ConnectionState::onRowChanging, this);
     sqlite3_rollback_hook(handle_, &ConnectionState::onRollback, this);
     hooked_ = true;
+    adoptBusyTimeout();
     // A window of the program becoming active: another program may have changed the
     // database meanwhile.
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+void ConnectionState::setBusyTimeout(int milliseconds) {
+    if (!handle_) return;
+    busyTimeout_ = std::max(0, milliseconds);
+    sqlite3_busy_handler(handle_, &ConnectionState::onBusy, this);
+    busyHandled_ = true;
+}
+
+void ConnectionState::adoptBusyTimeout() {
+    if (!handle_) return;
+    setBusyTimeout(static_cast<int>(pragmaInteger(handle_, "PRAGMA busy_timeout", 0)));
+}
+
+int ConnectionState::onBusy(void* self, int count) {
+    auto* s = static_cast<ConnectionState*>(self);
+    if (s->busyGaveUp_ || waitingOff() || s->busyTimeout_ <= 0) return 0;
+    using namespace std::chrono;
+    const qint64 now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    if (count == 0) s->busySince_ = now;
+    const qint64 left = s->busySince_ + s->busyTimeout_ - now;
+    if (left <= 0) {
+        // Waited in vain: nothing more waits before the event loop's next turn.
+        s->busyGaveUp_ = true;
+        s->busyGaveUpLevel_ = QThread::currentThread()->loopLevel();
+        s->endBusyTurnLater(0);
+        return 0;
+    }
+    // Short naps first, as SQLite's own timeout takes them.
+    static constexpr int kNaps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const int nap = count < int(std::size(kNaps)) ? kNaps[count] : 100;
+    sqlite3_sleep(static_cast<int>(std::min<qint64>(nap, left)));
+    return 1;
+}
+
+void ConnectionState::endBusyTurnLater(int delayMs) {
+    QTimer::singleShot(delayMs, this, [this] {
+        // A box shown meanwhile (an event loop inside the one that gave up) belongs to the
+        // same click or key: the turn ends once that loop has returned.
+        if (QThread::currentThread()->loopLevel() > busyGaveUpLevel_) endBusyTurnLater(50);
+        else busyGaveUp_ = false;
+    });
 }
 
 bool ConnectionState::eventFilter(QObject* watched, QEvent* event) {

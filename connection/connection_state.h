@@ -25,12 +25,20 @@
 //     only where no QSqlDatabase of it is held any more: in the QCoreApplication destructor,
 //     or as its list of connections is destroyed; a connection still held is never closed,
 //     and this take-down is all that happens to it.)
+// The busy timeout of an extended connection is waited by a busy handler of the state: once a
+// statement has waited the whole timeout in vain (another program holds the database), the
+// statements that follow in the same turn of the event loop give up at once, so that one
+// click or key costs one timeout, not one per statement; the next turn waits again. A
+// message box shown meanwhile (an event loop inside that turn) is part of the same turn. A
+// connection that meets no lock waits normally, however many statements it runs.
+//
 // A connection opened elsewhere (not through openDatabaseFile) gets a state on first use, for
 // its statements and transactions only; a close by hand is seen there at the next use.
 //
 // Threads: GUI thread only (the thread of the connection's driver), like the connection.
 // SQL: checkedStatements runs PRAGMA data_version and schema_version (never waiting for a
-// lock); extend registers functions and hooks; taking down runs none (it unsets hooks and
+// lock); extend registers functions and hooks and, with adoptBusyTimeout, runs PRAGMA
+// busy_timeout; taking down runs none (it unsets hooks and
 // finalises statements). Nothing here throws.
 // Lifetimes: the state (from of and obtain) lives as long as the connection's driver at
 // most, and is deleted by closeDatabase: use it within the call that found it, never keep
@@ -74,6 +82,15 @@ public:
     // nothing.
     void extend();
 
+    // The connection's busy timeout, in milliseconds, waited by the state's busy handler (see
+    // above); set by openDatabaseFile, and again after a PRAGMA busy_timeout run by execSql.
+    void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return busyTimeout_; }
+    // Takes the plain busy timeout the connection has now (set as it opened, or by a PRAGMA
+    // busy_timeout, which replaced the state's handler): the state's handler waits it from
+    // here on. Runs PRAGMA busy_timeout.
+    void adoptBusyTimeout();
+
     // The kept statements, emptied first where the schema may have changed: this connection
     // changed it, another connection committed, or checkSchema. Runs PRAGMA data_version and
     // PRAGMA schema_version without waiting for another connection's lock.
@@ -110,11 +127,19 @@ private:
     static void onRowChanging(void* self, sqlite3* handle, int op, const char* database, const char* table, long long, long long);
     static void onRollback(void* self);
     static void onClosed(void* watch);
+    static int onBusy(void* self, int count);
+    // Statements wait again once the event loop that gave up takes its next turn.
+    void endBusyTurnLater(int delayMs);
 
     sqlite3* handle_ = nullptr;
     bool exited_ = false;
     bool transactionOpen_ = false;
     bool hooked_ = false;
+    bool busyHandled_ = false;     // the busy handler is the state's
+    int busyTimeout_ = 0;
+    qint64 busySince_ = 0;         // when the statement waiting now met the lock (steady clock, ms)
+    bool busyGaveUp_ = false;      // a statement waited in vain in this turn of the event loop
+    int busyGaveUpLevel_ = 0;      // the level of the event loop it did so in
     CloseWatch* closeWatch_ = nullptr;  // owned by SQLite, which deletes it as the connection closes
     StatementCache statements_;
     std::shared_ptr<TableChanges> changes_;

@@ -30,6 +30,14 @@ void noteSchemaChange(const QSqlDatabase& db, const QString& sql) {
     if (ConnectionState* state = ConnectionState::of(db)) state->noteSchemaChange();
 }
 
+// The driver's error as a DbError with SQLite's result code and the database's file.
+DbError errorOf(const QSqlDatabase& db, const QSqlError& error, const QString& statement, const QString& prefix = {}) {
+    QString file;
+    if (sqlite3* h = sqliteHandle(db))
+        if (const char* name = sqlite3_db_filename(h, "main")) file = QString::fromUtf8(name);
+    return DbError(prefix + error.text(), statement, error.nativeErrorCode().toInt(), file);
+}
+
 }  // namespace
 
 sqlite3* sqliteHandle(const QSqlDatabase& db) {
@@ -50,7 +58,7 @@ CachedQuery::CachedQuery(const QSqlDatabase& db, const QString& sql) : db_(db), 
     if (cache && (query_ = cache->lend(sql, &own_))) return;
     auto q = std::make_unique<QSqlQuery>(db);
     q->setForwardOnly(true);
-    if (!q->prepare(sql)) throw DbError(q->lastError().text(), sql);
+    if (!q->prepare(sql)) throw errorOf(db, q->lastError(), sql);
     if (cache) {
         query_ = cache->keep(sql, std::move(q), &own_);
     } else {
@@ -92,7 +100,7 @@ void CachedQuery::exec(const QVariantList& values) {
             return;
         }
     }
-    throw DbError(query_->lastError().text(), sql_);
+    throw errorOf(db_, query_->lastError(), sql_);
 }
 
 bool copyDatabaseFile(const QString& source, const QString& target, QString* error) {
@@ -180,15 +188,20 @@ static QSqlQuery runQuery(const QSqlDatabase& db, const QString& sql, const QVar
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(q.lastError().text(), sql);
+        throw errorOf(db, q.lastError(), sql);
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, bindable(values[i]));
     const bool ok = q.exec();
     noteSchemaChange(db, sql);
     // SQLite's rollback hook does not see a ROLLBACK TO: the data sets are told here.
     static const QRegularExpression rollback(QStringLiteral("\\A\\s*rollback\\b"), QRegularExpression::CaseInsensitiveOption);
     if (rollback.match(sql).hasMatch()) TableChanges::rolledBackTo(db);
+    // A busy timeout set by hand: the connection's state waits it, one timeout per turn.
+    static const QRegularExpression busyTimeout(QStringLiteral("\\A\\s*pragma\\s+busy_timeout\\s*="),
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (ok && busyTimeout.match(sql).hasMatch())
+        if (ConnectionState* state = ConnectionState::of(db)) state->adoptBusyTimeout();
     if (!ok)
-        throw DbError(q.lastError().text(), sql);
+        throw errorOf(db, q.lastError(), sql);
     return q;
 }
 
@@ -245,7 +258,7 @@ QStringList userTables(const QSqlDatabase& db) {
     QStringList out;
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")))
-        throw DbError(q.lastError().text());
+        throw errorOf(db, q.lastError(), QString());
     while (q.next()) out << q.value(0).toString();
     return out;
 }
@@ -260,7 +273,7 @@ Transaction::Transaction(const QSqlDatabase& db) : db_(db) {
     ConnectionState* state = ConnectionState::obtain(db_);
     if (state && state->transactionOpen()) return;  // joins the outer transaction
     if (!db_.transaction())
-        throw DbError(QStringLiteral("Cannot begin a transaction: %1").arg(db_.lastError().text()));
+        throw errorOf(db_, db_.lastError(), QString(), QStringLiteral("Cannot begin a transaction: "));
     handle_ = sqliteHandle(db_);
     if (state) state->setTransactionOpen(true);
     owner_ = true;
@@ -284,10 +297,10 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     if (!owner_ || done_) return;
     if (!db_.commit()) {
-        const QString why = db_.lastError().text();
+        const DbError why = errorOf(db_, db_.lastError(), QString(), QStringLiteral("Cannot commit: "));
         db_.rollback();
         ended();
-        throw DbError(QStringLiteral("Cannot commit: %1").arg(why));
+        throw why;
     }
     ended();
 }

@@ -34,11 +34,22 @@ qint64 pragmaInteger(sqlite3* handle, const char* sql, qint64 fallback) {
     return value;
 }
 
+namespace {
+thread_local int timeoutsOff = 0;
+}  // namespace
+
+bool waitingOff() { return timeoutsOff > 0; }
+
 BusyTimeoutOff::BusyTimeoutOff(sqlite3* handle)
     : handle_(handle), timeout_(static_cast<int>(pragmaInteger(handle, "PRAGMA busy_timeout", 0))) {
-    sqlite3_busy_timeout(handle_, 0);
+    ++timeoutsOff;
+    // A busy handler of the program's own answers 0 here, and is left in place.
+    if (timeout_ > 0) sqlite3_busy_timeout(handle_, 0);
 }
 
-BusyTimeoutOff::~BusyTimeoutOff() { sqlite3_busy_timeout(handle_, timeout_); }
+BusyTimeoutOff::~BusyTimeoutOff() {
+    --timeoutsOff;
+    if (timeout_ > 0) sqlite3_busy_timeout(handle_, timeout_);
+}
 
 }  // namespace core

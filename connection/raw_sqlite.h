@@ -33,9 +33,10 @@ std::optional<std::vector<TableInfoColumn>> readTableInfo(sqlite3* handle, const
 qint64 pragmaInteger(sqlite3* handle, const char* sql, qint64 fallback = -1);
 
 // While it lives, the connection does not wait for another connection's lock: its busy
-// timeout is 0, and the timeout it had is given back when it goes. For a connection whose
-// waiting is a busy timeout (not a busy handler of its own, which this would replace).
-// Runs PRAGMA busy_timeout once.
+// timeout is 0, and the timeout it had is given back when it goes. A connection whose
+// waiting is the busy handler of its ConnectionState keeps its handler, which gives up at
+// once while a BusyTimeoutOff lives on the thread (waitingOff). Runs PRAGMA busy_timeout once.
+bool waitingOff();
 class BusyTimeoutOff {
 public:
     explicit BusyTimeoutOff(sqlite3* handle);

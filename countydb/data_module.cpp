@@ -7,6 +7,7 @@
 #include "connection/table_tally.h"
 
 #include <QDir>
+#include <optional>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -106,7 +107,7 @@ QString TDm::backupFolder() { return programPath(QStringLiteral("BACKUP")); }
 void TDm::backup() {
     const QString backupDir = backupFolder();
     closeDataSets();
-    QString failure;
+    std::optional<DbError> failure;
     try {
         if (!QDir().mkpath(backupDir)) throw DbError(QStringLiteral("Cannot create the folder %1").arg(backupDir));
         const QSqlDatabase db = database();
@@ -123,10 +124,10 @@ void TDm::backup() {
         }
         removeOlderSpellings(backupDir, target);
     } catch (const DbError& e) {
-        failure = e.message();
+        failure = e;
     }
     openDataSets();
-    if (!failure.isEmpty()) throw DbError(failure);
+    if (failure) throw *failure;
 }
 
 }  // namespace core

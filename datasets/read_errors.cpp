@@ -1,6 +1,7 @@
 #include "datasets/read_errors.h"
 
 #include "connection/db_error.h"
+#include "connection/db_words.h"
 #include "datasets/error_report.h"
 
 #include <QTimer>
@@ -20,13 +21,7 @@ void reportError(const QString& message) {
 }
 
 // A user is told in words, without the statement.
-void ReadErrors::failed(const DbError& e) {
-    if (e.busy()) {
-        failed(QStringLiteral("The database is in use by another program: the log could not be read. Try again in a moment."));
-        return;
-    }
-    failed(e.reason().section(QLatin1Char('\n'), 0, 0).trimmed() + QStringLiteral("\rThe log could not be read."));
-}
+void ReadErrors::failed(const DbError& e) { failed(dbErrorInWords(e, QStringLiteral("the log could not be read"))); }
 
 void ReadErrors::failed(const QString& message) {
     if (!holdOff_) {

@@ -5,6 +5,7 @@
 #include "widgets/message_dialog.h"
 #include "countydb/date_time_format.h"
 #include "connection/db_error.h"
+#include "connection/db_words.h"
 #include "widgets/grid_columns.h"
 #include "desktop/platform.h"
 #include "logbook/log_writes.h"
@@ -111,7 +112,7 @@ void TForm3::writeRefused(const core::DbError& error, const QString& notDone, bo
     } catch (const core::DbError&) {
         // The query keeps its rows; the error below says what happened.
     }
-    warn(refusedText(error.message(), error.busy(), notDone));
+    warn(core::dbErrorInWords(error, notDone));
 }
 
 void TForm3::uncheckConfirmBoxes() {
@@ -228,7 +229,7 @@ void TForm3::framePageChange(TFrame5* frame) {
     try {
         requeryQcty(sql, values);
     } catch (const core::DbError& e) {
-        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
+        warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
         return;
     }
     clearEntryFields();
@@ -296,7 +297,7 @@ void TForm3::EdictyChange() {
     try {
         requeryQcty(sql, values);
     } catch (const core::DbError& e) {
-        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
+        warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
         return;
     }
     core::DataSet& q = Dm->Qcty;
@@ -354,7 +355,7 @@ void TForm3::sceglicontea() {
         try {
             requeryQcty(QStringLiteral("SELECT * FROM county\nWHERE state LIKE ? and county LIKE ?\n"), {state, county});
         } catch (const core::DbError& e) {
-            warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
+            warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
             return;
         }
         const int tab = tabIndexOf(tabNameOfState(field(q, "sigla")));
@@ -440,7 +441,7 @@ void TForm3::EdicallChange() {
             if (Dm->Qcty.recordCount() > 1) ui->Edicty->clear();
         }
     } catch (const core::DbError& e) {
-        warn(refusedText(e.message(), e.busy(), QStringLiteral("the call's QSOs were not read")));
+        warn(core::dbErrorInWords(e, QStringLiteral("the call's QSOs were not read")));
     }
 }
 
@@ -643,7 +644,7 @@ void TForm3::ButtResetClick() {
     try {
         requeryQcty(QStringLiteral("SELECT * FROM County\nWHERE SIGLA LIKE ?\norder by county\n"), {Frame51->activeStateCode()});
     } catch (const core::DbError& e) {
-        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
+        warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
     }
     ui->SpeedButton2->show();
     ui->SpeedButton2->setText(QStringLiteral("Map of ") + Frame51->activeStateCode());

@@ -6,6 +6,7 @@
 #include "countydb/data_module.h"
 #include "widgets/message_dialog.h"
 #include "connection/db_error.h"
+#include "connection/db_words.h"
 #include "widgets/pictures.h"
 #include "desktop/platform.h"
 #include "files/program_folder.h"
@@ -276,7 +277,8 @@ void TForm3::closeMode() {
             q.last();
             q.first();
         } catch (const core::DbError& e) {
-            core::showMessageDialog(e.message(), core::mtError, {core::mbOK}, core::mbOK, 0, this);
+            core::showMessageDialog(core::dbErrorInWords(e, QStringLiteral("the counties were not read")), core::mtError,
+                                    {core::mbOK}, core::mbOK, 0, this);
         }
     }
 }
@@ -317,7 +319,8 @@ void TForm3::storeSwitch(const QString& field, QAction* action, const std::funct
     } catch (const core::DbError& e) {
         info.cancel();
         action->setChecked(!on);
-        core::showMessageDialog(e.message(), core::mtError, {core::mbOK}, core::mbOK, 0, this);
+        core::showMessageDialog(core::dbErrorInWords(e, QStringLiteral("the setting was not saved")), core::mtError,
+                                {core::mbOK}, core::mbOK, 0, this);
         return;
     }
     apply(on);
@@ -357,7 +360,7 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
         try {
             EdicallEnter();
         } catch (const core::DbError& e) {
-            core::showMessageDialog(refusedText(e.message(), e.busy(), QStringLiteral("the log was not read")), core::mtError,
+            core::showMessageDialog(core::dbErrorInWords(e, QStringLiteral("the log was not read")), core::mtError,
                                     {core::mbOK}, core::mbOK, 0, this);
         }
     }

@@ -2,6 +2,7 @@
 // ZIP code table), and the county-information page.
 #include "countydb/data_module.h"
 #include "connection/db_error.h"
+#include "connection/db_words.h"
 #include "widgets/pictures.h"
 #include "startwindows/start_window.h"
 #include "logbook/logging_window.h"
@@ -95,7 +96,7 @@ void TForm3::fillLookedUpCounty(const QString& county, const QStringList& otherC
     try {
         requeryQcty(sql, values);
     } catch (const core::DbError& e) {
-        warn(e.message());
+        warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
         return;
     }
     if (q.recordCount() < 2) {

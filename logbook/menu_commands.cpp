@@ -2,6 +2,7 @@
 
 #include "countydb/data_module.h"
 #include "connection/db_error.h"
+#include "connection/db_words.h"
 #include "widgets/functions.h"
 #include "widgets/logging_window_link.h"
 #include "widgets/message_dialog.h"
@@ -87,7 +88,7 @@ bool Backup1Click(QWidget* mainWindow) {
         core::Dm->backup();
     } catch (const core::DbError& e) {
         failed = true;
-        failure = e.message();
+        failure = core::dbErrorInWords(e, QString());
     }
     QApplication::restoreOverrideCursor();
     if (failed) {

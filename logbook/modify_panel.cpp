@@ -3,6 +3,7 @@
 // panel's Delete and Clear County.
 #include "countydb/date_time_format.h"
 #include "connection/db_error.h"
+#include "connection/db_words.h"
 #include "widgets/functions.h"
 #include "desktop/platform.h"
 #include "logbook/log_writes.h"
@@ -218,7 +219,7 @@ void TForm3::Edicty1Change() {
         requeryQcty(sql, values);
         Dm->Qcty.setSort(QStringLiteral("county"));
     } catch (const core::DbError& e) {
-        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
+        warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
     }
     clearModifyFields();
 }
@@ -241,7 +242,7 @@ void TForm3::loadModifyFromGrid(bool allStates) {
     try {
         requeryQcty(QStringLiteral("SELECT * FROM county\nWHERE sigla=? and county=?\n"), {sigla, county});
     } catch (const core::DbError& e) {
-        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read")));
+        warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
         return;
     }
     {
@@ -357,7 +358,7 @@ void TForm3::SpeedModifyClick() {
         try {
             Dm->Qlog.requery();
         } catch (const core::DbError& e) {
-            warn(refusedText(e.message(), e.busy(), QStringLiteral("the previous QSOs were not read again")));
+            warn(core::dbErrorInWords(e, QStringLiteral("the previous QSOs were not read again")));
         }
     }
     ui->Edicall1->setFocus();
@@ -402,7 +403,7 @@ void TForm3::SpeedconfClick() {
     try {
         Dm->Qlog.requery();
     } catch (const core::DbError& e) {
-        warn(refusedText(e.message(), e.busy(), QStringLiteral("the previous QSOs were not read again")));
+        warn(core::dbErrorInWords(e, QStringLiteral("the previous QSOs were not read again")));
     }
 }
 
@@ -505,7 +506,7 @@ void TForm3::SpeeddelClick() {
         q.requery();
         Dm->Qlog.requery();
     } catch (const core::DbError& e) {
-        warn(refusedText(e.message(), e.busy(), QStringLiteral("the counties were not read again")));
+        warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read again")));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "widgets/message_dialog.h"
 #include "widgets/grid_columns.h"
 #include "connection/db_error.h"
+#include "connection/db_words.h"
 #include "widgets/logging_window_link.h"
 #include "widgets/pictures.h"
 #include "logbook/menu_commands.h"
@@ -84,7 +85,7 @@ bool TForm9::queryPreviousQsos(const QString& typedCounty, const QString& stateC
         // rows as it scrolls to them.
         l.open();
     } catch (const core::DbError& e) {
-        showError(e.message(), errorOwner);
+        showError(core::dbErrorInWords(e, QStringLiteral("the previous QSOs were not read")), errorOwner);
         return false;
     }
     return true;
@@ -98,7 +99,7 @@ void TForm9::queryWholeLog(QWidget* errorOwner) {
         l.setSql(QStringLiteral("SELECT * FROM log\norder by county,call"));
         l.open();
     } catch (const core::DbError& e) {
-        showError(e.message(), errorOwner);
+        showError(core::dbErrorInWords(e, QStringLiteral("the log was not read")), errorOwner);
     }
 }
 
@@ -138,7 +139,7 @@ void TForm9::bindGrid() {
             if (current.isValid() && l->state() == core::DataSet::State::Browse && current.row() != l->recNo())
                 l->setRecNo(current.row());
         } catch (const core::DbError& e) {
-            showError(e.message(), this);
+            showError(core::dbErrorInWords(e, QStringLiteral("the QSO was not read")), this);
         }
     });
 }
@@ -171,7 +172,7 @@ void TForm9::Edit1Change() {
             l.first();
         }
     } catch (const core::DbError& e) {
-        showError(e.message(), this);
+        showError(core::dbErrorInWords(e, QStringLiteral("the call was not searched for")), this);
     }
 }
 
@@ -187,7 +188,7 @@ void TForm9::SpeedButton1Click() {
                 // Exactly the current row goes, by its rowid; the county's own row keeps its QSO.
                 l.remove();
             } catch (const core::DbError& e) {
-                showError(refusedText(e.message(), e.busy(), QStringLiteral("the QSO was not deleted")), this);
+                showError(core::dbErrorInWords(e, QStringLiteral("the QSO was not deleted")), this);
             }
         }
     }

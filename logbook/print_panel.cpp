@@ -1,6 +1,7 @@
 // The logging window's print panel: the report kind, the set of counties it prints,
 // the MRC call search, Preview and Save as .TXT.
 #include "connection/db_error.h"
+#include "connection/db_words.h"
 #include "widgets/functions.h"
 #include "widgets/paste_rules.h"
 #include "desktop/platform.h"
@@ -208,7 +209,7 @@ void TForm3::RadioworkClick() {
     try {
         requeryQcty(query.sql, query.values);
     } catch (const core::DbError& e) {
-        warn(e.message());
+        warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
         return;
     }
     ui->labTIPOcty->setText(reports::countLineText(code.isEmpty(), Frame52->activeCaption(), status, Dm->Qcty.recordCount()));
@@ -282,7 +283,7 @@ void TForm3::Button1Click() {
     try {
         choice = reportChoice();
     } catch (const core::DbError& e) {
-        warn(e.message());
+        warn(core::dbErrorInWords(e, QStringLiteral("the report was not made")));
         return;
     }
     Timer1->stop();
@@ -323,7 +324,7 @@ void TForm3::previewMrcCards() {
     try {
         reports::readMrcStation(core::TDm::kCounty, choice);
     } catch (const core::DbError& e) {
-        warn(e.message());
+        warn(core::dbErrorInWords(e, QStringLiteral("the cards were not made")));
         return;
     }
     q.first();
@@ -345,7 +346,7 @@ void TForm3::Button2Click() {
         if (ui->Rlog->isChecked())
             reports::exportLogSheetText(choice, core::TDm::kCounty, this, [](const QString& folder) { core::OpenDocument(folder); });
     } catch (const core::DbError& e) {
-        warn(e.message());
+        warn(core::dbErrorInWords(e, QStringLiteral("the text file was not written")));
     }
     Dm->was.setFilter(QString());
     if (Frame52->allStatesActive()) RadioworkClick();

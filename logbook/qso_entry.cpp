@@ -79,11 +79,4 @@ QString timeTextProblem(const QString& time) {
     return {};
 }
 
-QString refusedText(const QString& error, bool busy, const QString& notDone) {
-    if (busy) return QStringLiteral("The database is in use by another program: ") + notDone + QStringLiteral(". Try again in a moment.");
-    QString said = notDone;
-    if (!said.isEmpty()) said[0] = said[0].toUpper();
-    return error.section(QLatin1Char('\n'), 0, 0).trimmed() + QLatin1Char('\r') + said + QLatin1Char('.');
-}
-
 }  // namespace logbook

@@ -57,10 +57,4 @@ CountyStatusWrite countyStatusFor(const ConfirmBoxes& boxes);
 // Returns the message to show, or an empty text when the time is good.
 QString timeTextProblem(const QString& time);
 
-// What a user reads when the database refused a change or a read: what happened, in words, and
-// what was not done (notDone, e.g. "the QSO was not saved"). A database that another
-// program holds is said so; any other error is given by its first line, without the
-// statement that failed.
-QString refusedText(const QString& error, bool busy, const QString& notDone);
-
 }  // namespace logbook

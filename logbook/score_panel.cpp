@@ -1,5 +1,6 @@
 // The logging window's scores panel: the stored scores of every state, or their update.
 #include "connection/db_error.h"
+#include "connection/db_words.h"
 #include "desktop/platform.h"
 #include "widgets/message_dialog.h"
 #include "logbook/logging_window.h"
@@ -142,7 +143,7 @@ bool TForm3::UpdateScore() {
         ok = false;
         QApplication::restoreOverrideCursor();
         QApplication::setOverrideCursor(Qt::ArrowCursor);
-        core::showMessageDialog(e.message(), core::mtError, {core::mbOK}, core::mbOK, 0, this);
+        core::showMessageDialog(core::dbErrorInWords(e, QStringLiteral("the scores were not updated")), core::mtError, {core::mbOK}, core::mbOK, 0, this);
     }
     QApplication::restoreOverrideCursor();
     setProgressVisible(false);
@@ -163,7 +164,7 @@ void TForm3::ViewUpdates1Click(QObject* sender) {
         try {
             fillScoreGrids(false);
         } catch (const core::DbError& e) {
-            core::showMessageDialog(e.message(), core::mtError, {core::mbOK}, core::mbOK, 0, this);
+            core::showMessageDialog(core::dbErrorInWords(e, QStringLiteral("the scores were not read")), core::mtError, {core::mbOK}, core::mbOK, 0, this);
         }
         return;
     }

@@ -1,6 +1,7 @@
 #include "reports/mrc_card_window.h"
 
 #include "connection/db_error.h"
+#include "connection/db_words.h"
 #include "widgets/functions.h"
 #include "widgets/message_dialog.h"
 #include "reportengine/report_painter.h"
@@ -98,7 +99,7 @@ void TForm21::FormShow() {
     try {
         rows_ = readMrcRows(choice_, connection_);
     } catch (const core::DbError& e) {
-        showError(e.message());
+        showError(core::dbErrorInWords(e, QStringLiteral("the cards were not read")));
         return;
     }
     const int n = static_cast<int>(rows_.size());

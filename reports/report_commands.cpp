@@ -1,5 +1,7 @@
 #include "reports/report_commands.h"
 
+#include "connection/db_error.h"
+#include "connection/db_words.h"
 #include "widgets/message_dialog.h"
 #include "reports/county_list_report.h"
 #include "reports/log_sheet_report.h"
@@ -45,6 +47,12 @@ private:
     const AfterPreview& f_;
 };
 
+// A failure as a user reads it: a refusal of the database in words, without its statement.
+QString failureText(const std::exception& e, const QString& notDone) {
+    if (const auto* refused = dynamic_cast<const core::DbError*>(&e)) return core::dbErrorInWords(*refused, notDone);
+    return QString::fromStdString(e.what());
+}
+
 void showError(const QString& text, QWidget* parent) {
     core::MessageDlgCentered(text, core::mtError, {core::mbOK}, core::mbOK, 0, parent);
 }
@@ -60,7 +68,7 @@ bool preview(const Choice& choice, const QString& connection, QWidget* parent, c
             pages = layout.layOut();
         } catch (const std::exception& e) {
             wait.restore();
-            showError(QString::fromStdString(e.what()), parent);
+            showError(failureText(e, QStringLiteral("the report was not made")), parent);
             return false;
         }
     }
@@ -151,7 +159,7 @@ ExportResult exportLogSheetText(const ReportChoice& choice, const QString& conne
         }
     } catch (const std::exception& e) {
         result.ok = false;
-        result.error = QString::fromStdString(e.what());
+        result.error = failureText(e, QString());
     }
     wait.restore();
     if (!result.ok) {

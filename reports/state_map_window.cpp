@@ -2,6 +2,7 @@
 
 #include "widgets/contrast.h"
 #include "connection/db_error.h"
+#include "connection/db_words.h"
 #include "countydb/state_tab_code.h"
 #include "widgets/message_dialog.h"
 #include "desktop/platform.h"
@@ -208,7 +209,7 @@ void TForm7::SpeedButton3Click() {
         refreshSharedWas(code);
     } catch (const core::DbError& e) {
         showPicture();
-        showError(e.message());
+        showError(core::dbErrorInWords(e, QStringLiteral("the state map was not made")));
         return;
     }
     if (!savePicture(picture_, stateMapPath(code))) {

@@ -3,6 +3,7 @@
 #include "countydb/calls_file.h"
 #include "countydb/data_module.h"
 #include "connection/db_error.h"
+#include "connection/db_words.h"
 #include "widgets/functions.h"
 #include "widgets/logging_window_link.h"
 #include "widgets/pictures.h"
@@ -115,7 +116,7 @@ void TForm1::Button1Click() {
     try {
         writeCallsFile(collectWorkedCalls(Dm->cty));
     } catch (const DbError& e) {
-        MessageDlgCentered(e.message(), mtError, {mbOK}, mbOK, 0, this);
+        MessageDlgCentered(dbErrorInWords(e, QStringLiteral("the calls were not written")), mtError, {mbOK}, mbOK, 0, this);
         return;
     }
     moveStrayBitmaps();

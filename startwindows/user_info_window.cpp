@@ -2,6 +2,7 @@
 
 #include "countydb/data_module.h"
 #include "connection/db_error.h"
+#include "connection/db_words.h"
 #include "widgets/functions.h"
 #include "widgets/logging_window_link.h"
 #include "widgets/pictures.h"
@@ -118,7 +119,7 @@ void TForm6::SpeedButton2Click() {
         info.post();
     } catch (const DbError& e) {
         info.cancel();
-        showMessageDialog(e.message(), mtError, {mbOK}, mbOK, 0, this);
+        showMessageDialog(dbErrorInWords(e, QStringLiteral("the station's data were not saved")), mtError, {mbOK}, mbOK, 0, this);
         return;
     }
     LoggingWindowLink* logging = loggingWindowLink();

@@ -401,7 +401,8 @@ TEST(AutomaticImport, ADatabaseLockedBetweenBatchesIsTheErrorShownAndTheDataSets
         } catch (const adif::ImportFailed& e) {
             // The import's own failure, not that of reading the data sets again, and
             // without the statement refused.
-            EXPECT_EQ(e.message(), "database is locked\r1 of the file's records were imported; the rest were not.");
+            EXPECT_EQ(e.message(), "The database is in use by another program. Try again in a moment.\r"
+                                   "1 of the file's records were imported; the rest were not.");
         }
         EXPECT_EQ(f.host.events, QStringList({"score"}));
         // The data sets could not be read again: they hold what they held.

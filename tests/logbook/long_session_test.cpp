@@ -3,12 +3,12 @@
 #include "logging_window_fixture.h"
 
 #include "connection/database.h"
-#include "logbook/qso_entry.h"
 #include "logbook/state_tabs.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -189,16 +189,27 @@ TEST_F(LongSessionTest, APassToConfirmedRefusedByALockHeldElsewhereChangesNothin
     EXPECT_EQ(child<QPushButton>("Speedconf")->text(), "&Pass to Worked");
 }
 
-TEST(WriteRefusedText, SaysWhatHappenedAndWhatWasNotDoneWithoutTheStatement) {
-    EXPECT_EQ(logbook::refusedText("database is locked Unable to fetch row\nSELECT count(*) FROM log WHERE call=?", true,
-                                        "the QSO was not saved"),
-              "The database is in use by another program: the QSO was not saved. Try again in a moment.");
-    EXPECT_EQ(logbook::refusedText("disk I/O error Unable to fetch row\nUPDATE \"County\" SET \"w\"=?", false,
-                                        "the county was not passed to Worked"),
-              "disk I/O error Unable to fetch row\rThe county was not passed to Worked.");
-    EXPECT_EQ(logbook::refusedText("The value \"K1ABCDEFGHIJKL\" is too long for the field call (at most 12 characters).",
-                                        false, "the QSO was not modified"),
-              "The value \"K1ABCDEFGHIJKL\" is too long for the field call (at most 12 characters).\rThe QSO was not modified.");
+// Leaving the Modify panel while another program holds the database: the counties are read
+// twice on the way out, and only the first read waits the busy timeout; each message is
+// in words.
+TEST_F(LongSessionTest, LeavingTheModifyPanelDuringALockWaitsOnceAndSaysSoInWords) {
+    form->WorkedtoAccredited1Click();
+    constexpr int kTimeoutMs = 600;
+    core::execSql(dm->database(), QStringLiteral("PRAGMA busy_timeout = %1").arg(kTimeoutMs));
+    {
+        const QSqlDatabase other = core::openDatabaseFile(folder.file("county.db"), "other program");
+        core::execSql(other, "BEGIN EXCLUSIVE");
+    }
+    messages.answer(core::mrOk).answer(core::mrOk);
+    QElapsedTimer clock;
+    clock.start();
+    form->closeMode();
+    const qint64 waited = clock.elapsed();
+    core::closeDatabase("other program");
+    ASSERT_FALSE(messages.shown().empty());
+    for (const core::MessageRequest& m : messages.shown())
+        EXPECT_EQ(m.text, "The database is in use by another program: the counties were not read. Try again in a moment.");
+    EXPECT_LT(waited, kTimeoutMs + kTimeoutMs / 2);
 }
 
 }  // namespace

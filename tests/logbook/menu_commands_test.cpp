@@ -2,6 +2,7 @@
 // files, the import question) and the About, What's new and independent-cities windows.
 #include "fake_logging_link.h"
 
+#include "connection/database.h"
 #include "countydb/data_module.h"
 #include "desktop/platform.h"
 #include "files/program_folder.h"
@@ -153,6 +154,24 @@ TEST_F(MenuCommandsTest, AFailedBackupSaysItFailedAndKeepsTheData) {
     EXPECT_TRUE(dm->Qlog.isActive());
     EXPECT_EQ(dm->log.recordCount(), 2);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A backup while another program holds the database: the reason in words, not the
+// driver's text nor VACUUM.
+TEST_F(MenuCommandsTest, ABackupDuringALockSaysSoInWords) {
+    startDatabase();
+    core::execSql(dm->database(), "PRAGMA busy_timeout = 50");
+    {
+        const QSqlDatabase other = core::openDatabaseFile(folder.file("county.db"), "other program");
+        core::execSql(other, "BEGIN EXCLUSIVE");
+    }
+    messages.answer(core::mrOk).answer(core::mrOk);
+    EXPECT_FALSE(logbook::Backup1Click(&mainWindow));
+    core::closeDatabase("other program");
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.last().text,
+              "The backup could not be done!\rThe database is in use by another program. Try again in a moment.");
+    EXPECT_EQ(messages.last().type, core::mtError);
 }
 
 TEST_F(MenuCommandsTest, ImportFilesNeedAnImportFirst) {

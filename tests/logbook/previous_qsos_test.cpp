@@ -10,6 +10,7 @@
 #include "support/scripted_messages.h"
 #include "support/temp_program_folder.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -280,6 +281,35 @@ TEST_F(PreviousQsosTest, TheMenuCommandShowsTheCountysQsosModally) {
         EXPECT_EQ(shown, QStringList({"ESSEX K2AA", "ESSEX W2BB"}));
         EXPECT_EQ(dm->Qlog.recordCount(), 8);
     }
+}
+
+// Opening the list while another program holds the database: one busy timeout, then a
+// message in words (never the log query) and no window.
+TEST_F(PreviousQsosTest, OpeningDuringALockSaysSoInWordsAndWaitsOnce) {
+    openStandardLog();
+    setCurrentCounty("NY", "ESSEX");
+    constexpr int kTimeoutMs = 600;
+    core::execSql(dm->database(), QStringLiteral("PRAGMA busy_timeout = %1").arg(kTimeoutMs));
+    {
+        const QSqlDatabase other = core::openDatabaseFile(folder.file("county.db"), "other program");
+        core::execSql(other, "BEGIN EXCLUSIVE");
+    }
+    messages.answer(core::mrOk);
+    bool opened = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        opened = true;
+        form->close();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    form->showPreviousQsos("", "NY");
+    const qint64 waited = clock.elapsed();
+    core::closeDatabase("other program");
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.last().text,
+              "The database is in use by another program: the previous QSOs were not read. Try again in a moment.");
+    EXPECT_LT(waited, kTimeoutMs + kTimeoutMs / 2);
 }
 
 }  // namespace

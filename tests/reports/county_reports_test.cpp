@@ -3,6 +3,8 @@
 #include "reports/county_list_report.h"
 #include "reports/log_sheet_report.h"
 #include "reports/report_commands.h"
+#include "connection/database.h"
+#include "support/scripted_messages.h"
 
 #include <gtest/gtest.h>
 #include <QLocale>
@@ -287,6 +289,25 @@ TEST_F(CountyReportTest, ReportsLeaveTheSharedCountySetAndStatesAlone) {
     EXPECT_EQ(dm->Qcty.currentRowId(), row);
     EXPECT_EQ(dm->was.filter(), "sigla='NY'");
     EXPECT_EQ(dm->was.recordCount(), 1);
+}
+
+// A preview while another program holds the database waits one busy timeout and says so
+// in words, without the driver's text; no preview is shown.
+TEST_F(CountyReportTest, APreviewDuringALockSaysSoInWords) {
+    reportstest::RecordedPreviews previews;
+    testsupport::ScriptedMessages messages;
+    const reports::ReportChoice chosen = choice(QStringLiteral("NY"), QStringLiteral("NEW YORK"));
+    core::execSql(dm->database(), "PRAGMA busy_timeout = 50");
+    {
+        const QSqlDatabase other = core::openDatabaseFile(folder.file("county.db"), "other program");
+        core::execSql(other, "BEGIN EXCLUSIVE");
+    }
+    messages.answer(core::mrOk);
+    EXPECT_FALSE(reports::previewCountyList(chosen, connection(), nullptr, {}));
+    core::closeDatabase("other program");
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.last().text, "The database is in use by another program: the report was not made. Try again in a moment.");
+    EXPECT_TRUE(previews.shown.empty());
 }
 
 }  // namespace
