@@ -143,8 +143,8 @@ TEST_F(ImportWindowTest, TakesOnlyAFileThatNamesCountyAndEntity) {
 
     // Both tags are looked for in one pass over the file, under the hourglass: each
     // piece is read once, and the last holds a tag cut by the end of the one before.
-    QByteArray text = "<call:4>W1AW<cnty:5>MA,XX";
-    text += QByteArray(3070 - text.size(), ' ') + "<dxcc:3>291<eor>";
+    QByteArray text = "<call:4>W1AW<dxcc:3>291";
+    text += QByteArray(3070 - text.size(), ' ') + "<cnty:5>MA,XX<eor>";
     QFile big(f.writeAdif(QString(), "MyLog.adi"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
     big.write(text);
@@ -158,7 +158,7 @@ TEST_F(ImportWindowTest, TakesOnlyAFileThatNamesCountyAndEntity) {
         pieceEnds.push_back(end);
         hourglass = hourglass && QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     };
-    ASSERT_EQ(text.indexOf("<dxcc:"), 3070);  // cut by the piece ending at 3072
+    ASSERT_EQ(text.indexOf("<cnty:"), 3070);  // cut by the piece ending at 3072
     click("Button1");
     EXPECT_TRUE(std::is_sorted(pieceEnds.begin(), pieceEnds.end()) &&
                 std::adjacent_find(pieceEnds.begin(), pieceEnds.end()) == pieceEnds.end())
