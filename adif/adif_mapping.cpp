@@ -1,6 +1,7 @@
 #include "adif/adif_mapping.h"
 
 #include "countydb/bands.h"
+#include "widgets/field_chars.h"
 
 #include <algorithm>
 
@@ -56,6 +57,8 @@ void cntyInto(QStringView cnty, QString& sigla, QString& county) {
 // The fields both imports read alike, into q; scratch holds values on their way.
 void commonValuesInto(const AdifRecord& record, AdifQso& q, QString& scratch) {
     record.valueInto(AdifTag::Call, q.call);
+    // A call keeps only what a typed call may hold.
+    q.call.removeIf([](QChar c) { return !core::isCallChar(c); });
     record.valueInto(AdifTag::Mode, scratch);
     setText(q.mode, modeOf(scratch));
     record.valueInto(AdifTag::QsoDate, scratch);

@@ -1,5 +1,7 @@
 #include "adif/adif_reader.h"
 
+#include "widgets/field_chars.h"
+
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
@@ -83,14 +85,16 @@ bool isDroppedControl(char c) {
     return u < 0x20 && c != '\t' && c != '\r' && c != '\n';
 }
 
-// The text of a value, trimmed, in capitals, without control characters, written
-// into out (whose storage is reused when it is out's own).
-void valueText(const char* p, qsizetype length, QString& out) {
+// The text of a value, trimmed, in capitals, with only the characters a field takes
+// when they are typed (no control or format characters: a right-to-left override or
+// DEL is left out, a line break or tab inside parts words as a blank), written into
+// out (whose storage is reused when it is out's own). True when the bytes are not
+// UTF-8 and were read as Latin-1.
+bool valueText(const char* p, qsizetype length, QString& out) {
     if (std::any_of(p, p + length, isDroppedControl)) {
         QByteArray kept(p, length);
         kept.removeIf(isDroppedControl);
-        valueText(kept.constData(), kept.size(), out);
-        return;
+        return valueText(kept.constData(), kept.size(), out);
     }
     while (length > 0 && isBlank(*p)) {
         ++p;
@@ -102,15 +106,26 @@ void valueText(const char* p, qsizetype length, QString& out) {
     qsizetype i = 0;
     for (; i < length; ++i) {
         const auto c = static_cast<unsigned char>(p[i]);
-        if (c >= 0x80) break;
+        if (c >= 0x7F || c < 0x20) break;
         ascii[i] = static_cast<char16_t>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
     }
-    if (i == length) return;
+    if (i == length) return false;
     // Most files are UTF-8; older ones are in the Windows Latin-1 code page.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString decoded = utf8.decode(QByteArrayView(p, length));
-    if (utf8.hasError()) decoded = QString::fromLatin1(p, length);
-    out = decoded.trimmed().toUpper();
+    const bool latin1 = utf8.hasError();
+    if (latin1) decoded = QString::fromLatin1(p, length);
+    for (QChar& c : decoded)
+        if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
+    out = core::takenText(decoded, core::FieldRules{}, -1).trimmed().toUpper();
+    return latin1;
+}
+
+// A byte after which a value is read through valueText() alone: a control character,
+// DEL, or one of a character beyond ASCII.
+bool needsFullReading(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x7F || (u < 0x20 && !isBlank(c));
 }
 
 }  // namespace
@@ -119,6 +134,7 @@ const char* adifTagName(AdifTag tag) { return kTagNames[static_cast<int>(tag)]; 
 
 void AdifRecord::clear() {
     spans_.fill(Span{});
+    latin1_ = 0;
 }
 
 QByteArrayView AdifRecord::bytes(const Span& s) const {
@@ -139,12 +155,13 @@ QString AdifRecord::value(AdifTag tag) const {
 
 void AdifRecord::valueInto(AdifTag tag, QString& out) const {
     const QByteArrayView v = bytes(spans_[index(tag)]);
-    valueText(v.data(), v.size(), out);
+    if (valueText(v.data(), v.size(), out)) latin1_ |= 1u << index(tag);
 }
 
 bool AdifRecord::valueEmpty(AdifTag tag) const {
     const QByteArrayView v = bytes(spans_[index(tag)]);
-    return std::all_of(v.begin(), v.end(), [](char c) { return isBlank(c) || isDroppedControl(c); });
+    if (std::any_of(v.begin(), v.end(), needsFullReading)) return value(tag).isEmpty();
+    return std::all_of(v.begin(), v.end(), isBlank);
 }
 
 bool AdifRecord::valueIs(AdifTag tag, QLatin1StringView text) const {
@@ -158,7 +175,7 @@ bool AdifRecord::valueIs(AdifTag tag, QLatin1StringView text) const {
         --length;
     }
     while (length > 0 && isBlank(p[length - 1])) --length;
-    if (std::any_of(p, p + length, isDroppedControl)) return value(tag) == text;
+    if (std::any_of(p, p + length, needsFullReading)) return value(tag) == text;
     if (length != text.size()) return false;
     for (qsizetype i = 0; i < length; ++i)
         if (upper(p[i]) != text.data()[i]) return false;

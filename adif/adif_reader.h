@@ -49,8 +49,10 @@ constexpr qsizetype kMaxValueBytes = 64 * 1024;
 class AdifRecord {
 public:
     bool has(AdifTag tag) const { return spans_[index(tag)].begin >= 0; }
-    // The value in upper case with blanks and line breaks trimmed; empty when absent.
-    // Only its first kMaxValueBytes bytes are read.
+    // The value in upper case with blanks and line breaks trimmed, holding only the
+    // characters a typed value may (no control or format characters); empty when
+    // absent. Only its first kMaxValueBytes bytes are read. Bytes that are not UTF-8
+    // are read as Latin-1, and latin1Tags() says so.
     QString value(AdifTag tag) const;
     // The same written into out, whose storage is reused when it is out's own.
     void valueInto(AdifTag tag, QString& out) const;
@@ -59,6 +61,9 @@ public:
     // Whether value(tag) is the given text (capitals, digits and signs), found
     // without building the text.
     bool valueIs(AdifTag tag, QLatin1StringView text) const;
+    // The tags (bit 1 << tag) whose values were read as Latin-1 since the record was
+    // read, by value() or valueInto().
+    std::uint32_t latin1Tags() const { return latin1_; }
     // True when the record comes after the header of a confirmation report of the
     // LoTW service (its PROGRAMID is "LoTW").
     bool fromLotwReport() const { return lotwReport_; }
@@ -76,6 +81,7 @@ private:
 
     AdifSource* source_ = nullptr;
     std::array<Span, kAdifTagCount> spans_{};
+    mutable std::uint32_t latin1_ = 0;  // what latin1Tags() tells, gathered as values are read
     bool lotwReport_ = false;
 };
 

@@ -31,14 +31,31 @@ void refreshDataSets(core::TDm* dm) {
 }
 
 
-// The same after a failure, which it must not hide: when the database cannot be read
-// (still locked by another program), the data sets keep the rows they hold, to be read
-// again by the next import or window that needs them.
-void refreshDataSetsAfterFailure(core::TDm* dm) noexcept {
+// The same where a failure must not hide the import's outcome: when the database cannot
+// be read (still locked by another program), the data sets keep the rows they hold, to
+// be read again by the next import or window that needs them. False then.
+bool refreshDataSetsIfPossible(core::TDm* dm) noexcept {
     try {
         refreshDataSets(dm);
+        return true;
     } catch (...) {
+        return false;
     }
+}
+
+// What could not be done after every record was stored, said in words; empty when all was.
+QString unfinishedText(bool listsRead, bool scoresUpdated, bool fileChanged) {
+    if (listsRead && scoresUpdated) return {};
+    QString text = QStringLiteral("The import has finished: its QSOs are stored in the database. Another program was "
+                                  "using the database, so ");
+    if (!scoresUpdated && !listsRead)
+        text += QStringLiteral("the scores were not updated and the lists of this window still show the counties as they "
+                               "were before the import.");
+    else if (!scoresUpdated) text += QStringLiteral("the scores were not updated.");
+    else text += QStringLiteral("the lists of this window still show the counties as they were before the import.");
+    if (!scoresUpdated) text += QStringLiteral("\rClick Score in the logging window to update the scores.");
+    if (!fileChanged) text += QStringLiteral("\rDo not import the file again: its QSOs are already in the log.");
+    return text;
 }
 
 class AutomaticImport {
@@ -119,6 +136,7 @@ void AutomaticImport::importRecord(const AdifRecord& record) {
                         q.qslSent == QLatin1String("Y") ? QStringLiteral("S") : QStringLiteral("N"),
                         isReceived(q.qslRcvd) ? QStringLiteral("S") : QStringLiteral("N")};
     reportCutValues(q, logRow, countyQso);
+    if (record.latin1Tags()) reportError(latin1ValuesLine(q, record.latin1Tags()));
     log_.write(logRow);
 }
 
@@ -194,7 +212,7 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
         commitWithReports(*transaction, reports);
     } catch (...) {
         transaction.reset();
-        refreshDataSetsAfterFailure(setup.dataModule);
+        refreshDataSetsIfPossible(setup.dataModule);
         const QString reason = reasonOf(std::current_exception());
         // The window shows what the committed batches hold, and the scores count it.
         progress.linesExamined = std::min(keptLines, summary.lines);
@@ -210,7 +228,10 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
         }
         throw ImportFailed(reason, kept);
     }
-    refreshDataSets(setup.dataModule);
+    // Every record is stored from here on: what fails now delays the rest or is said,
+    // and never makes the import look failed.
+    if (setup.recordsCommitted) setup.recordsCommitted();
+    bool listsRead = refreshDataSetsIfPossible(setup.dataModule);
 
     ImportCounters counters = import->counters();
     if (file.changed())
@@ -222,7 +243,17 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
     progress.confirmed = counters.confirmed;
     host.progress(progress);
     host.recordsImported(counters);
-    if (setup.updateScore) setup.updateScore();
+    bool scoresUpdated = true;
+    if (setup.updateScore) {
+        try {
+            setup.updateScore();
+        } catch (...) {
+            scoresUpdated = false;
+        }
+    }
+    // The score update took its time: the other program may have let go meanwhile.
+    if (!listsRead) listsRead = refreshDataSetsIfPossible(setup.dataModule);
+    counters.unfinished = unfinishedText(listsRead, scoresUpdated, file.changed());
     return counters;
 }
 

@@ -77,6 +77,7 @@ struct AutomaticImportSetup {
     std::function<void()> updateScore;  // the main window's score update over all states
     ImportBatching batching;
     std::function<void()> batchCommitted;  // after each batch but the last is committed (tests)
+    std::function<void()> recordsCommitted;  // after the last batch is committed (tests)
     FileReading reading;
 };
 
@@ -87,7 +88,10 @@ struct AutomaticImportSetup {
 // progress(), and the score update runs when they are any. The data module's data sets
 // are read again in either case (after a failure, as far as the database lets them be
 // read: the others keep their rows). When the file changes while it is read, the import
-// ends with the records read before and the counters say so.
+// ends with the records read before and the counters say so. Once the last batch is
+// committed nothing throws: a data set that cannot be read again or a score update that
+// fails (another program holding the database) is told in counters.unfinished, after
+// the host heard recordsImported().
 ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host, const AutomaticImportSetup& setup);
 
 }  // namespace adif

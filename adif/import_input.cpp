@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <cerrno>
 #include <fcntl.h>
@@ -205,6 +206,44 @@ qsizetype indexOfNoCase(AdifSource& text, const char* what) {
 qsizetype indexOfNoCase(const QByteArray& data, const char* what) {
     AdifSource text(data);
     return indexOfNoCase(text, what);
+}
+
+unsigned foundNoCase(AdifSource& text, std::initializer_list<const char*> what) {
+    qsizetype longest = 0;
+    for (const char* w : what) longest = std::max(longest, static_cast<qsizetype>(qstrlen(w)));
+    const unsigned all = (1u << what.size()) - 1;
+    std::array<bool, 256> seconds{};  // the characters after "<" that may begin one of them
+    for (const char* w : what) {
+        const auto c = static_cast<unsigned char>(w[0] ? w[1] : 0);
+        seconds[QChar::toLower(c)] = seconds[QChar::toUpper(c)] = true;
+    }
+    unsigned found = 0;
+    for (qsizetype at = 0; found != all;) {
+        text.keepFrom(at);
+        QByteArrayView piece = text.viewAhead(at);
+        if (piece.size() < longest) piece = text.view(at, longest);
+        if (piece.isEmpty()) break;
+        const char* d = piece.data();
+        const char* end = d + piece.size();
+        const bool last = at + piece.size() >= text.size();
+        const char* p = d;
+        for (; (p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)))); ++p) {
+            // A text that may run on past the piece is looked at again in the next one.
+            if (end - p < longest && !last) break;
+            // Most "<" open other tags: their second letter tells at once.
+            if (end - p > 1 && !seconds[static_cast<unsigned char>(p[1])]) continue;
+            unsigned bit = 1;
+            for (const char* w : what) {
+                const qsizetype length = qstrlen(w);
+                if (end - p >= length && qstrnicmp(p, w, length) == 0) found |= bit;
+                bit <<= 1;
+            }
+            if (found == all) break;
+        }
+        if (found == all) break;
+        at += (p ? p : end) - d;
+    }
+    return found;
 }
 
 qsizetype LineCounter::linesTo(qsizetype offset) {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <map>
 
 namespace adif {
@@ -70,6 +71,9 @@ QString unreadableEncoding(QByteArrayView beginning);
 // compared without regard to case; -1 when it does not.
 qsizetype indexOfNoCase(AdifSource& text, const char* what);
 qsizetype indexOfNoCase(const QByteArray& data, const char* what);
+// Which of the texts (each beginning with "<", such as "<CNTY:") the text holds, found
+// without regard to case in one pass that ends once all are found: bit i for what[i].
+unsigned foundNoCase(AdifSource& text, std::initializer_list<const char*> what);
 
 // Lines of the file up to an offset, counted as the offset moves forward (counted
 // best while the bytes before the offset are still held).

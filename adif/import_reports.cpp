@@ -93,12 +93,36 @@ QString shortenedValuesLine(const AdifQso& qso, const std::vector<std::pair<QStr
     return errorLineStart(qso) + QStringLiteral(" - ") + fields;
 }
 
-QString shortenedValuesNotice(const QStringList& lines) {
-    QString text = QStringLiteral("QSOs stored with values cut to fit their columns: %1").arg(lines.size()) +
-                   QStringLiteral("\r\r") + lines.mid(0, kShortenedLinesShown).join(QLatin1Char('\r'));
+namespace {
+
+// A title with the number of lines, then the first kShortenedLinesShown of them.
+QString linesNotice(const QString& title, const QStringList& lines) {
+    QString text = title.arg(lines.size()) + QStringLiteral("\r\r") + lines.mid(0, kShortenedLinesShown).join(QLatin1Char('\r'));
     if (lines.size() > kShortenedLinesShown)
         text += QStringLiteral("\r... and %1 more.").arg(lines.size() - kShortenedLinesShown);
     return text;
+}
+
+}  // namespace
+
+QString shortenedValuesNotice(const QStringList& lines) {
+    return linesNotice(QStringLiteral("QSOs stored with values cut to fit their columns: %1"), lines);
+}
+
+QString latin1ValuesLine(const AdifQso& qso, std::uint32_t tags) {
+    QString fields;
+    for (int tag = 0; tag < kAdifTagCount; ++tag)
+        if (tags & (1u << tag))
+            fields += QStringLiteral("%1 is not UTF-8 text and was read as Latin-1, ").arg(QLatin1String(adifTagName(AdifTag(tag))));
+    return errorLineStart(qso) + QStringLiteral(" - ") + fields;
+}
+
+QString latin1ValuesNotice(const QStringList& lines) {
+    return linesNotice(QStringLiteral("QSOs stored with values that are not UTF-8 text, read as Latin-1: %1"), lines);
+}
+
+QString notReadNotice(const QStringList& lines) {
+    return linesNotice(QStringLiteral("QSOs of the file not read because a value is missing: %1"), lines);
 }
 
 QString qslToFindText(const QslToFindEntry& e, const QString& confirmKind) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -44,6 +45,15 @@ QString shortenedValuesLine(const AdifQso& qso, const std::vector<std::pair<QStr
 // columns: their number and their lines, the first kShortenedLinesShown of them.
 inline constexpr int kShortenedLinesShown = 15;
 QString shortenedValuesNotice(const QStringList& lines);
+// Error line of a record stored with values whose bytes are not UTF-8 and were read as
+// Latin-1: each such field by its ADIF name (tags as AdifRecord::latin1Tags() gives them).
+QString latin1ValuesLine(const AdifQso& qso, std::uint32_t tags);
+// What the selective import tells of the QSOs it stored with such values, laid out as
+// shortenedValuesNotice().
+QString latin1ValuesNotice(const QStringList& lines);
+// What the selective import tells of the QSOs it did not read because a needed value
+// is missing (lines as missingValuesLine() writes them), laid out the same way.
+QString notReadNotice(const QStringList& lines);
 
 // A county row as the list of cards to find shows it.
 struct QslToFindEntry {
@@ -77,6 +87,7 @@ struct ImportCounters {
     int found = 0;      // lines added to the list of cards to find
     bool errorsFound = false;
     QString fileChanged;  // when the file changed while it was read: what is said about it
+    QString unfinished;   // when every record was stored but the work after it was not all done
 };
 // The summary shown when the records are done, before the score update.
 QString importSummaryText(const ImportCounters& counters);

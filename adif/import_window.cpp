@@ -216,15 +216,19 @@ void TForm17::Button1Click() {
     const QString path = chooseAdifFile ? chooseAdifFile(this, core::programPath(QStringLiteral("ADIF_IMPORT"))) : QString();
     if (path.isEmpty()) return;
     bool tagsThere = false;
+    // A large file takes a while to look through: the hourglass shows it.
+    showHourglass();
     try {
-        AdifFile file(path);
-        tagsThere = indexOfNoCase(file, "<CNTY:") >= 0 && indexOfNoCase(file, "<DXCC:") >= 0;
+        AdifFile file(path, fileReading);
+        tagsThere = foundNoCase(file, {"<CNTY:", "<DXCC:"}) == 0b11;
         if (file.changed()) throw ImportError(fileChangedText(path, QStringLiteral("Choose it again when the program "
                                                                                   "that writes it has finished.")));
     } catch (const ImportError& e) {
+        showDefaultCursor();
         showError(e.message());
         return;
     }
+    showDefaultCursor();
     if (!tagsThere) {
         core::MessageDlgCentered(QStringLiteral("Tag \"<CNTY\" or \"<DXCC\" is missing.\rYour Logger program did not export "
                                                 "all needed information.\rImportation is not possible"),
@@ -379,6 +383,8 @@ void TForm17::button2Click() {
     }
     if (!counters.fileChanged.isEmpty())
         core::MessageDlgCentered(counters.fileChanged, core::mtWarning, {core::mbOK}, core::mbOK, 0, this);
+    if (!counters.unfinished.isEmpty())
+        core::MessageDlgCentered(counters.unfinished, core::mtWarning, {core::mbOK}, core::mbOK, 0, this);
     const auto offerToOpen = [this](const QString& question, const QString& file) {
         if (core::MessageDlgCentered(question, core::mtInformation, {core::mbYes, core::mbNo}, core::mbNo, 0, this) ==
             core::mrYes)

@@ -53,6 +53,9 @@ public:
     // path, or an empty text when the user cancelled. Tests replace it.
     std::function<QString(QWidget* parent, const QString& folder)> chooseAdifFile;
 
+    // How the first step reads the chosen file (tests listen to its pieces).
+    FileReading fileReading;
+
     // The chosen ADIF file (the extract, once one has been made).
     QString AdifPath;
     // The kind of the confirmation the selective import is writing.

@@ -87,10 +87,13 @@ int readIntoPassTable(AdifSource& text, const SelectiveReadSetup& setup) {
     const ImportPageCache cache(db);
     std::optional<core::Transaction> transaction;
     QStringList shortened;  // lines of the batch not yet committed
+    QStringList latin1;
     const auto commit = [&] {
         transaction->commit();
         if (setup.shortened) *setup.shortened += shortened;
+        if (setup.latin1) *setup.latin1 += latin1;
         shortened.clear();
+        latin1.clear();
     };
     transaction.emplace(db);
     createPassTable(db);
@@ -124,6 +127,12 @@ int readIntoPassTable(AdifSource& text, const SelectiveReadSetup& setup) {
         // A county spelled the way other programs write it is taken under its stored name.
         const CountyRow* row = counties.findNormalised(q->sigla, q->county);
         if (setup.onlyNeeded && (!row || !countyStillNeedsQsl(*row))) continue;
+        // A QSO without a call (or with a length the reading could not take) is not
+        // stored, as the automatic import does not store it.
+        if (q->call.isEmpty()) {
+            if (setup.notRead) *setup.notRead << missingValuesLine(*q, QStringLiteral("Call missing, "));
+            continue;
+        }
         const PassRow passRow = passRowOf(*q);
         const LogRow logRow = logRowOf(*q);
         // A value wider than its column is stored cut; the user is told which.
@@ -131,6 +140,7 @@ int readIntoPassTable(AdifSource& text, const SelectiveReadSetup& setup) {
         log.addOverWidth(logRow, cut);
         pass.addOverWidth(passRow, cut);
         if (!cut.empty()) shortened << shortenedValuesLine(*q, adifFieldsOf(cut));
+        if (record.latin1Tags()) latin1 << latin1ValuesLine(*q, record.latin1Tags());
         pass.append(passRow);
         log.write(logRow);
         ++written;

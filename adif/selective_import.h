@@ -33,10 +33,17 @@ struct SelectiveReadSetup {
     // When given, receives a line for each QSO stored with a value cut to its column
     // (the layout of the error report's line), once that QSO's batch is committed.
     QStringList* shortened = nullptr;
+    // When given, receives a line for each QSO not read because it has no call (the
+    // layout of the automatic import's line for it).
+    QStringList* notRead = nullptr;
+    // When given, receives a line for each QSO stored with a value read as Latin-1 (not
+    // UTF-8 text), once that QSO's batch is committed.
+    QStringList* latin1 = nullptr;
 };
 
 // Creates MY_PASS afresh and reads the USA county records of the ADIF text into it,
-// writing each QSO to LOG as well, in transactions of setup.batching. The error report
+// writing each QSO to LOG as well, in transactions of setup.batching. A QSO without a
+// call is not read and is told through setup.notRead. The error report
 // of the last automatic import is left as it is; the QSOs stored with a value cut to
 // its column are told through setup.shortened. Returns the rows written. Throws
 // core::DbError or ImportError; then the batches committed before stay. A text that

@@ -80,6 +80,8 @@ void TForm17::Button3Click() {
     ui->Panels->setCurrentWidget(ui->Panel2);
     running_ = true;
     QStringList shortened;
+    QStringList notRead;
+    QStringList latin1;
     const QString failure = failureOf([&] {
         closePassTable();
         core::Dm->cty.setFilter(QString());  // every county can be found
@@ -90,6 +92,8 @@ void TForm17::Button3Click() {
         setup.progress = [this](const ImportProgress& p) { showProgress(p); };
         setup.lines = summary.lines;
         setup.shortened = &shortened;
+        setup.notRead = &notRead;
+        setup.latin1 = &latin1;
         readIntoPassTable(*file, setup);
         for (core::DataSet* d : {&core::Dm->log, &core::Dm->Qlog})
             if (d->isActive()) d->requery();
@@ -99,10 +103,15 @@ void TForm17::Button3Click() {
     running_ = false;
     ui->PrBar1->hide();
     showDefaultCursor();
-    // The QSOs already written to LOG with a value cut are told after a failure too.
+    // The QSOs not read, and those already written to LOG with a value cut, are told
+    // after a failure too.
     const auto tellShortened = [&] {
+        if (!notRead.isEmpty())
+            core::MessageDlgCentered(notReadNotice(notRead), core::mtWarning, {core::mbOK}, core::mbOK, 0, this);
         if (!shortened.isEmpty())
             core::MessageDlgCentered(shortenedValuesNotice(shortened), core::mtInformation, {core::mbOK}, core::mbOK, 0, this);
+        if (!latin1.isEmpty())
+            core::MessageDlgCentered(latin1ValuesNotice(latin1), core::mtInformation, {core::mbOK}, core::mbOK, 0, this);
     };
     if (!failure.isEmpty()) {
         endSelectiveImport();

@@ -13,11 +13,6 @@
 
 namespace logbook {
 
-bool isCallChar(QChar c) {
-    const ushort u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '/';
-}
-
 namespace {
 
 // Turns typed text into capitals as it is typed.

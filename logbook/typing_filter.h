@@ -2,6 +2,8 @@
 // Key filters of the entry fields: the characters a field accepts (others are refused
 // with a beep), upper case, a typing limit, and Enter moving on to the next field. Text
 // pasted or dropped into a field keeps the same rules.
+#include "widgets/field_chars.h"
+
 #include <QObject>
 #include <functional>
 
@@ -37,7 +39,7 @@ private:
     std::function<void()> enter_;
 };
 
-// True when a character may stand in a callsign.
-bool isCallChar(QChar c);
+// True when a character may stand in a callsign (the rule files' values keep too).
+using core::isCallChar;
 
 }  // namespace logbook

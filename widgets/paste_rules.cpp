@@ -15,23 +15,6 @@
 
 namespace core {
 
-QString takenText(const QString& text, const FieldRules& rules, int room, bool* refused) {
-    QString taken;
-    bool left = false;
-    for (const QChar c : text) {
-        if (!c.isPrint() || (rules.accepts && !rules.accepts(c))) {
-            // Line ends and tabs of a copied line are not characters a user types.
-            if (c.isPrint() || !c.isSpace()) left = true;
-            continue;
-        }
-        taken += c;
-    }
-    if (rules.upperCase) taken = taken.toUpper();
-    if (room >= 0 && taken.size() > room) taken.truncate(room);
-    if (refused) *refused = left;
-    return taken;
-}
-
 PasteRules::PasteRules(QLineEdit* edit, FieldRules rules) : QObject(edit), edit_(edit), rules_(std::move(rules)) {
     edit->installEventFilter(this);
 }

@@ -2,6 +2,8 @@
 // Text pasted or dropped into an entry field obeys the field's typing rules: the
 // characters typing refuses are left out, letters are upper-cased where typing
 // upper-cases them, and the text is cut to the room the typing limit leaves.
+#include "widgets/field_chars.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -9,16 +11,6 @@
 class QLineEdit;
 
 namespace core {
-
-struct FieldRules {
-    std::function<bool(QChar)> accepts;  // the characters typing takes; none: every printable one
-    bool upperCase = false;
-    int maxLength = 0;  // the typing limit; 0 for none
-};
-
-// What a field takes of a pasted text when room characters are left (negative: no
-// limit); *refused tells whether characters were left out.
-QString takenText(const QString& text, const FieldRules& rules, int room, bool* refused = nullptr);
 
 // Installs itself on the edit: the paste key, Paste of the context menu, the middle
 // button's paste of the selection and a drop all insert the text as the rules take it,

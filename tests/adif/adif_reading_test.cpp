@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -239,15 +240,51 @@ TEST(AdifReading, OverCountsNeverSwallowTheNextField) {
 }
 
 TEST(AdifReading, ControlCharactersAreDropped) {
-    // NUL and the other controls go; tab, CR and LF inside a value stay.
+    // NUL, DEL and the other controls go; tab, CR and LF inside a value part words.
     const QByteArray text("<CALL:8>K1\0AB\x01" "C\x1b<NAME:7>AL\tJ\x7fOE<QTH:10>\x02LYNN\r\nMA\0<EOR>", 54);
     AdifReader reader(text);
     AdifRecord record;
     ASSERT_TRUE(reader.next(record));
     EXPECT_EQ(record.value(AdifTag::Call), "K1ABC");
-    EXPECT_EQ(record.value(AdifTag::Name), "AL\tJ\x7fOE");
-    EXPECT_EQ(record.value(AdifTag::Qth), "LYNN\r\nMA");
+    EXPECT_EQ(record.value(AdifTag::Name), "AL JOE");
+    EXPECT_EQ(record.value(AdifTag::Qth), "LYNN  MA");
     EXPECT_EQ(adif::mapAutomatic(record, {}).call, "K1ABC");
+}
+
+// A value keeps only the characters a typed one may hold, and a call only those of a
+// call; bytes that are not UTF-8 are read as Latin-1, and the record says which.
+TEST(AdifReading, ValuesKeepTheCharactersTypingTakes) {
+    const struct {
+        const char* what;
+        const char* call;  // the CALL value's bytes
+        const char* name;  // the NAME value's bytes
+        const char* callRead;
+        const char* nameRead;
+        bool callLatin1;
+        bool nameLatin1;
+    } cases[] = {
+        {"right-to-left override", "K1\xe2\x80\xae" "CBA", "JO\xe2\x80\xaeHN", "K1CBA", "JOHN", false, false},
+        {"right-to-left mark and DEL", "\xe2\x80\x8fK1ABC\x7f", "\xe2\x80\x8fJO\x7fHN", "K1ABC", "JOHN", false, false},
+        {"UTF-8 letters", "K1ABC", "JOS\xc3\xa9", "K1ABC", "JOS\xc3\x89", false, false},
+        {"a call of other signs", "K1-ABC P", "JOHN", "K1ABCP", "JOHN", false, false},
+        {"not UTF-8", "K1\xff\xfe" "AB", "JOS\xe9", "K1AB", "JOS\xc3\x89", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray call(c.call), name(c.name);
+        const QByteArray text = "<CALL:" + QByteArray::number(call.size()) + ">" + call + "<NAME:" +
+                                QByteArray::number(name.size()) + ">" + name + "<DXCC:3>291<CNTY:12>MA,MIDDLESEX<EOR>";
+        AdifReader reader(text);
+        AdifRecord record;
+        ASSERT_TRUE(reader.next(record));
+        for (const std::optional<AdifQso>& q : {std::optional(adif::mapAutomatic(record, {})), adif::mapSelective(record, {}, {})}) {
+            ASSERT_TRUE(q.has_value());
+            EXPECT_EQ(q->call, QString::fromUtf8(c.callRead));
+            EXPECT_EQ(q->name, QString::fromUtf8(c.nameRead));
+        }
+        const std::uint32_t expected = (c.callLatin1 ? 1u << int(AdifTag::Call) : 0) | (c.nameLatin1 ? 1u << int(AdifTag::Name) : 0);
+        EXPECT_EQ(record.latin1Tags(), expected);
+    }
 }
 
 // The reader looks at each byte a bounded number of times, whatever the lengths say:

@@ -422,6 +422,63 @@ TEST(AutomaticImport, ADatabaseLockedBetweenBatchesIsTheErrorShownAndTheDataSets
     EXPECT_EQ(f.dm.log.recordCount(), 1);
 }
 
+// Another program takes the database right after the last commit and keeps it: the
+// import is done all the same; what could not follow is said, and nothing is lost.
+TEST(AutomaticImport, ADatabaseLockedAfterTheLastCommitLeavesTheImportFinished) {
+    for (const bool scoreFails : {false, true}) {
+        SCOPED_TRACE(scoreFails ? "the score update fails too" : "the score update works");
+        ImportFixture f;
+        f.db().county("MA", "MIDDLESEX").county("MA", "ESSEX");
+        f.open();
+        core::execSql(f.dm.database(), "PRAGMA busy_timeout = 100");  // the program waits 5 s
+        QSqlDatabase other = core::openDatabaseFile(f.file("county.db"), "other program");
+        f.recordsCommitted = [&] { core::execSql(other, "BEGIN EXCLUSIVE"); };
+        if (scoreFails) f.onScoreUpdate = [] { throw core::DbError("database is locked", "SELECT 1"); };
+        adif::ImportCounters n;
+        EXPECT_NO_THROW(n = f.import(kHeader + qso({{"QSL_RCVD", "Y"}}) + qso({{"CNTY", "MA,ESSEX"}})));
+        // The summary and the score update followed.
+        EXPECT_EQ(f.host.events, QStringList({"records", "score"}));
+        EXPECT_EQ(n.modified, 2);
+        EXPECT_TRUE(n.unfinished.contains("its QSOs are stored in the database")) << n.unfinished.toStdString();
+        EXPECT_TRUE(n.unfinished.contains("lists of this window still show")) << n.unfinished.toStdString();
+        EXPECT_EQ(n.unfinished.contains("Click Score in the logging window to update the scores."), scoreFails)
+            << n.unfinished.toStdString();
+        EXPECT_FALSE(n.unfinished.contains("locked")) << n.unfinished.toStdString();
+        core::execSql(other, "ROLLBACK");
+        other = QSqlDatabase();
+        core::closeDatabase("other program");
+        EXPECT_EQ(f.logRows().size(), 2u);
+        EXPECT_EQ(f.qslToFindLines().size(), 1);
+        EXPECT_EQ(f.county("MA", "ESSEX")["call"].toString(), "K1ABC");
+    }
+}
+
+// Invisible characters of a file never reach the log; a value that is not UTF-8 text
+// is stored as read in Latin-1 and listed in the error report.
+TEST(AutomaticImport, ImportedValuesKeepTheCharactersTypingTakes) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX").county("MA", "ESSEX");
+    f.open();
+    QByteArray file = QByteArray(kHeader) + qso({{"CALL", "K1\u202E" "CBA"}, {"NAME", "JO\u202EH\u200FN\x7F"}}).toUtf8();
+    file += "<CALL:5>K1XYZ<NAME:4>JOS\xe9<DXCC:3>291<CNTY:8>MA,ESSEX<BAND:3>20M<MODE:2>CW<QSO_DATE:8>20240105"
+            "<TIME_ON:4>1432<EOR>\n";
+    QFile out(f.writeAdif(QString()));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(file);
+    out.close();
+    adif::AutomaticImportSetup setup;
+    setup.db = f.dm.database();
+    adif::runAutomaticImport(out.fileName(), f.host, setup);
+    const auto log = f.logRows();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0]["call"].toString(), "K1CBA");
+    EXPECT_EQ(log[0]["name"].toString(), "JOHN");
+    EXPECT_EQ(log[1]["name"].toString(), "JOS\u00C9");
+    EXPECT_EQ(f.county("MA", "MIDDLESEX")["call"].toString(), "K1CBA");
+    EXPECT_EQ(f.errorLines(), QStringList({"K1XYZ        20   CW      05/01/2024 14.32 - NAME is not UTF-8 text and was read as "
+                                           "Latin-1, "}));
+}
+
 TEST(AutomaticImport, ReportLinesAreWrittenBeforeTheirBatchCommits) {
     ImportFixture f;
     f.db().county("MA", "MIDDLESEX").county("MA", "ESSEX");

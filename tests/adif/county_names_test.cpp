@@ -122,7 +122,9 @@ TEST(CountyNames, BothImportsFindExportedSpellings) {
     adif::AutomaticImportSetup setup;
     setup.dataModule = &automatic.dm;
     const adif::ImportCounters n = adif::runAutomaticImport(path, automatic.host, setup);
-    EXPECT_EQ(n.errors, 0) << automatic.errorLines().join('\n').toStdString();
+    // The value in Latin-1 is listed as read so.
+    EXPECT_EQ(automatic.errorLines(), QStringList({"K5LAT        20   CW      05/01/2024 14.32 - CNTY is not UTF-8 text and "
+                                                   "was read as Latin-1, "}));
     EXPECT_EQ(n.modified, 5);
     EXPECT_EQ(n.left, 1);  // the second QSO of DONA ANA, in Latin-1
     EXPECT_EQ(automatic.county("NM", "DONA ANA")["call"].toString(), "K5UTF");

@@ -68,9 +68,11 @@ adif::ImportCounters ImportFixture::import(const QString& adifText, const QStrin
     setup.dataModule = &dm;
     setup.batching = batching;
     setup.batchCommitted = batchCommitted;
+    setup.recordsCommitted = recordsCommitted;
     setup.updateScore = [this] {
         ++scoreUpdates;
         host.events << QStringLiteral("score");
+        if (onScoreUpdate) onScoreUpdate();
     };
     return adif::runAutomaticImport(path, host, setup);
 }

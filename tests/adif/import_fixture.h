@@ -64,6 +64,8 @@ public:
     RecordingHost host;
     adif::ImportBatching batching;
     std::function<void()> batchCommitted;
+    std::function<void()> recordsCommitted;
+    std::function<void()> onScoreUpdate;  // runs in the score update (may throw)
     int scoreUpdates = 0;
     core::TDm dm;
 

@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -140,8 +141,31 @@ TEST_F(ImportWindowTest, TakesOnlyAFileThatNamesCountyAndEntity) {
         EXPECT_TRUE(window->AdifPath.isEmpty());
     }
 
-    chosenFile = f.writeAdif("<call:4>W1AW<cnty:5>MA,XX<dxcc:3>291<eor>", "MyLog.adi");
+    // Both tags are looked for in one pass over the file, under the hourglass: each
+    // piece is read once, and the last holds a tag cut by the end of the one before.
+    QByteArray text = "<call:4>W1AW<dxcc:3>291";
+    text += QByteArray(3070 - text.size(), ' ') + "<cnty:5>MA,XX<eor>";
+    QFile big(f.writeAdif(QString(), "MyLog.adi"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    big.write(text);
+    big.close();
+    chosenFile = big.fileName();
+    std::vector<qint64> pieceEnds;
+    bool hourglass = true;
+    window->fileReading.piece = 256;
+    window->fileReading.window = 512;
+    window->fileReading.pieceRead = [&](qint64 end) {
+        pieceEnds.push_back(end);
+        hourglass = hourglass && QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    };
+    ASSERT_EQ(text.indexOf("<cnty:"), 3070);  // cut by the piece ending at 3072
     click("Button1");
+    EXPECT_TRUE(std::is_sorted(pieceEnds.begin(), pieceEnds.end()) &&
+                std::adjacent_find(pieceEnds.begin(), pieceEnds.end()) == pieceEnds.end())
+        << pieceEnds.size() << " pieces";
+    EXPECT_EQ(pieceEnds.back(), text.size());
+    EXPECT_TRUE(hourglass);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(window->AdifPath, chosenFile);
     EXPECT_EQ(child<QLineEdit>("EdSelect")->text(), "MYLOG.ADI");
     EXPECT_TRUE(enabled("GroupBox2"));

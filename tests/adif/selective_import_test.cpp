@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTableView>
 
 namespace {
@@ -362,6 +363,25 @@ TEST_F(SelectiveImportTest, AValueCutToItsColumnIsToldAndTheAutomaticImportsRepo
     EXPECT_EQ(report.readAll(), earlier);
 }
 
+// A call whose length cannot be read reads as no call: such a QSO is not stored,
+// and is listed as the automatic import lists it.
+TEST_F(SelectiveImportTest, AQsoWithoutACallIsNotStoredAndIsListed) {
+    messages.answer(core::mrOk);
+    select(QString(kHeader) + "<CALL:-5>K1ABC" + qso({{"CALL", nullptr}}) + "<CALL:5x>K1ABC" +
+           qso({{"CALL", nullptr}, {"QSO_DATE", "20240106"}}) + qso({{"CALL", "K1BBB"}, {"EQSL_QSL_RCVD", "N"}}));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.last().type, core::mtWarning);
+    EXPECT_EQ(messages.last().text, "QSOs of the file not read because a value is missing: 2\r\r"
+                                    "             20   SSB     05/01/2024 14.32 - Call missing, \r"
+                                    "             20   SSB     06/01/2024 14.32 - Call missing, ");
+    EXPECT_EQ(gridCalls(), QStringList({"K1BBB"}));
+    ASSERT_EQ(f.logRows().size(), 1u);
+    EXPECT_EQ(f.logRows()[0]["call"], "K1BBB");
+    QSqlQuery q(f.dm.database());
+    ASSERT_TRUE(q.exec("SELECT count(*) FROM MY_PASS WHERE trim(call) = ''") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
 // Many cut values: the box shows the first of them and counts the rest.
 TEST(SelectiveReading, TheNoticeOfCutValuesShowsTheFirstLines) {
     QStringList lines;
@@ -400,6 +420,28 @@ TEST(SelectiveReading, AFailureKeepsTheBatchesCommittedBefore) {
     const auto log = f.logRows();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1]["call"].toString(), "K1BBB");
+}
+
+TEST(SelectiveReading, ValuesReadAsLatin1AreToldAndInvisibleCharactersDropped) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX");
+    f.open();
+    adif::SelectiveReadSetup setup;
+    setup.db = f.dm.database();
+    QStringList latin1;
+    setup.latin1 = &latin1;
+    const QByteArray text = QByteArray(kHeader) + qso({{"CALL", "K1\u202E" "CBA"}, {"NAME", "JO\u200FHN"}}).toUtf8() +
+                            "<CALL:5>K1XYZ<QTH:6>M\xc1LAGA<DXCC:3>291<CNTY:12>MA,MIDDLESEX<BAND:3>20M<MODE:2>CW"
+                            "<QSO_DATE:8>20240105<TIME_ON:4>1432<EOR>\n";
+    EXPECT_EQ(adif::readIntoPassTable(text, setup), 2);
+    const auto log = f.logRows();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0]["call"].toString(), "K1CBA");
+    EXPECT_EQ(log[0]["name"].toString(), "JOHN");
+    EXPECT_EQ(log[1]["city"].toString(), "M\u00C1LAGA");
+    EXPECT_EQ(latin1, QStringList({"K1XYZ        20   CW      05/01/2024 14.32 - QTH is not UTF-8 text and was read as Latin-1, "}));
+    EXPECT_EQ(adif::latin1ValuesNotice(latin1).section('\r', 0, 0),
+              "QSOs stored with values that are not UTF-8 text, read as Latin-1: 1");
 }
 
 // The file is shortened by another program while its QSOs are read: what was read

@@ -198,6 +198,18 @@ TEST(UsaExtract, FindsTextWithoutRegardToCase) {
     EXPECT_EQ(adif::indexOfNoCase(big, "<EOH>"), -1);
 }
 
+TEST(UsaExtract, FindsBothTagsInOnePassWithoutRegardToCase) {
+    const std::pair<QByteArray, unsigned> cases[] = {
+        {"<Cnty:5>MA,XX<dXcC:3>291", 0b11}, {"<dxcc:3>291<cnty:5>MA,XX", 0b11}, {"<CNTY:5>MA,XX", 0b01},
+        {"<DXCC:3>291 <CNTY>", 0b10},        {"CNTY: DXCC:", 0},                  {"", 0},
+        {"<cnty:5>MA,XX<dxcc:", 0b11},
+    };
+    for (const auto& [data, found] : cases) {
+        adif::AdifSource text(data);
+        EXPECT_EQ(adif::foundNoCase(text, {"<CNTY:", "<DXCC:"}), found) << data.constData();
+    }
+}
+
 TEST(UsaExtract, ThePreviewShowsTheBeginningFromTheHeader) {
     testsupport::TempProgramFolder folder;
     const QString small = folder.file("small.adi");

@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -301,6 +302,30 @@ void BM_ScanForEor(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 BENCHMARK(BM_ScanForEor)->Unit(benchmark::kMillisecond);
+
+// The first step's look for "<CNTY:" and "<DXCC:" in a file of 1 GB of ADIF records
+// that holds neither, so that the whole file is read: one pass over it, as the window
+// makes it (the file is in the system's cache after the first iteration).
+void BM_TagSearch(benchmark::State& state) {
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("no_tags.adi"));
+    constexpr qint64 kSize = qint64(1) << 30;
+    if (!QFileInfo::exists(path)) {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        std::string block;
+        for (int i = 0; block.size() < (1 << 20); ++i)
+            block += "<CALL:5>K" + std::to_string(i % 10) + "ABC<BAND:3>20M<MODE:3>SSB<QSO_DATE:8>20240105<TIME_ON:4>1432"
+                     "<QTH:6>LOWELL<EOR>\n";
+        block.resize(1 << 20, ' ');
+        for (qint64 written = 0; written < kSize; written += qint64(block.size())) out.write(block.data(), std::streamsize(block.size()));
+    }
+    for (auto _ : state) {
+        adif::AdifFile file(path);
+        if (adif::foundNoCase(file, {"<CNTY:", "<DXCC:"}) != 0) state.SkipWithError("a tag found");
+    }
+    state.SetBytesProcessed(state.iterations() * kSize);
+}
+BENCHMARK(BM_TagSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The extract of the USA county QSOs of a file of a million records, written beside
 // it. peak_MB shows that its memory does not grow with the file.

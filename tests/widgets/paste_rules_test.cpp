@@ -32,6 +32,8 @@ TEST(PasteRules, TakeWhatTypingWouldTake) {
         {call, "w1aw\r\n", 12, "W1AW", false},  // the line end of a copied line
         {{{}, true, 20}, "san jos\xc3\xa9\tca", 20, "SAN JOS\xc3\x89" "CA", false},
         {{{}, false, 0}, "Troy", -1, "Troy", false},
+        {{{}, false, 0}, "Jo\xf0\x9f\x98\x9c\xe2\x80\xae\x7f", -1, "Jo\xf0\x9f\x98\x9c", true},  // emoji kept, RLO and DEL not
+        {call, "w1\xf0\x9f\x98\x9c" "aw", 12, "W1AW", true},
         {{[](QChar c) { return c >= u'1' && c <= u'9'; }, false, 3}, "5 0 9", 3, "59", true},
     };
     for (const auto& c : cases) {
