@@ -147,20 +147,29 @@ QSqlDatabase openDatabaseFile(const QString& path, const QString& connectionName
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
-        const QString why = db.lastError().text();
+        const int code = db.lastError().nativeErrorCode().toInt();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        throw DbError(QStringLiteral("The database file %1 cannot be opened: %2").arg(fi.absoluteFilePath(), why));
+        throw DbError(QStringLiteral("The database file %1 cannot be opened.").arg(fi.absoluteFilePath()), QString(), code,
+                      fi.absoluteFilePath());
     }
     // A file that is not a database only shows itself on the first read.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        const QString why = probe.lastError().text();
+        const int code = probe.lastError().nativeErrorCode().toInt();
         probe = QSqlQuery();
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        throw DbError(QStringLiteral("The database file %1 cannot be read: %2").arg(fi.absoluteFilePath(), why));
+        // Said in words with the file's name: the driver's own text means nothing to a user.
+        const int primary = code & 0xff;
+        QString said = QStringLiteral("The database file %1 cannot be read.").arg(fi.absoluteFilePath());
+        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+            said = QStringLiteral("The database file %1 is damaged or is not a database: restore it from a backup copy.")
+                       .arg(fi.absoluteFilePath());
+        else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            said = QStringLiteral("The database file %1 is in use by another program: try again in a moment.").arg(fi.absoluteFilePath());
+        throw DbError(said, QString(), code, fi.absoluteFilePath());
     }
     execSql(db, QStringLiteral("PRAGMA foreign_keys=OFF"));
     extendConnection(db);

@@ -50,7 +50,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
         if (!Dm) throw DbError(QStringLiteral("The data module does not exist."));
         runStartupWork(*Dm);
     } catch (const DbError& e) {
-        startupError_ = e.message();
+        // The opening's own messages are in words and name the file; a refused statement
+        // is put in words.
+        const bool ownWords = e.message() == e.reason() && e.reason().startsWith(QLatin1String("The database file "));
+        startupError_ = ownWords ? e.reason() : dbErrorInWords(e, QStringLiteral("the program cannot start with this database"));
         // Without the database nothing but Exit can work.
         ui->Button1->setEnabled(false);
     }

@@ -2,6 +2,7 @@
 #include "widgets/logging_window_link.h"
 #include "desktop/platform.h"
 #include "startwindows/start_window.h"
+#include "connection/database.h"
 #include "startwindows/user_info_window.h"
 #include "support/fixture_db.h"
 #include "support/scripted_messages.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -178,6 +180,52 @@ TEST_F(StartWindowTest, MissingDatabaseLeavesOnlyExit) {
     QTest::mouseClick(form1->findChild<QPushButton*>("Button2"), Qt::LeftButton);
     core::setTerminateHandler({});
     EXPECT_TRUE(terminated);
+}
+
+// A database the program cannot start with is named in words, never in the driver's
+// texts nor with a statement.
+TEST_F(StartWindowTest, AStartUpErrorIsSaidInWords) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"not a database",
+         [&] {
+             QFile f(folder.file("county.db"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(4096, 'x'));
+         },
+         "is damaged or is not a database"},
+        {"an upgrade step refused",
+         [&] {
+             build("I2ABC");
+             {
+                 const QSqlDatabase db = core::openDatabaseFile(folder.file("county.db"), "broken");
+                 // A LOG that is a view: the upgrade cannot add its columns and indexes.
+                 core::execSql(db, "DROP TABLE log");
+                 core::execSql(db, "CREATE VIEW log AS SELECT 1 AS call");
+                 core::execSql(db, "PRAGMA user_version=0");
+             }
+             core::closeDatabase("broken");
+         },
+         "The program cannot start with this database."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder.file("county.db"));
+        c.make();
+        start();
+        const QString error = form1->startupError();
+        EXPECT_TRUE(error.contains(QLatin1String(c.said))) << error.toStdString();
+        for (const char* driver : {"Unable to", "SELECT", "ALTER", "CREATE", "file is not a database"})
+            EXPECT_FALSE(error.contains(QLatin1String(driver))) << error.toStdString();
+        EXPECT_FALSE(form1->findChild<QPushButton*>("Button1")->isEnabled());
+        form6.reset();
+        form1.reset();
+        dm.reset();
+    }
 }
 
 TEST_F(StartWindowTest, TitleAnimationReturnsToItsStartEveryCycle) {
