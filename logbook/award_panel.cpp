@@ -212,7 +212,7 @@ void TForm3::ClaimAwards1Click() {
         findChild<QLabel*>(QStringLiteral("DBText26"))->setText(Dm->info.text(QStringLiteral("Name")));
     } catch (const core::DbError& e) {
         award.setFiltered(true);
-        warn(core::dbErrorInWords(e, QStringLiteral("the awards were not read")));
+        warnOnce(core::dbErrorInWords(e, QStringLiteral("the awards were not read")));
     }
     findChild<QTableView*>(QStringLiteral("DBCtrlGrid1"))->setFocus();
 }
@@ -228,7 +228,7 @@ void TForm3::DBCtrlGrid1DblClick() {
         award.post();
     } catch (const core::DbError& e) {
         award.cancel();
-        warn(core::dbErrorInWords(e, QStringLiteral("the award was not changed")));
+        warnOnce(core::dbErrorInWords(e, QStringLiteral("the award was not changed")));
     }
     ClaimAwards1Click();
 }
@@ -249,7 +249,7 @@ bool TForm3::StringGrid1SelectCell(int column, int row) {
         }
     } catch (const core::DbError& e) {
         award.cancel();
-        warn(core::dbErrorInWords(e, QStringLiteral("the award was not changed")));
+        warnOnce(core::dbErrorInWords(e, QStringLiteral("the award was not changed")));
     }
     grid->clearContents();
     for (const char* name : {"SpeedCL", "SpeedUNC", "Speedpr"}) findChild<QWidget*>(QString::fromLatin1(name))->setEnabled(true);
@@ -318,7 +318,7 @@ void TForm3::Button6Click() {
             }
         } catch (const core::DbError& e) {
             award.cancel();
-            warn(core::dbErrorInWords(e, QStringLiteral("the award was not changed")));
+            warnOnce(core::dbErrorInWords(e, QStringLiteral("the award was not changed")));
         }
     }
     for (const char* name : {"SpeedCL", "SpeedUNC", "Speedpr"}) findChild<QWidget*>(QString::fromLatin1(name))->setEnabled(true);
@@ -364,7 +364,7 @@ void TForm3::SpeedButton8Click() {
         }
     } catch (const core::DbError& e) {
         award.cancel();
-        warn(core::dbErrorInWords(e, QStringLiteral("the award was not changed")));
+        warnOnce(core::dbErrorInWords(e, QStringLiteral("the award was not changed")));
     }
     award.setFiltered(wasFiltered);
     if (!current.isEmpty()) award.locate(QStringLiteral("award"), {current});

@@ -18,6 +18,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace logbook {
@@ -103,6 +104,14 @@ void TForm3::warn(const QString& text) {
     core::showMessageDialog(text, core::mtWarning, {core::mbOK}, core::mbOK, 0, this);
 }
 
+void TForm3::warnOnce(const QString& text) {
+    if (text == toldThisTurn_) return;
+    toldThisTurn_ = text;
+    warn(text);
+    // Forgotten once the action that met the refusal has ended.
+    QTimer::singleShot(0, this, [this] { toldThisTurn_.clear(); });
+}
+
 void TForm3::writeRefused(const core::DbError& error, const QString& notDone, bool countyPosted) {
     core::DataSet& q = Dm->Qcty;
     try {
@@ -112,7 +121,7 @@ void TForm3::writeRefused(const core::DbError& error, const QString& notDone, bo
     } catch (const core::DbError&) {
         // The query keeps its rows; the error below says what happened.
     }
-    warn(core::dbErrorInWords(error, notDone));
+    warnOnce(core::dbErrorInWords(error, notDone));
 }
 
 void TForm3::uncheckConfirmBoxes() {
@@ -229,7 +238,7 @@ void TForm3::framePageChange(TFrame5* frame) {
     try {
         requeryQcty(sql, values);
     } catch (const core::DbError& e) {
-        warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
+        warnOnce(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
         return;
     }
     clearEntryFields();
@@ -297,7 +306,7 @@ void TForm3::EdictyChange() {
     try {
         requeryQcty(sql, values);
     } catch (const core::DbError& e) {
-        warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
+        warnOnce(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
         return;
     }
     core::DataSet& q = Dm->Qcty;
@@ -355,7 +364,7 @@ void TForm3::sceglicontea() {
         try {
             requeryQcty(QStringLiteral("SELECT * FROM county\nWHERE state LIKE ? and county LIKE ?\n"), {state, county});
         } catch (const core::DbError& e) {
-            warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
+            warnOnce(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
             return;
         }
         const int tab = tabIndexOf(tabNameOfState(field(q, "sigla")));
@@ -441,7 +450,7 @@ void TForm3::EdicallChange() {
             if (Dm->Qcty.recordCount() > 1) ui->Edicty->clear();
         }
     } catch (const core::DbError& e) {
-        warn(core::dbErrorInWords(e, QStringLiteral("the call's QSOs were not read")));
+        warnOnce(core::dbErrorInWords(e, QStringLiteral("the call's QSOs were not read")));
     }
 }
 
@@ -644,7 +653,7 @@ void TForm3::ButtResetClick() {
     try {
         requeryQcty(QStringLiteral("SELECT * FROM County\nWHERE SIGLA LIKE ?\norder by county\n"), {Frame51->activeStateCode()});
     } catch (const core::DbError& e) {
-        warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
+        warnOnce(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
     }
     ui->SpeedButton2->show();
     ui->SpeedButton2->setText(QStringLiteral("Map of ") + Frame51->activeStateCode());

@@ -277,8 +277,7 @@ void TForm3::closeMode() {
             q.last();
             q.first();
         } catch (const core::DbError& e) {
-            core::showMessageDialog(core::dbErrorInWords(e, QStringLiteral("the counties were not read")), core::mtError,
-                                    {core::mbOK}, core::mbOK, 0, this);
+            warnOnce(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
         }
     }
 }

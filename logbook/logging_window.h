@@ -227,6 +227,10 @@ private:
     void setStatusLabel(const QString& w);
     bool saveQso();
     void warn(const QString& text);
+    // A refusal of the database, told once however many reads of one click or key it stopped:
+    // the same text again before the event loop's next turn is not shown again.
+    void warnOnce(const QString& text);
+    QString toldThisTurn_;
     // After a change the database refused (rolled back): the shared county query drops
     // its edit, is read again only when it took the change in memory (or the database is
     // not held elsewhere), and the user is told what was not done. Nothing of the error

@@ -96,7 +96,7 @@ void TForm3::fillLookedUpCounty(const QString& county, const QStringList& otherC
     try {
         requeryQcty(sql, values);
     } catch (const core::DbError& e) {
-        warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
+        warnOnce(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
         return;
     }
     if (q.recordCount() < 2) {

@@ -219,7 +219,7 @@ void TForm3::Edicty1Change() {
         requeryQcty(sql, values);
         Dm->Qcty.setSort(QStringLiteral("county"));
     } catch (const core::DbError& e) {
-        warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
+        warnOnce(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
     }
     clearModifyFields();
 }
@@ -242,7 +242,7 @@ void TForm3::loadModifyFromGrid(bool allStates) {
     try {
         requeryQcty(QStringLiteral("SELECT * FROM county\nWHERE sigla=? and county=?\n"), {sigla, county});
     } catch (const core::DbError& e) {
-        warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
+        warnOnce(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
         return;
     }
     {
@@ -358,7 +358,7 @@ void TForm3::SpeedModifyClick() {
         try {
             Dm->Qlog.requery();
         } catch (const core::DbError& e) {
-            warn(core::dbErrorInWords(e, QStringLiteral("the previous QSOs were not read again")));
+            warnOnce(core::dbErrorInWords(e, QStringLiteral("the previous QSOs were not read again")));
         }
     }
     ui->Edicall1->setFocus();
@@ -403,7 +403,7 @@ void TForm3::SpeedconfClick() {
     try {
         Dm->Qlog.requery();
     } catch (const core::DbError& e) {
-        warn(core::dbErrorInWords(e, QStringLiteral("the previous QSOs were not read again")));
+        warnOnce(core::dbErrorInWords(e, QStringLiteral("the previous QSOs were not read again")));
     }
 }
 
@@ -506,7 +506,7 @@ void TForm3::SpeeddelClick() {
         q.requery();
         Dm->Qlog.requery();
     } catch (const core::DbError& e) {
-        warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read again")));
+        warnOnce(core::dbErrorInWords(e, QStringLiteral("the counties were not read again")));
     }
 }
 

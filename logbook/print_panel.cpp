@@ -209,7 +209,7 @@ void TForm3::RadioworkClick() {
     try {
         requeryQcty(query.sql, query.values);
     } catch (const core::DbError& e) {
-        warn(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
+        warnOnce(core::dbErrorInWords(e, QStringLiteral("the counties were not read")));
         return;
     }
     ui->labTIPOcty->setText(reports::countLineText(code.isEmpty(), Frame52->activeCaption(), status, Dm->Qcty.recordCount()));
@@ -283,7 +283,7 @@ void TForm3::Button1Click() {
     try {
         choice = reportChoice();
     } catch (const core::DbError& e) {
-        warn(core::dbErrorInWords(e, QStringLiteral("the report was not made")));
+        warnOnce(core::dbErrorInWords(e, QStringLiteral("the report was not made")));
         return;
     }
     Timer1->stop();
@@ -324,7 +324,7 @@ void TForm3::previewMrcCards() {
     try {
         reports::readMrcStation(core::TDm::kCounty, choice);
     } catch (const core::DbError& e) {
-        warn(core::dbErrorInWords(e, QStringLiteral("the cards were not made")));
+        warnOnce(core::dbErrorInWords(e, QStringLiteral("the cards were not made")));
         return;
     }
     q.first();
@@ -346,7 +346,7 @@ void TForm3::Button2Click() {
         if (ui->Rlog->isChecked())
             reports::exportLogSheetText(choice, core::TDm::kCounty, this, [](const QString& folder) { core::OpenDocument(folder); });
     } catch (const core::DbError& e) {
-        warn(core::dbErrorInWords(e, QStringLiteral("the text file was not written")));
+        warnOnce(core::dbErrorInWords(e, QStringLiteral("the text file was not written")));
     }
     Dm->was.setFilter(QString());
     if (Frame52->allStatesActive()) RadioworkClick();

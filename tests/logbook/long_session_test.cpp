@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -194,21 +195,24 @@ TEST_F(LongSessionTest, APassToConfirmedRefusedByALockHeldElsewhereChangesNothin
 // in words.
 TEST_F(LongSessionTest, LeavingTheModifyPanelDuringALockWaitsOnceAndSaysSoInWords) {
     form->WorkedtoAccredited1Click();
+    // A county typed in the panel: leaving it clears the field, which reads the counties too.
+    form->findChild<QLineEdit*>("Edicty1")->setText("A");
     constexpr int kTimeoutMs = 600;
     core::execSql(dm->database(), QStringLiteral("PRAGMA busy_timeout = %1").arg(kTimeoutMs));
     {
         const QSqlDatabase other = core::openDatabaseFile(folder.file("county.db"), "other program");
         core::execSql(other, "BEGIN EXCLUSIVE");
     }
-    messages.answer(core::mrOk).answer(core::mrOk);
+    messages.answer(core::mrOk);
     QElapsedTimer clock;
     clock.start();
     form->closeMode();
     const qint64 waited = clock.elapsed();
     core::closeDatabase("other program");
-    ASSERT_FALSE(messages.shown().empty());
-    for (const core::MessageRequest& m : messages.shown())
-        EXPECT_EQ(m.text, "The database is in use by another program: the counties were not read. Try again in a moment.");
+    // One action, one box.
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown().front().text,
+              "The database is in use by another program: the counties were not read. Try again in a moment.");
     EXPECT_LT(waited, kTimeoutMs + kTimeoutMs / 2);
 }
 
