@@ -195,7 +195,11 @@ public:
         core::setProgramFolder(QString());
     }
     QLineEdit* edit(const char* name) { return form->findChild<QLineEdit*>(QString::fromLatin1(name)); }
-    void chooseState(const char* code) { form->findChild<QToolButton*>(QStringLiteral("tab_") + code)->click(); }
+    // Clicks a state tab of the entry panel's tabs, or of another panel's (Frame52: the
+    // modify panel's).
+    void chooseState(const char* code, const char* frame = "Frame51") {
+        form->findChild<QWidget*>(QString::fromLatin1(frame))->findChild<QToolButton*>(QStringLiteral("tab_") + code)->click();
+    }
     // Types into the county field a key at a time until the county completes.
     void chooseCounty(const QString& text) {
         QLineEdit* e = edit("Edicty");
@@ -314,7 +318,7 @@ void BM_SaveQso(benchmark::State& state) {
 void BM_ModifyAction(benchmark::State& state) {
     Session& s = session(static_cast<int>(state.range(0)));
     s.form->WorkedtoAccredited1Click();
-    s.chooseState("NY");
+    s.chooseState("NY", "Frame52");
     s.edit("Edicty1")->clear();  // a repetition finds the text of the last one there
     s.edit("Edicty1")->setText(QStringLiteral("ESSEX"));
     if (!s.form->LogRowFound) state.SkipWithError("the county's QSO is not in the log");
@@ -323,6 +327,9 @@ void BM_ModifyAction(benchmark::State& state) {
         s.settle();
     }
     reportLogRows(state, s);
+    // The panel is left as the user leaves it; the next repetition opens it afresh.
+    s.form->closeMode();
+    s.settle();
 }
 
 // The score update of the scores panel.
