@@ -4,6 +4,9 @@
 #include "connection/database.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <QStringList>
 
 namespace adif {
@@ -226,6 +229,11 @@ ImportPageCache::~ImportPageCache() {
     } catch (...) {
         // The connection keeps the larger cache; nothing is lost.
     }
+#ifdef __GLIBC__
+    // The pages SQLite let go of go back to the system: the C library would keep them for
+    // the program, which needs that much again only at its next import.
+    malloc_trim(0);
+#endif
 }
 
 PassTableWriter::PassTableWriter(const QSqlDatabase& db)

@@ -121,7 +121,8 @@ private:
 std::vector<std::pair<QString, int>> adifFieldsOf(const std::vector<std::pair<QString, int>>& columns);
 
 // SQLite's page cache of the connection, made large enough for an import that
-// writes rows under random keys into large indexes, and set back afterwards.
+// writes rows under random keys into large indexes, and set back afterwards, the memory
+// it took given back to the system.
 class ImportPageCache {
 public:
     static constexpr int kKibibytes = 64 * 1024;

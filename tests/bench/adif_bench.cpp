@@ -7,7 +7,8 @@
 // runs with. The import is timed as the import window runs it, to the end of its
 // work after the records: the data sets read again and the score update (end_ms
 // says how long that took of the whole). peak_MB is the process's peak resident
-// memory while the import ran, start_MB its resident memory when the import began;
+// memory while the import ran, start_MB its resident memory when the import began and
+// after_MB when it ended (the import gives back the memory its page cache took);
 // the same for the extract of the USA county QSOs of the larger file.
 #include "adif/adif_mapping.h"
 #include "widgets/message_dialog.h"
@@ -385,6 +386,7 @@ void BM_AutomaticImport(benchmark::State& state) {
     QuietHost host;
     double peak = 0;
     double before = 0;
+    double after = 0;
     double endMs = 0;
     qint64 inserted = 0;
     for (auto _ : state) {
@@ -417,6 +419,7 @@ void BM_AutomaticImport(benchmark::State& state) {
 
         state.PauseTiming();
         peak = std::max(peak, peakMemoryMb());
+        after = residentMb();
         if (n.errors != 0 || endBegan < 0) state.SkipWithError("import errors");
         endMs = std::max(endMs, (total - endBegan) / 1e6);
         inserted = logRows(dm->database()) - rowsBefore;
@@ -426,6 +429,7 @@ void BM_AutomaticImport(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * records);
     state.counters["peak_MB"] = peak;
     state.counters["start_MB"] = before;
+    state.counters["after_MB"] = after;
     state.counters["end_ms"] = endMs;
     state.counters["inserted"] = static_cast<double>(inserted);
 }
