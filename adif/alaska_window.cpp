@@ -5,6 +5,8 @@
 #include "startwindows/start_window.h"
 #include "ui_alaska_window.h"
 
+#include <QFont>
+#include <QFontDatabase>
 #include <QScrollBar>
 #include <QShowEvent>
 
@@ -21,6 +23,13 @@ TForm25::TForm25(QWidget* loggingWindow, QWidget* parent)
       loggingWindow_(loggingWindow) {
     ui->setupUi(this);
     setFixedSize(276, 286);
+    // The district headings are lined up with blanks: where the named font is not
+    // installed, the system's fixed-pitch font of the same size keeps them in line.
+    if (!QFontDatabase::hasFamily(ui->Memo1->font().family())) {
+        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        fixed.setPointSize(ui->Memo1->font().pointSize());
+        ui->Memo1->setFont(fixed);
+    }
     setModal(false);
     core::setStayOnTop(this);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm25::Button1Click);

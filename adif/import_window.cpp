@@ -16,6 +16,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -165,6 +167,17 @@ void TForm17::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
+// The first step names the folder as this system writes it; a path too long for the line
+// loses its middle, so that its start and the folder's own name stay in sight.
+void TForm17::showImportFolder() {
+    const QString before = QStringLiteral("Put your Adif file in the folder ");
+    const QString after = QStringLiteral(" and select it");
+    const QFontMetrics metrics(ui->Label5->font());
+    const int room = ui->Label5->contentsRect().width() - metrics.horizontalAdvance(before + after);
+    const QString folder = QDir::toNativeSeparators(core::programPath(QStringLiteral("ADIF_IMPORT")));
+    ui->Label5->setText(before + metrics.elidedText(folder, Qt::ElideMiddle, std::max(room, 0)) + after);
+}
+
 void TForm17::FormShow() {
     core::center(this, mainWindow());
     core::moveOnScreen(this, pos() + QPoint(0, 15));
@@ -181,6 +194,7 @@ void TForm17::FormShow() {
                     {"LOTW", "lotw", 25}});
     }
     ui->Panels->setCurrentWidget(ui->Panstep);
+    showImportFolder();
     ui->EdSelect->clear();
     AdifPath.clear();
     setStep(2, false);

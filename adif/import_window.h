@@ -103,6 +103,7 @@ private:
     void recordsImported(const ImportCounters& counters) override;
 
     void FormShow();
+    void showImportFolder();
     void FormClose();
     QWidget* mainWindow() const;
     void setStep(int step, bool open);

@@ -204,6 +204,13 @@ void loadSeed(const QSqlDatabase& db, const QString& dataDir) {
                            " ctyT, ctyW, ctyC, ctyR, LOTW_VALID)"
                            " VALUES ('', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', 0, '', 'Y', 'Y',"
                            " 0, 0, 0, 0, 'N')"));
+    // Before the first score nothing is worked: every county of a state, and of the
+    // award, remains.
+    execSql(db, QStringLiteral("UPDATE WAS SET T = (SELECT COUNT(*) FROM COUNTY WHERE COUNTY.sigla = WAS.sigla),"
+                               " W = 0, C = 0"));
+    execSql(db, QStringLiteral("UPDATE WAS SET R = T"));
+    execSql(db, QStringLiteral("UPDATE INFO SET ctyT = (SELECT COUNT(*) FROM COUNTY), ctyW = 0, ctyC = 0"));
+    execSql(db, QStringLiteral("UPDATE INFO SET ctyR = ctyT"));
     t.commit();
 }
 

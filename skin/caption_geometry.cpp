@@ -31,7 +31,8 @@ CaptionLayout::CaptionLayout(QSize w, const CaptionMetrics& metrics, TBorderStyl
     : window(w), m(metrics), style(s), systemMenu(sysMenu) {
     const int bw = m.captionButtonWidth - 2;
     const int n = minMaxBoxes ? 3 : 1;
-    systemButtonsWidth = m.frameWidth + 4 + bw * n + (IsToolWindow(style) ? bw : 0);
+    // Without a system menu no box is drawn, and the caption reaches the frame.
+    systemButtonsWidth = systemMenu ? m.frameWidth + 4 + bw * n + (IsToolWindow(style) ? bw : 0) : m.frameWidth;
     const int W = w.width(), H = w.height();
     captionArea = QRect(QPoint(m.frameWidth, m.frameHeight),
                         QPoint(W - systemButtonsWidth - 1, m.frameHeight + m.captionHeight - 1));

@@ -92,7 +92,9 @@ void TForm6::FormShow() {
     if (index < 0 && !country.isEmpty()) ui->coun->addItem(country);
     ui->coun->setCurrentIndex(ui->coun->findText(country));
     ui->DBCheckBox6->setChecked(info.value(QStringLiteral("SWL")).toBool());
-    setWindowTitle(info.text(QStringLiteral("CALL")) + QStringLiteral(" Details"));
+    // With no call stored yet the title is the bare word.
+    const QString call = info.text(QStringLiteral("CALL"));
+    setWindowTitle(call.isEmpty() ? QStringLiteral("Details") : call + QStringLiteral(" Details"));
     ui->call->setFocus();
 }
 

@@ -2,8 +2,13 @@
 #include "adif/alaska_window.h"
 #include "startwindows/start_window.h"
 #include "support/fake_desktop.h"
+#include "support/qt_print.h"
 #include "support/scripted_messages.h"
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -49,6 +54,19 @@ TEST_F(AlaskaWindowTest, ListsTheBoroughsOfEachDistrict) {
     EXPECT_EQ(lines[37], " Yukon-Koyukuk");
     EXPECT_EQ(button("Button2")->text(), "Tessark Map");
     EXPECT_EQ(button("Button1")->text(), "Close");
+}
+
+// The headings are placed with blanks, so the list needs a font whose blank is as wide as
+// any letter: the named one where it is installed, the system's fixed-pitch one elsewhere.
+TEST_F(AlaskaWindowTest, TheListIsInAFixedPitchFont) {
+    const QFont font = memo()->font();
+    const QFontMetrics metrics(font);
+    EXPECT_TRUE(QFontInfo(font).fixedPitch()) << font.family().toStdString();
+    EXPECT_EQ(metrics.horizontalAdvance(' '), metrics.horizontalAdvance('W')) << font.family().toStdString();
+    EXPECT_EQ(font.pointSize(), 10);
+    if (QFontDatabase::hasFamily("Lucida Console")) {
+        EXPECT_EQ(font.family(), "Lucida Console");
+    }
 }
 
 TEST_F(AlaskaWindowTest, ShowsBesideTheLoggingWindowFromTheTopOfTheList) {

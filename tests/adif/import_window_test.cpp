@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QScreen>
@@ -73,6 +74,26 @@ TEST_F(ImportWindowTest, OpensAtTheFirstStepWithTheListOfCardsToFindStartedAfres
     EXPECT_EQ(readLines(f.file("QSLToFind.txt")), kQslToFindHeader);
     EXPECT_FALSE(enabled("GroupBox2"));
     EXPECT_TRUE(child<QLineEdit>("EdSelect")->text().isEmpty());
+}
+
+TEST_F(ImportWindowTest, TheFirstStepNamesTheRealImportFolder) {
+    openWindow();
+    auto* label = child<QLabel>("Label5");
+    const QString folder = QDir::toNativeSeparators(core::programPath("ADIF_IMPORT"));
+    EXPECT_EQ(label->text(), "Put your Adif file in the folder " + folder + " and select it");
+
+    // A folder deep down keeps its start and its own name, and the line still fits.
+    const QString saved = core::programFolder();
+    const QString deep = saved + "/" + QString(40, 'd') + "/" + QString(40, 'e') + "/" + QString(40, 'f');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    core::setProgramFolder(deep);
+    window->close();
+    window->show();
+    const QString text = label->text();
+    core::setProgramFolder(saved);
+    EXPECT_TRUE(text.startsWith("Put your Adif file in the folder " + QDir::toNativeSeparators(saved).left(4))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QDir::separator() + QString("ADIF_IMPORT and select it"))) << text.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->contentsRect().width()) << text.toStdString();
 }
 
 // The contrast between a check box's or radio button's text, as drawn, and the colour

@@ -3,6 +3,8 @@
 #include "support/temp_program_folder.h"
 
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,8 @@ TEST_F(DeliveredDb, HoldsEveryCountyOfTheAwardOnce) {
     EXPECT_EQ(value("select sum(T) from was").toInt(), 3077);
     EXPECT_EQ(value("select count(*) from was w where T <> (select count(*) from county c where c.sigla=w.sigla)").toInt(), 0);
     EXPECT_EQ(value("select count(*) from county where sigla='AK'").toInt(), 4);
+    // Nothing worked yet: each state's whole count remains.
+    EXPECT_EQ(value("select count(*) from was where W <> 0 or C <> 0 or R <> T").toInt(), 0);
 }
 
 TEST_F(DeliveredDb, NamesAreInTheirStoredForms) {
@@ -54,7 +58,9 @@ TEST_F(DeliveredDb, StationRowAwardLevelsAndCountries) {
     EXPECT_EQ(dm.info.text("LOTW_VALID"), "N");
     EXPECT_EQ(dm.info.text("toolbar"), "Y");
     EXPECT_EQ(dm.info.text("statusbar"), "Y");
-    EXPECT_EQ(dm.info.value("ctyT").toInt(), 0);
+    // A fresh install reads "Worked: 0/3077" before its first score.
+    for (const auto& [field, total] : std::vector<std::pair<const char*, int>>{{"ctyT", 3077}, {"ctyW", 0}, {"ctyC", 0}, {"ctyR", 3077}})
+        EXPECT_EQ(dm.info.value(field).toInt(), total) << field;
     EXPECT_EQ(dm.award.recordCount(), 7);
     ASSERT_TRUE(dm.award.locate("award", {"USA-3077"}));
     EXPECT_EQ(dm.award.value("CTYREQ").toInt(), 3077);

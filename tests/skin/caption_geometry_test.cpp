@@ -56,6 +56,9 @@ TEST(CaptionGeometry, WindowHitTest) {
     EXPECT_TRUE(bare.minButton.isEmpty());
     EXPECT_EQ(bare.HitTest({6, 8}), HTCAPTION);
     EXPECT_EQ(bare.HitTest(l.closeButton.center()), HTCAPTION);
+    // Nor room kept for them: the caption reaches the frame.
+    EXPECT_EQ(bare.systemButtonsWidth, 4);
+    EXPECT_EQ(bare.captionArea, QRect(QPoint(4, 4), QPoint(300 - 4 - 1, 21)));
 }
 
 TEST(CaptionGeometry, ClientEdgeZones) {

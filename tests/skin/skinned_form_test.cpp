@@ -431,6 +431,49 @@ TEST_F(SkinnedForm, HelpSelection) {
     SetHelpHandler({});
 }
 
+// The caption's text stands in the middle of the caption left free: between the frame and
+// the close box where there is one, in the middle of the whole bar where no box is drawn.
+TEST(SkinnedFormCaption, TextIsCentredInTheCaptionLeftFree) {
+    const struct Case {
+        const char* name;
+        Qt::WindowFlags flags;
+    } cases[] = {
+        {"close box", Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint},
+        {"no box", Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fixed-size dialog, as the program's small windows are: it has no icon.
+        QWidget w(nullptr, c.flags);
+        w.setFixedSize(300, 120);
+        w.setWindowTitle(QStringLiteral("About"));
+        auto* skin = new ToxForm(&w);
+        UseProgramLook(skin);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const CaptionLayout l = skin->Layout();
+        const QImage caption = skin->RenderCaption(true);
+        ASSERT_FALSE(caption.isNull());
+        // The gradient runs across, so a column differs from its top pixel only where ink is.
+        int first = -1, last = -1;
+        for (int x = 0; x < caption.width(); ++x)
+            for (int y = 1; y < caption.height(); ++y)
+                if (caption.pixel(x, y) != caption.pixel(x, 0)) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        ASSERT_GE(first, 0);
+        const double inked = l.captionArea.left() + (first + last) / 2.0;
+        const double free = l.closeButton.isEmpty() ? (l.captionEffect.left() + l.captionEffect.right()) / 2.0
+                                                    : (l.captionArea.left() + l.captionArea.right()) / 2.0;
+        EXPECT_NEAR(inked, free, 2.0) << "ink " << first << ".." << last;
+        if (l.closeButton.isEmpty()) {
+            EXPECT_NEAR(inked, w.width() / 2.0, 2.0);
+        }
+    }
+}
+
 TEST_F(SkinnedForm, PaintsTheFlatFrameAndTheGradient) {
     UseProgramLook(form, oxbRollUp);
     const QImage shot = window.grab().toImage();

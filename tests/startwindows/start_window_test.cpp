@@ -115,7 +115,7 @@ TEST_F(StartWindowTest, FirstRunGoesToUserInformationAndItsSaveRules) {
     QTest::mouseClick(form1->findChild<QPushButton*>("Button1"), Qt::LeftButton);
     ASSERT_TRUE(form6->isVisible());
     EXPECT_FALSE(logging.window.isVisible());
-    EXPECT_EQ(form6->windowTitle(), " Details");
+    EXPECT_EQ(form6->windowTitle(), "Details");
     EXPECT_FALSE(logging.toolbar);
     EXPECT_FALSE(logging.commands["Quit1"]);
     auto* coun = form6->findChild<QComboBox*>("coun");
