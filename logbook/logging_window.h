@@ -250,6 +250,7 @@ private:
         CountyKey key;
         QString w, call, data, band, mode, utc, state;
         qint64 logRow = -1;  // the rowid of its QSO's log row, -1 when none
+        bool fixed = false;  // its stored QSL_FIXED
     };
     void setUpModifyPanel();
     void setUpScorePanel();
