@@ -275,6 +275,47 @@ TEST_F(EntryPanelTest, KeyFiltersAndModeReports) {
     EXPECT_TRUE(edit("Edicty")->hasFocus());
 }
 
+// Letters typed into a drop-down list make one prefix, matched from the start of an item.
+TEST_F(EntryPanelTest, TypingInModeAndBandSelectsByPrefix) {
+    chooseTab("NY");
+    typeCounty("CAY");
+    struct Case {
+        const char* box;
+        const char* shown;
+        const char* typed;
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"ComboM1", "CW", "SSB", "SSB"},       {"ComboM1", "RTTY", "SSB", "SSB"},  {"ComboM1", "PSK31", "SSB", "SSB"},
+        {"ComboM1", "SSB/M", "SSB", "SSB"},    {"ComboM1", "CW", "SSB/", "SSB/M"}, {"ComboM1", "SSB", "ps", "PSK31"},
+        {"ComboM1", "CW", "psk6", "PSK63"},    {"ComboM1", "CW", "SSBX", "SSB"},   {"ComboM1", "SSB", "x", "SSB"},
+        {"ComboB1", "20", "160", "160"},       {"ComboB1", "160", "15", "15"},     {"ComboB1", "40", "2", "20"},
+    };
+    const int interval = QApplication::keyboardInputInterval();
+    // Typed at once: a pause of a minute is never reached.
+    const auto type = [interval](QComboBox* box, const char* text) {
+        QApplication::setKeyboardInputInterval(0);  // the first key starts a new prefix
+        QTest::keyClick(box, text[0]);
+        QApplication::setKeyboardInputInterval(60000);
+        QTest::keyClicks(box, text + 1);
+        QApplication::setKeyboardInputInterval(interval);
+    };
+    for (const Case& c : cases) {
+        auto* box = child<QComboBox>(c.box);
+        box->setCurrentIndex(box->findText(c.shown));
+        type(box, c.typed);
+        EXPECT_EQ(box->currentText(), c.selected) << c.box << " showing " << c.shown << ", typed " << c.typed;
+    }
+    auto* mode = child<QComboBox>("ComboM1");
+    type(mode, "cw");
+    EXPECT_EQ(edit("edirstr")->text(), "599") << "a choice by typing is the user's choice";
+    QApplication::setKeyboardInputInterval(0);
+    QTest::keyClicks(mode, "ps");
+    QApplication::setKeyboardInputInterval(interval);
+    EXPECT_EQ(mode->currentText(), "SSB") << "after a pause a key starts a new prefix";
+    EXPECT_EQ(edit("edirstr")->text(), "59");
+}
+
 // Pasted text keeps each field's rules as typed text does, and Save stores it so.
 TEST_F(EntryPanelTest, PastedTextKeepsTheFieldsRulesUpToTheLog) {
     chooseTab("NY");
