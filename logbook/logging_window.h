@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -240,6 +241,14 @@ private:
     void clearEntryFields();
 
     TypingFilter* edictyFilter_ = nullptr;
+    // What the fields held before a known call filled them, and that call: the fields go
+    // back when the typed call no longer is that call.
+    struct CallFill {
+        QString call, date, utc, name, city, rsts, rstr;
+        int mode = -1, band = -1;
+    };
+    std::optional<CallFill> callFill_;
+    void restoreBeforeFill();
 
     // Modify panel.
     struct CountyKey {

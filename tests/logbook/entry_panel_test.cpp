@@ -221,6 +221,56 @@ TEST_F(EntryPanelTest, KnownCallFillsTheFieldsFromItsLatestQso) {
     EXPECT_EQ(edit("Edicty")->text(), "CAYUGA");
 }
 
+// A known call fills the fields from its QSO; once the typed call is another, the fields
+// the fill changed hold again what the user had there.
+TEST_F(EntryPanelTest, FieldsFilledByAKnownCallGoBackWhenTheCallChanges) {
+    core::execSql(dm->database(),
+                  "INSERT INTO log (call, data, orai, name, city, mode, band, rsts, rstr) "
+                  "VALUES ('K3UB', '15/11/2018', '21.02', 'JIM', 'DOVER', 'SSB', '80', '59', '59')");
+    chooseTab("NY");
+    typeCounty("CAY");
+    child<logbook::DateField>("eddata")->setDate(QDate(2026, 12, 13));
+    edit("EDutc")->setText("08.30");
+    auto* mode = child<QComboBox>("ComboM1");
+    mode->setCurrentIndex(mode->findText("PSK31"));
+    emit mode->activated(mode->currentIndex());
+    child<QComboBox>("ComboB1")->setCurrentIndex(child<QComboBox>("ComboB1")->findText("40"));
+    const auto fields = [this] {
+        return QStringList{child<logbook::DateField>("eddata")->text(), edit("EDutc")->text(), edit("Ediname")->text(),
+                           edit("edicity")->text(), child<QComboBox>("ComboM1")->currentText(),
+                           child<QComboBox>("ComboB1")->currentText(), edit("Edirsts")->text(), edit("edirstr")->text()}
+            .join('|');
+    };
+    const QString mine = "13/12/2026|08.30|||PSK31|40|599|599";
+    ASSERT_EQ(fields(), mine);
+
+    typeCall("K3UB");
+    EXPECT_EQ(fields(), "15/11/2018|21.02|JIM|DOVER|SSB|80|59|59");
+    typeCall("Q");
+    EXPECT_EQ(fields(), mine) << "K3UBQ is a new call";
+    QTest::keyClick(edit("Edicall"), Qt::Key_Backspace);
+    EXPECT_EQ(fields(), "15/11/2018|21.02|JIM|DOVER|SSB|80|59|59");
+    QTest::keyClick(edit("Edicall"), Qt::Key_Backspace);
+    EXPECT_EQ(fields(), mine) << "K3U matches no call";
+
+    // Another known call: the fields go back first, then that call's QSO fills them.
+    edit("Edicall")->clear();
+    typeCall("K3UB");
+    edit("Edicall")->selectAll();
+    typeCall("K2AA");
+    EXPECT_EQ(fields(), "15/01/2020|12.34|JOE|ALBANY|CW|20|599|579");
+    edit("Edicall")->selectAll();
+    typeCall("N0NEW");
+    EXPECT_EQ(fields(), mine);
+
+    edit("Ediname")->setText("ANN");
+    messages.answer(mrYes);
+    save();
+    EXPECT_EQ(core::queryValue(dm->database(), "select data||'|'||orai||'|'||mode||'|'||band||'|'||rsts||'|'||rstr from log where call='N0NEW'")
+                  .toString(),
+              "13/12/2026|08.30|PSK31|40|599|599");
+}
+
 TEST_F(EntryPanelTest, PrefillPassesOverQsosWithoutAGoodDate) {
     const auto qso = [this](const char* call, const char* data, const char* orai, const char* name) {
         core::execSql(dm->database(), "INSERT INTO log (call, data, orai, name, mode, band) VALUES (?, ?, ?, ?, 'CW', '20')",
