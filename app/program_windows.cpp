@@ -1,5 +1,6 @@
 #include "app/program_windows.h"
 
+#include "widgets/combo_typing.h"
 #include "widgets/contrast.h"
 #include "countydb/data_module.h"
 #include "widgets/functions.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QPalette>
 #include <QProxyStyle>
 #include <optional>
@@ -128,6 +130,11 @@ ProgramWindows::ProgramWindows()
     skinned(&form25);
 
     for (QWidget* w : secondaryWindows()) core::setTransientFor(w, w == &form22 ? static_cast<QWidget*>(&form17) : &form3);
+    // Typing in a drop-down list selects by prefix in every window.
+    QList<QWidget*> windows = secondaryWindows();
+    windows << &form1 << &form3;
+    for (QWidget* w : windows)
+        for (QComboBox* box : w->findChildren<QComboBox*>()) core::typeToSelectByPrefix(box);
 }
 
 ProgramWindows::~ProgramWindows() = default;

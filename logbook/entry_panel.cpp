@@ -132,6 +132,21 @@ void TForm3::clearEntryFields() {
     // Emptied rather than cleared: a cleared field keeps every key typed since the last
     // text set, to undo, and the fields are typed into for every QSO of the session.
     for (QLineEdit* e : {ui->Edicty, ui->Edicall, ui->Ediname, ui->edicity}) e->setText(QString());
+    callFill_.reset();
+}
+
+void TForm3::restoreBeforeFill() {
+    if (!callFill_) return;
+    const CallFill before = *callFill_;
+    callFill_.reset();
+    ui->eddata->setText(before.date);
+    ui->EDutc->setText(before.utc);
+    ui->Ediname->setText(before.name);
+    ui->edicity->setText(before.city);
+    ui->ComboM1->setCurrentIndex(before.mode);
+    ui->ComboB1->setCurrentIndex(before.band);
+    ui->Edirsts->setText(before.rsts);
+    ui->edirstr->setText(before.rstr);
 }
 
 void TForm3::setStatusLabel(const QString& w) {
@@ -194,6 +209,7 @@ void TForm3::Claimcounty1Click() {
     ui->error->hide();
     ui->Edicty->clear();
     ui->Edicall->clear();
+    callFill_.reset();
     ui->Ediname->clear();
     uncheckConfirmBoxes();
     ui->ComboM1->setCurrentIndex(0);
@@ -322,6 +338,7 @@ void TForm3::EdictyChange() {
         ui->Panel2->show();
         ui->Panel3->hide();
         ui->Edicall->clear();
+        callFill_.reset();
         ui->edicity->clear();
         ui->Ediname->clear();
         ui->Label2->hide();
@@ -392,10 +409,12 @@ void TForm3::EdicallChange() {
         warn(QStringLiteral("You need to enter first the county !"));
         ui->Edicty->setFocus();
         ui->Edicall->clear();
+        callFill_.reset();
         return;
     }
     Dm->Qcty.setFilter(QString());
     const QString call = ui->Edicall->text();
+    if (callFill_ && callFill_->call != call) restoreBeforeFill();
     core::DataSet& l = Dm->Qlog;
     try {
         // Only the typed call's own QSOs are read (an indexed lookup); the call is known
@@ -426,6 +445,10 @@ void TForm3::EdicallChange() {
                 }
             }
             l.setRecNo(best);
+            if (!callFill_)
+                callFill_ = CallFill{QString(), ui->eddata->text(), ui->EDutc->text(), ui->Ediname->text(), ui->edicity->text(),
+                                     ui->Edirsts->text(), ui->edirstr->text(), ui->ComboM1->currentIndex(), ui->ComboB1->currentIndex()};
+            callFill_->call = call;
             ui->Ediname->setText(field(l, "name"));
             ui->edicity->setText(field(l, "city"));
             const QDate date = core::parseDate(field(l, "data"));

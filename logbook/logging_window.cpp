@@ -8,6 +8,7 @@
 #include "connection/db_error.h"
 #include "connection/db_words.h"
 #include "widgets/pictures.h"
+#include "widgets/combo_typing.h"
 #include "desktop/platform.h"
 #include "files/program_folder.h"
 #include "startwindows/start_window.h"
@@ -18,6 +19,7 @@
 #include "ui_logging_window.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -57,6 +59,8 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     resources::init();
     ui->setupUi(this);
     Form3 = this;
+    // Before the panels' key filters, so that theirs see a key first.
+    for (QComboBox* box : findChildren<QComboBox*>()) core::typeToSelectByPrefix(box);
     core::setLoggingWindowLink(this);
 
     for (const auto& t : kToolIcons) {

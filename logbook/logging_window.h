@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -240,6 +241,14 @@ private:
     void clearEntryFields();
 
     TypingFilter* edictyFilter_ = nullptr;
+    // What the fields held before a known call filled them, and that call: the fields go
+    // back when the typed call no longer is that call.
+    struct CallFill {
+        QString call, date, utc, name, city, rsts, rstr;
+        int mode = -1, band = -1;
+    };
+    std::optional<CallFill> callFill_;
+    void restoreBeforeFill();
 
     // Modify panel.
     struct CountyKey {
@@ -250,6 +259,7 @@ private:
         CountyKey key;
         QString w, call, data, band, mode, utc, state;
         qint64 logRow = -1;  // the rowid of its QSO's log row, -1 when none
+        bool fixed = false;  // its stored QSL_FIXED
     };
     void setUpModifyPanel();
     void setUpScorePanel();

@@ -163,6 +163,7 @@ void TForm3::loadModifyCounty() {
     loaded_.mode = field(q, "mode");
     loaded_.utc = field(q, "utc");
     loaded_.state = field(q, "state");
+    loaded_.fixed = field(q, "qsl_fixed") == QLatin1String("S");
     loaded_.logRow = findLogRow(loaded_.call, loaded_.key.sigla, loaded_.key.county, loaded_.data, loaded_.band, loaded_.mode, loaded_.utc);
     LogRowFound = loaded_.logRow >= 0;
     ui->error1->hide();
@@ -194,7 +195,7 @@ void TForm3::loadModifyCounty() {
         QslKind = QStringLiteral("L");
     }
     ui->Status->setCurrentIndex(index < ui->Status->count() ? index : -1);
-    ui->Checkfix2->setChecked(ui->Status->currentIndex() == 1);
+    ui->Checkfix2->setChecked(loaded_.fixed);
 }
 
 void TForm3::Edicty1Change() {
@@ -350,6 +351,7 @@ void TForm3::SpeedModifyClick() {
             loaded_.mode = mode;
             loaded_.utc = utc;
             loaded_.w = status == 0 ? QStringLiteral("W") : QStringLiteral("C");
+            loaded_.fixed = ui->Checkfix2->isChecked();
         } catch (const core::DbError& e) {
             writeRefused(e, QStringLiteral("the QSO was not modified"), posted);
             ui->Edicall1->setFocus();
@@ -399,7 +401,8 @@ void TForm3::SpeedconfClick() {
         // A later Pass to Confirmed stands for a paper card, as the status then shows.
         QslKind = QStringLiteral("P");
     }
-    ui->Checkfix2->setChecked(ui->Status->currentIndex() == 1);
+    // Passing leaves QSL_FIXED as it is stored.
+    ui->Checkfix2->setChecked(loaded_.fixed);
     try {
         Dm->Qlog.requery();
     } catch (const core::DbError& e) {
@@ -429,9 +432,8 @@ void TForm3::StatusChange(int index) {
         else if (QslKind == QLatin1String("L")) stored = 3;
         ui->Status->setCurrentIndex(stored < ui->Status->count() ? stored : -1);
         ui->Speedconf->setText(stored == 0 ? QStringLiteral("&Pass to Confirmed") : QStringLiteral("&Pass to Worked"));
-        index = ui->Status->currentIndex();
     }
-    ui->Checkfix2->setChecked(index == 1);
+    ui->Checkfix2->setChecked(loaded_.fixed);
 }
 
 void TForm3::SpeedButton4Click() {

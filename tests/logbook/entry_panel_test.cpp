@@ -221,6 +221,56 @@ TEST_F(EntryPanelTest, KnownCallFillsTheFieldsFromItsLatestQso) {
     EXPECT_EQ(edit("Edicty")->text(), "CAYUGA");
 }
 
+// A known call fills the fields from its QSO; once the typed call is another, the fields
+// the fill changed hold again what the user had there.
+TEST_F(EntryPanelTest, FieldsFilledByAKnownCallGoBackWhenTheCallChanges) {
+    core::execSql(dm->database(),
+                  "INSERT INTO log (call, data, orai, name, city, mode, band, rsts, rstr) "
+                  "VALUES ('K3UB', '15/11/2018', '21.02', 'JIM', 'DOVER', 'SSB', '80', '59', '59')");
+    chooseTab("NY");
+    typeCounty("CAY");
+    child<logbook::DateField>("eddata")->setDate(QDate(2026, 12, 13));
+    edit("EDutc")->setText("08.30");
+    auto* mode = child<QComboBox>("ComboM1");
+    mode->setCurrentIndex(mode->findText("PSK31"));
+    emit mode->activated(mode->currentIndex());
+    child<QComboBox>("ComboB1")->setCurrentIndex(child<QComboBox>("ComboB1")->findText("40"));
+    const auto fields = [this] {
+        return QStringList{child<logbook::DateField>("eddata")->text(), edit("EDutc")->text(), edit("Ediname")->text(),
+                           edit("edicity")->text(), child<QComboBox>("ComboM1")->currentText(),
+                           child<QComboBox>("ComboB1")->currentText(), edit("Edirsts")->text(), edit("edirstr")->text()}
+            .join('|');
+    };
+    const QString mine = "13/12/2026|08.30|||PSK31|40|599|599";
+    ASSERT_EQ(fields(), mine);
+
+    typeCall("K3UB");
+    EXPECT_EQ(fields(), "15/11/2018|21.02|JIM|DOVER|SSB|80|59|59");
+    typeCall("Q");
+    EXPECT_EQ(fields(), mine) << "K3UBQ is a new call";
+    QTest::keyClick(edit("Edicall"), Qt::Key_Backspace);
+    EXPECT_EQ(fields(), "15/11/2018|21.02|JIM|DOVER|SSB|80|59|59");
+    QTest::keyClick(edit("Edicall"), Qt::Key_Backspace);
+    EXPECT_EQ(fields(), mine) << "K3U matches no call";
+
+    // Another known call: the fields go back first, then that call's QSO fills them.
+    edit("Edicall")->clear();
+    typeCall("K3UB");
+    edit("Edicall")->selectAll();
+    typeCall("K2AA");
+    EXPECT_EQ(fields(), "15/01/2020|12.34|JOE|ALBANY|CW|20|599|579");
+    edit("Edicall")->selectAll();
+    typeCall("N0NEW");
+    EXPECT_EQ(fields(), mine);
+
+    edit("Ediname")->setText("ANN");
+    messages.answer(mrYes);
+    save();
+    EXPECT_EQ(core::queryValue(dm->database(), "select data||'|'||orai||'|'||mode||'|'||band||'|'||rsts||'|'||rstr from log where call='N0NEW'")
+                  .toString(),
+              "13/12/2026|08.30|PSK31|40|599|599");
+}
+
 TEST_F(EntryPanelTest, PrefillPassesOverQsosWithoutAGoodDate) {
     const auto qso = [this](const char* call, const char* data, const char* orai, const char* name) {
         core::execSql(dm->database(), "INSERT INTO log (call, data, orai, name, mode, band) VALUES (?, ?, ?, ?, 'CW', '20')",
@@ -273,6 +323,47 @@ TEST_F(EntryPanelTest, KeyFiltersAndModeReports) {
     edit("edirstr")->setFocus();
     QTest::keyClick(edit("edirstr"), Qt::Key_Return);
     EXPECT_TRUE(edit("Edicty")->hasFocus());
+}
+
+// Letters typed into a drop-down list make one prefix, matched from the start of an item.
+TEST_F(EntryPanelTest, TypingInModeAndBandSelectsByPrefix) {
+    chooseTab("NY");
+    typeCounty("CAY");
+    struct Case {
+        const char* box;
+        const char* shown;
+        const char* typed;
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"ComboM1", "CW", "SSB", "SSB"},       {"ComboM1", "RTTY", "SSB", "SSB"},  {"ComboM1", "PSK31", "SSB", "SSB"},
+        {"ComboM1", "SSB/M", "SSB", "SSB"},    {"ComboM1", "CW", "SSB/", "SSB/M"}, {"ComboM1", "SSB", "ps", "PSK31"},
+        {"ComboM1", "CW", "psk6", "PSK63"},    {"ComboM1", "CW", "SSBX", "SSB"},   {"ComboM1", "SSB", "x", "SSB"},
+        {"ComboB1", "20", "160", "160"},       {"ComboB1", "160", "15", "15"},     {"ComboB1", "40", "2", "20"},
+    };
+    const int interval = QApplication::keyboardInputInterval();
+    // Typed at once: a pause of a minute is never reached.
+    const auto type = [interval](QComboBox* box, const char* text) {
+        QApplication::setKeyboardInputInterval(0);  // the first key starts a new prefix
+        QTest::keyClick(box, text[0]);
+        QApplication::setKeyboardInputInterval(60000);
+        QTest::keyClicks(box, text + 1);
+        QApplication::setKeyboardInputInterval(interval);
+    };
+    for (const Case& c : cases) {
+        auto* box = child<QComboBox>(c.box);
+        box->setCurrentIndex(box->findText(c.shown));
+        type(box, c.typed);
+        EXPECT_EQ(box->currentText(), c.selected) << c.box << " showing " << c.shown << ", typed " << c.typed;
+    }
+    auto* mode = child<QComboBox>("ComboM1");
+    type(mode, "cw");
+    EXPECT_EQ(edit("edirstr")->text(), "599") << "a choice by typing is the user's choice";
+    QApplication::setKeyboardInputInterval(0);
+    QTest::keyClicks(mode, "ps");
+    QApplication::setKeyboardInputInterval(interval);
+    EXPECT_EQ(mode->currentText(), "SSB") << "after a pause a key starts a new prefix";
+    EXPECT_EQ(edit("edirstr")->text(), "59");
 }
 
 // Pasted text keeps each field's rules as typed text does, and Save stores it so.

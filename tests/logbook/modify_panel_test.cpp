@@ -104,10 +104,12 @@ TEST_F(ModifyPanelTest, LoadingFillsThePanelFromTheCountyAndItsQso) {
 
     load("ALL");
     EXPECT_EQ(child<QComboBox>("Status")->currentText(), "C - Confirmed by paper QSL");
-    EXPECT_TRUE(child<QCheckBox>("Checkfix2")->isChecked()) << "a paper card proposes fixing, whatever is stored";
+    EXPECT_FALSE(child<QCheckBox>("Checkfix2")->isChecked()) << "the box shows the stored QSL_FIXED";
     EXPECT_EQ(form->QslKind, "P");
+    core::execSql(dm->database(), "UPDATE county SET qsl_fixed='S' WHERE county='BROOME'");
     load("BROO");
     EXPECT_EQ(child<QComboBox>("Status")->currentText(), "X - Confirmed by LOTW");
+    EXPECT_TRUE(child<QCheckBox>("Checkfix2")->isChecked());
     EXPECT_EQ(form->QslKind, "L");
     load("CAY");
     EXPECT_EQ(edit("UTC1")->displayText(), "__.__") << "nothing of the previous county is carried over";
@@ -275,6 +277,7 @@ TEST_F(ModifyPanelTest, PassToConfirmedAndBackSetsTheCardReceived) {
     load("ALB");
     click("Speedconf");
     EXPECT_EQ(county("ALBANY"), "C|K2AA|20|||N");
+    EXPECT_FALSE(child<QCheckBox>("Checkfix2")->isChecked()) << "passing fixes nothing, so the box is not ticked";
     EXPECT_EQ(child<QPushButton>("Speedconf")->text(), "&Pass to Worked");
     EXPECT_EQ(table("select ric as r from log where county='ALBANY' order by rowid"), "S;N");
     click("Speedconf");
@@ -344,7 +347,7 @@ TEST_F(ModifyPanelTest, PassToWorkedForgetsTheKindOfTheOldConfirmation) {
     click("Speedconf");
     EXPECT_EQ(county("BRONX"), "C|N2EQ|20|||N");
     EXPECT_EQ(child<QComboBox>("Status")->currentText(), "C - Confirmed by paper QSL") << "the status shows what is stored";
-    EXPECT_TRUE(child<QCheckBox>("Checkfix2")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>("Checkfix2")->isChecked()) << "and so does the box: QSL_FIXED stays N";
 }
 
 TEST_F(ModifyPanelTest, NextWorkedTellsApartCountiesOfOneNameInTwoStates) {
