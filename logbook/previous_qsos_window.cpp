@@ -80,9 +80,9 @@ bool TForm9::queryPreviousQsos(const QString& typedCounty, const QString& stateC
                                                     current ? qcty.text(QStringLiteral("county")) : QString());
         l.close();
         l.setSql(q.sql, q.values);
-        // Opening stands on the first row; the list is not counted (a text such as "ST"
-        // is tested against every county of the log to count it): the grid learns of the
-        // rows as it scrolls to them.
+        // Opening stands on the first row; the grid counts the list when it is bound (from
+        // the log's counts per state and county: a text such as "ST" is tested once per
+        // county, not once per QSO), so that its scroll bar covers the whole list at once.
         l.open();
     } catch (const core::DbError& e) {
         showError(core::dbErrorInWords(e, QStringLiteral("the previous QSOs were not read")), errorOwner);
@@ -131,7 +131,6 @@ void TForm9::bindGrid() {
     QTableView* grid = ui->Frame41->grid();
     if (auto* view = qobject_cast<core::GridColumns*>(grid->model()); view && view->dataSet() == l) return;
     auto* view = new core::GridColumns(l, kLogColumns, grid);
-    view->setCountsRows(false);
     core::showInGrid(grid, view);
     // The row the user picks in the grid is the current log row, the one Delete QSO removes.
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, l](const QModelIndex& current) {

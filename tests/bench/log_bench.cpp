@@ -369,7 +369,8 @@ void BM_EndOfImport(benchmark::State& state) {
 // ---- The windows that show log rows ----
 
 // The previous-QSOs window for a county text typed on a tab: from the command until the
-// window is painted with its grid.
+// window is painted with its grid, its scroll bar covering the whole list (the list counted
+// from the log's counts per state and county).
 void previousQsos(benchmark::State& state, const char* tab, const char* typed) {
     Session& s = session(static_cast<int>(state.range(0)));
     logbook::TForm9 window;
@@ -384,6 +385,7 @@ void previousQsos(benchmark::State& state, const char* tab, const char* typed) {
     QAction* command = s.form->findChild<QAction*>(QStringLiteral("PreviousQSO1"));
     auto* grid = window.findChild<QTableView*>(QStringLiteral("DBGrid1"));
     int rows = 0;
+    int known = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         double shown = 0;
@@ -391,7 +393,7 @@ void previousQsos(benchmark::State& state, const char* tab, const char* typed) {
             QTest::qWaitForWindowExposed(&window);
             QCoreApplication::processEvents();
             shown = t.nsecsElapsed() / 1e9;
-            // The grid learns of the rows as it scrolls: the list is counted, untimed, here.
+            known = grid->model() ? grid->model()->rowCount() : 0;
             rows = grid->model() ? s.dm->Qlog.recordCount() : 0;
             window.close();
         });
@@ -400,6 +402,7 @@ void previousQsos(benchmark::State& state, const char* tab, const char* typed) {
         state.SetIterationTime(shown);
     }
     if (rows == 0) state.SkipWithError("the window listed no QSO");
+    if (known != rows) state.SkipWithError("the grid did not know of every row when shown");
     state.counters["rows_listed"] = rows;
     reportLogRows(state, s);
     s.form->setPreviousQsosWindow(nullptr);
@@ -493,7 +496,7 @@ void BM_PreviousQsosFirstSearchCallNearTheEndST(benchmark::State& state) { searc
 void BM_PreviousQsosFirstSearchCallNearTheEndA(benchmark::State& state) { searchCallNearTheEnd(state, "A", true); }
 
 // Ctrl+End in the previous-QSOs grid on the "ST" list of every state: the last row, at
-// once, in a grid that learns its rows as it scrolls.
+// once.
 void BM_PreviousQsosEndST(benchmark::State& state) {
     Session& s = session(static_cast<int>(state.range(0)));
     withPreviousQsos(s, "ST", [&](logbook::TForm9& window) {
@@ -506,7 +509,7 @@ void BM_PreviousQsosEndST(benchmark::State& state) {
             const int rows = s.dm->Qlog.recordCount();
             if (grid->currentIndex().row() != rows - 1 || s.dm->Qlog.recNo() != rows - 1) state.SkipWithError("the last row is not current");
             state.counters["rows_listed"] = rows;
-            s.dm->Qlog.requery();  // uncounted again, on the first row
+            s.dm->Qlog.requery();  // on the first row again
             s.settle();
             state.ResumeTiming();
         }

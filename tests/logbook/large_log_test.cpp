@@ -159,40 +159,39 @@ TEST_F(PreviousQsosOnALongLogTest, ShowingTheGridRunsAFewStatementsWhateverTheLo
     form->setPreviousQsosWindow(nullptr);
 }
 
-TEST_F(PreviousQsosOnALongLogTest, TheGridLearnsOfTheListedQsosAsItScrolls) {
+TEST_F(PreviousQsosOnALongLogTest, TheScrollBarCoversTheListedQsosWhenShown) {
     openWithStTyped(2000);  // 1,200 of them in a county holding "ST"
-    // A call the list does not hold, then Close while the grid has rows still to learn of.
+    // A call the list does not hold leaves the first row current.
     QTimer::singleShot(0, &window, [&] {
         if (QTest::qWaitForWindowExposed(&window)) QCoreApplication::processEvents();
         QTest::keyClicks(window.findChild<QLineEdit*>("Edit1"), "W1ON");
         QCoreApplication::processEvents();
         EXPECT_EQ(dm->Qlog.recNo(), 0);
-        EXPECT_TRUE(window.findChild<QTableView*>("DBGrid1")->model()->canFetchMore({}));
         window.close();
     });
     child<QAction>("PreviousQSO1")->trigger();
     int knownWhenShown = -1;
+    bool moreToFetch = true;
     QString lastShown;
     QTimer::singleShot(0, &window, [&] {
         if (QTest::qWaitForWindowExposed(&window)) QCoreApplication::processEvents();
         auto* grid = window.findChild<QTableView*>("DBGrid1");
         knownWhenShown = grid->model()->rowCount();
+        moreToFetch = grid->model()->canFetchMore({});
         const int dataColumn = dm->Qlog.fieldIndex("data");
         EXPECT_GE(grid->columnWidth(dataColumn), core::contentsWidth(grid, dataColumn)) << "the dates fit";
-        for (int i = 0; i < 100 && grid->model()->canFetchMore({}); ++i) {
-            grid->scrollToBottom();
-            QCoreApplication::processEvents();
-        }
+        grid->scrollToBottom();
+        QCoreApplication::processEvents();
         const int rows = grid->model()->rowCount();
         lastShown = grid->model()->index(rows - 1, dm->Qlog.fieldIndex("county")).data().toString() + ' ' +
                     grid->model()->index(rows - 1, dm->Qlog.fieldIndex("call")).data().toString();
         EXPECT_EQ(rows, 1200);
-        EXPECT_EQ(dm->Qlog.recordCount(), 1200);
+        EXPECT_LT(dm->log.rowsInMemory() + dm->Qlog.rowsInMemory(), kRowsHeldAtMost) << "only the rows shown are read";
         window.close();
     });
     child<QAction>("PreviousQSO1")->trigger();
-    EXPECT_GT(knownWhenShown, 0);
-    EXPECT_LT(knownWhenShown, 1200) << "the list is not counted to show it";
+    EXPECT_EQ(knownWhenShown, 1200) << "the list is counted to show it";
+    EXPECT_FALSE(moreToFetch);
     EXPECT_EQ(lastShown, "WESTCHESTER K995X");
     form->setPreviousQsosWindow(nullptr);
 }

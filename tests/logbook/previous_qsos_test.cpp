@@ -3,6 +3,7 @@
 #include "fake_logging_link.h"
 
 #include "countydb/data_module.h"
+#include "connection/change_follower.h"
 #include "connection/database.h"
 #include "countydb/startup.h"
 #include "logbook/previous_qsos_window.h"
@@ -58,6 +59,30 @@ protected:
                                          qso("K1AB", "MA", "BRISTOL")})
                 f.log(r);
         });
+    }
+    // A log longer than the rows a list reads at once: 100 QSOs in each of NY ESSEX, NY
+    // STEUBEN, NY WESTCHESTER, MA ESSEX and MA BRISTOL.
+    void openLongLog() {
+        open([](testsupport::FixtureDb& f) {
+            core::Transaction t(f.db());
+            const char* const counties[][2] = {{"NY", "ESSEX"}, {"NY", "STEUBEN"}, {"NY", "WESTCHESTER"}, {"MA", "ESSEX"}, {"MA", "BRISTOL"}};
+            for (int i = 0; i < 500; ++i)
+                f.log(qso(QStringLiteral("K%1AB").arg(i).toLatin1().constData(), counties[i % 5][0], counties[i % 5][1]));
+            t.commit();
+        });
+    }
+    // A query's rows as "county call", in its order.
+    QStringList queried(const QString& sql, const QVariantList& values = {}) {
+        QSqlQuery q(dm->database());
+        q.prepare(sql);
+        for (const QVariant& v : values) q.addBindValue(v);
+        EXPECT_TRUE(q.exec()) << sql.toStdString();
+        QStringList out;
+        while (q.next()) out << q.value(0).toString() + ' ' + q.value(1).toString();
+        return out;
+    }
+    void settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
     // The QSOs of NY ESSEX listed from the ESSEX county row of the New York tab.
     void showEssex(const QList<QVariantMap>& qsos) {
@@ -281,6 +306,82 @@ TEST_F(PreviousQsosTest, TheMenuCommandShowsTheCountysQsosModally) {
         EXPECT_EQ(shown, QStringList({"ESSEX K2AA", "ESSEX W2BB"}));
         EXPECT_EQ(dm->Qlog.recordCount(), 8);
     }
+}
+
+// The grid's scroll bar covers the whole list as soon as the window shows it, however the
+// list was chosen.
+TEST_F(PreviousQsosTest, TheScrollBarCoversTheWholeListWhenShown) {
+    openLongLog();
+    const struct {
+        const char* typed;
+        const char* tab;
+        const char* sigla;  // the current county row
+        const char* county;
+        int rows;
+    } cases[] = {
+        {"ST", "", "NY", "ESSEX", 300},    // every state: BRISTOL, STEUBEN, WESTCHESTER
+        {"ES", "NY", "MA", "ESSEX", 200},  // New York: ESSEX, WESTCHESTER
+        {"", "NY", "NY", "ESSEX", 100},    // the current county, exactly
+        {"", "", "MA", "ESSEX", 100},      // the current county in its own state
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " on the tab '" + c.tab + "'");
+        setCurrentCounty(c.sigla, c.county);
+        showFor(c.typed, c.tab);
+        EXPECT_EQ(grid()->model()->rowCount(), c.rows);
+        EXPECT_EQ(grid()->verticalHeader()->count(), c.rows);
+        EXPECT_FALSE(grid()->model()->canFetchMore({}));
+        EXPECT_EQ(listed().size(), c.rows);
+        form->close();
+    }
+}
+
+// The list stays exactly what a query of the log gives, its scroll bar with it, after writes
+// of this program, a savepoint rolled back to and another program's writes.
+TEST_F(PreviousQsosTest, TheWholeListStaysExactAfterWritesHereAndByAnotherProgram) {
+    openLongLog();
+    setCurrentCounty("NY", "ESSEX");
+    showFor("ST", "");
+    const QSqlDatabase db = dm->database();
+    const QSqlDatabase other = core::openDatabaseFile(folder.file("county.db"), "another program");
+    const auto add = [](const QSqlDatabase& to, const char* call, const char* county) {
+        core::execSql(to, "INSERT INTO log (call, sigla, county, data) VALUES (?, 'NY', ?, '01/01/2021')", {call, county});
+    };
+    const struct {
+        const char* step;
+        std::function<void()> write;
+    } steps[] = {
+        {"a QSO added here", [&] { add(db, "AA0NEW", "STEUBEN"); }},
+        {"a QSO deleted here", [&] { core::execSql(db, "DELETE FROM log WHERE rowid = (SELECT min(rowid) FROM log WHERE county = 'WESTCHESTER')"); }},
+        {"a savepoint rolled back to, a QSO before it kept",
+         [&] {
+             core::Transaction t(db);
+             add(db, "AB0KEPT", "WESTCHESTER");
+             {
+                 core::Savepoint s(db, "undone");
+                 add(db, "AC0GONE", "STEUBEN");
+                 add(db, "AD0GONE", "STEUBEN");
+             }
+             t.commit();
+         }},
+        {"another program's writes",
+         [&] {
+             add(other, "AE0OTHER", "STEUBEN");
+             core::execSql(other, "DELETE FROM log WHERE county = 'WESTCHESTER' AND rowid % 3 = 0");
+             core::execSql(other, "UPDATE log SET county = 'ESSEX' WHERE rowid IN (SELECT rowid FROM log WHERE county = 'STEUBEN' LIMIT 7)");
+         }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.write();
+        core::TableChanges::checkAllConnections();
+        settle();
+        const QStringList expected = queried("SELECT county, call FROM log WHERE county LIKE '%ST%' ORDER BY county, call, rowid");
+        EXPECT_EQ(grid()->model()->rowCount(), expected.size());
+        EXPECT_FALSE(grid()->model()->canFetchMore({}));
+        EXPECT_EQ(listed(), expected);
+    }
+    core::closeDatabase("another program");
 }
 
 // Opening the list while another program holds the database: one busy timeout, then a
