@@ -27,6 +27,12 @@ bool TableTally::start(const QSqlDatabase& db, const QString& table, const QStri
     if (sqlite3_create_module_v2(h, name.constData(), &tally::module(), aux,
                                  [](void* p) { delete static_cast<std::weak_ptr<TableTally>*>(p); }) != SQLITE_OK)
         return false;
+    // A change the counts cannot follow has them read again at once, once, whether or
+    // not a list asks for them.
+    tally->onChange_ = QObject::connect(state->changes().get(), &TableChanges::changed, state->changes().get(),
+                                        [weak = std::weak_ptr<TableTally>(tally)] {
+                                            if (const std::shared_ptr<TableTally> t = weak.lock()) t->upToDate();
+                                        });
     state->addTally(std::move(tally));
     return true;
 }
@@ -71,6 +77,7 @@ TableTally::~TableTally() { stopBackground(); }
 QString TableTally::source() const { return table_.toLower() + QStringLiteral("_tally"); }
 
 void TableTally::detach() {
+    QObject::disconnect(onChange_);
     stopBackground();
     handle_ = nullptr;
     valid_ = false;
@@ -98,7 +105,7 @@ bool TableTally::upToDate() {
 
 bool TableTally::ready() {
     if (!handle_) return false;
-    if (!upToDate()) {
+    if (!upToDate() && !awaitBackground()) {
         stopBackground();
         readAgain();
     }
@@ -150,6 +157,7 @@ void TableTally::readAgain() {
     rows_.reset();
     const QByteArray sql = readSql();
     if (!resolve()) throw DbError(QStringLiteral("The table %1 no longer has the columns %2.").arg(table_, columns_.join(QStringLiteral(", "))));
+    ++passes_;
     if (tally::readCounts(handle_, sql, static_cast<int>(columns_.size()), &counts_) != SQLITE_DONE) {
         counts_.clear();
         throw DbError(QString::fromUtf8(sqlite3_errmsg(handle_)), QString::fromUtf8(sql));

@@ -6,7 +6,11 @@
 // a list of the log does not pass over the log. The counts are let go of where the
 // connection cannot tell what changed: a rollback, a ROLLBACK TO, a commit of another
 // connection, a statement undone after its rows were reported, a change of the table's
-// columns; they are read again in the background when next asked for.
+// columns; they are read again in the background as soon as the connection's counter of
+// writes tells of such a change (TableChanges::changed), or when next asked for. Nothing
+// tells which rows another connection changed, so its commit costs one pass over the index
+// that holds the columns, which every list counted from the tally then waits for (ready)
+// rather than counting over the table itself.
 //
 // The counts are a table of the connection named after the table with "_tally" added: the
 // tallied columns, then rows_counted. A condition on the tallied columns holds for a row
@@ -21,15 +25,17 @@
 // Threads: GUI thread only, every member, except the background read's own work, which runs
 // on a thread of its own started by readInBackground. That thread shares with the GUI thread
 // exactly: the Background record (an atomic stop flag the GUI thread sets and the read
-// tests between rows and in its busy handler, and the std::thread the GUI thread joins), and
-// a weak pointer to the tally, which the thread only copies into the answer it posts. It
-// reads the file on an SQLite connection of its own, from copies of the SQL texts and
-// column names made on the GUI thread, and hands its counts over as a queued call to the
-// application object, which runs on the GUI thread and takes them only if the tally still
-// exists and nothing was written meanwhile. The GUI thread never waits for the thread
-// except to stop it or to take its answer (stopBackground, joined: from ready, arrived,
-// detach and the destructor), and the thread never
-// touches the tally, the program's connection or its handle.
+// tests between rows and in its busy handler, the std::thread the GUI thread joins, the
+// answer the thread leaves there before it ends, read by the GUI thread only after joining
+// it, and, under a mutex, whether the read ended or waits for another's lock), and a weak
+// pointer to the tally, which the thread only copies into the call it posts.
+// It reads the file on an SQLite connection of its own, from copies of the SQL texts and
+// column names made on the GUI thread, and tells of its answer by a queued call to the
+// application object, which runs on the GUI thread and takes the counts only if the tally
+// still exists, the read is still its own and nothing was written meanwhile. The GUI thread
+// never waits for the thread except to stop it, to take its answer (stopBackground, joined:
+// from ready, arrived, detach and the destructor) or, in ready, to wait for counts it will
+// take; and the thread never touches the tally, the program's connection or its handle.
 //
 // SQL on the program's connection: start (PRAGMA table_info, registering the table of
 // counts), ready (PRAGMA table_info and one pass over the table's index where the counts were
@@ -41,6 +47,7 @@
 // connection's until the connection closes, and usable() says whether it still is. rows()
 // gives a snapshot that stays valid while held.
 #include <QHash>
+#include <QMetaObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -75,8 +82,10 @@ public:
     // from their arguments alone. Then the condition may be tested on the table of counts.
     bool covers(const QString& condition);
     // Makes the counts up to date, reading them again where they were let go of; false
-    // if the tally can no longer be used (the connection was released). Throws DbError
-    // when the table cannot be read.
+    // if the tally can no longer be used (the connection was released). A background read
+    // under way is waited for and its counts taken, where they will be (nothing was written
+    // since it began); else it is stopped and the counts are read here, in one pass over
+    // the table's index. Throws DbError when the table cannot be read.
     bool ready();
     // Whether the counts are up to date, without reading the table here: where they were
     // let go of, they are read in the background and the answer is false (the caller
@@ -90,9 +99,11 @@ public:
     void readInBackground();
 
     // For tests: whether counts are held, and whether a background read is under way (from
-    // readInBackground until its answer is taken or it is stopped).
+    // readInBackground until its answer is taken or it is stopped); the passes begun over
+    // the table to read the counts (here or in the background).
     bool held() const { return valid_; }
     bool reading() const { return background_ != nullptr; }
+    int passes() const { return passes_; }
 
     // For the connection's state and its hooks only.
     TableTally(std::shared_ptr<TableChanges> changes, QString table, QStringList columns);
@@ -141,9 +152,12 @@ public:
     };
 
 private:
-    void arrived(const Stamp& when, std::optional<Answer> answer);
     struct Background;
+    void arrived(const std::shared_ptr<Background>& background);
     void stopBackground();
+    // Waits for the background read under way where its counts will be taken; whether
+    // they were.
+    bool awaitBackground();
 
     std::shared_ptr<TableChanges> changes_;
     sqlite3* handle_ = nullptr;
@@ -159,6 +173,8 @@ private:
     std::shared_ptr<const std::vector<Row>> rows_;  // made from counts_ when asked
     std::string before_, after_;  // keys of the row being written, kept to save allocations
     Stamp seen_;
+    int passes_ = 0;
+    QMetaObject::Connection onChange_;  // to the connection's counter of writes
     QHash<QString, bool> covered_;
 };
 

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -65,6 +67,22 @@ bool readCountsInParts(sqlite3* handle, const QByteArray& firsts, const QByteArr
 struct TableTally::Background {
     std::thread thread;
     std::atomic<bool> stop{false};
+    // What this connection had done when the read began (GUI thread only).
+    Stamp when;
+    // Left by the thread before it ends; read by the GUI thread once it joined the thread.
+    std::optional<Answer> answer;
+    // Under the mutex: the read ended (its answer left), or it waits for another's lock.
+    std::mutex mutex;
+    std::condition_variable told;
+    bool finished = false;
+    bool blocked = false;
+    void tell(bool Background::*what) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            this->*what = true;
+        }
+        told.notify_all();
+    }
 };
 
 void TableTally::readInBackground() {
@@ -80,7 +98,7 @@ void TableTally::readInBackground() {
             if (tally && tally->background_ == background) tally->background_.reset();
             return;
         }
-        const Stamp when = tally->stamp();
+        background->when = tally->stamp();
         QStringList cols;
         for (const QString& c : tally->columns_) cols << quoteIdent(c);
         const QByteArray firsts = QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(cols.front(), quoteIdent(tally->table_)).toUtf8();
@@ -88,7 +106,7 @@ void TableTally::readInBackground() {
         const int columns = static_cast<int>(cols.size());
         const QByteArray table = tally->tableUtf8_;
         const QStringList names = tally->columns_;
-        auto work = [self, background, path, when, firsts, part, columns, table, names] {
+        auto work = [self, background, path, firsts, part, columns, table, names] {
             sqlite3* h = nullptr;
             Counts counts;
             Shape shape{table, names, {}, 0};
@@ -97,43 +115,69 @@ void TableTally::readInBackground() {
                 // Waits while another holds the database, as the program's connection does.
                 sqlite3_busy_handler(
                     h,
-                    [](void* stop, int tries) {
-                        if (*static_cast<std::atomic<bool>*>(stop) || tries >= 500) return 0;
+                    [](void* b, int tries) {
+                        auto* background = static_cast<Background*>(b);
+                        if (background->stop || tries >= 500) return 0;
+                        if (tries == 0) background->tell(&Background::blocked);
                         sqlite3_sleep(10);
                         return 1;
                     },
-                    &background->stop);
+                    background.get());
                 read = readCountsInParts(h, firsts, part, columns, &counts, &background->stop, &shape);
             }
             sqlite3_close(h);
+            if (read && !background->stop) background->answer = Answer{std::move(counts), std::move(shape)};
+            background->tell(&Background::finished);
             if (background->stop) return;  // the tally is going: nobody waits for an answer
-            std::optional<Answer> answer;
-            if (read) answer = Answer{std::move(counts), std::move(shape)};
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, when, answer = std::move(answer)]() mutable {
-                    if (const std::shared_ptr<TableTally> tally = self.lock()) tally->arrived(when, std::move(answer));
+                [self, background] {
+                    if (const std::shared_ptr<TableTally> tally = self.lock()) tally->arrived(background);
                 },
                 Qt::QueuedConnection);
         };
-        // A thread that cannot be started leaves the lists counted over the table.
+        // A thread that cannot be started leaves the counts to be read when asked for.
         try {
             background->thread = std::thread(std::move(work));
+            ++tally->passes_;
         } catch (const std::system_error&) {
             tally->background_.reset();
         }
     });
 }
 
-void TableTally::arrived(const Stamp& when, std::optional<Answer> answer) {
+// The thread's answer, once it ended; the counts are taken only from the read under way
+// (not one stopped since), and where nothing was written since it began.
+void TableTally::arrived(const std::shared_ptr<Background>& background) {
+    if (background != background_) return;
     stopBackground();
+    std::optional<Answer>& answer = background->answer;
     if (!answer || answer->shape.indexes.size() != static_cast<size_t>(columns_.size()) || !handle_ || valid_ || !sqlite3_get_autocommit(handle_) ||
-        !(stamp() == when))
+        !(stamp() == background->when))
         return;
     counts_ = std::move(answer->counts);
     indexes_ = std::move(answer->shape.indexes);
     tableColumns_ = answer->shape.tableColumns;
-    take(when);
+    answer.reset();
+    take(background->when);
+}
+
+// Waiting is worth it only where the counts will be taken: the read began, and this
+// connection wrote nothing since and holds no transaction open. A read that waits for
+// another's lock is not waited for: the caller reads here, and waits the connection's
+// own busy timeout once.
+bool TableTally::awaitBackground() {
+    const std::shared_ptr<Background> background = background_;
+    if (!background || !background->thread.joinable() || !handle_ || !sqlite3_get_autocommit(handle_) || !(stamp() == background->when))
+        return false;
+    {
+        std::unique_lock<std::mutex> lock(background->mutex);
+        background->told.wait(lock, [&background] { return background->finished || background->blocked; });
+        if (!background->finished) return false;
+    }
+    background->thread.join();
+    arrived(background);
+    return valid_;
 }
 
 void TableTally::stopBackground() {

@@ -85,7 +85,11 @@ QString WindowRows::where(const QString& extra) const {
 TableTally* WindowRows::tally(const QString& field) {
     if (!tally_) return nullptr;
     if (!field.isEmpty() && !tally_->columns().contains(field, Qt::CaseInsensitive)) return nullptr;
-    if (!tally_->covers(condition(QString())) || !tally_->upToDate()) return nullptr;
+    const QString c = condition(QString());
+    if (!tally_->covers(c)) return nullptr;
+    // The whole table is counted without testing a row, cheaper than any read of the counts.
+    if (c.isEmpty() && field.isEmpty() && !tally_->upToDate()) return nullptr;
+    if (!tally_->ready()) return nullptr;
     return tally_.get();
 }
 

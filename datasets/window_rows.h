@@ -7,8 +7,8 @@
 // GUI thread only. Every method that reads rows or counts them runs SQL on the
 // connection and throws DbError when the database refuses; the setters, held(),
 // knownCount() and the rows-held answers run none. The const methods that run SQL change
-// nothing the object holds; the ones that may consult the table's tally (and so start
-// its background read) are not const. A row pointer from held() or rowAt() is valid as
+// nothing the object holds; the ones that may consult the table's tally (and so read its
+// counts, or wait for their read) are not const. A row pointer from held() or rowAt() is valid as
 // RowBlocks says: until the next call that may read a block (rowAt, holdAround) or let
 // go of the blocks (forget, the setters).
 #include "datasets/data_row.h"
@@ -59,7 +59,8 @@ public:
     void setKnownCount(qint64 n) { count_ = n; }
     // Rows of the query, up to limit.
     int countUpTo(int limit) const;
-    // Whether the rows are counted without passing over them (from the table's tally).
+    // Whether the rows are counted without passing over them (from the table's tally,
+    // made up to date first).
     bool countsAtOnce() { return tally() != nullptr; }
     bool isEmpty();
     // The row at index where its block is held (no SQL); nullptr otherwise.
@@ -103,7 +104,11 @@ private:
     QString condition(const QString& extra) const;
     QString where(const QString& extra) const;
     // The table's tally where it answers the query's condition (and holds field, if
-    // given); may start its background read.
+    // given), up to date: where its counts were let go of, the read of them already under
+    // way is waited for, else they are read now (one pass over the table's index). A list
+    // the tally answers is thus never counted over the table, whatever else follows the
+    // same change: the table is passed over once, by the tally. The whole table is
+    // counted by SQLite (without a test per row) rather than waited for. Throws DbError.
     TableTally* tally(const QString& field = QString());
     QString order(bool reversed, const QString& rowid = QStringLiteral("rowid")) const;
     std::vector<Cond> relativeTo(const DataRow& row, bool after, size_t start = 0, QStringList prefix = {},

@@ -540,9 +540,9 @@ void BM_PreviousQsosDeleteQso(benchmark::State& state) {
 }
 
 // Another program's write to a QSO of the "ST" list of every state, seen by the
-// previous-QSOs window when a window of the program becomes active: the list read again
-// at its place (the log's counts per state and county are let go of and read again in the
-// background meanwhile).
+// previous-QSOs window when a window of the program becomes active: the log's counts per
+// state and county read again (once: the list waits for them) and the list read again at
+// its place. `tally_passes`: the passes over the log made to read the counts, per write.
 void BM_PreviousQsosAnotherProgramsWrite(benchmark::State& state) {
     Session& s = session(static_cast<int>(state.range(0)));
     const QString other = QStringLiteral("another_program");
@@ -553,6 +553,8 @@ void BM_PreviousQsosAnotherProgramsWrite(benchmark::State& state) {
         s.settle();
         const int rows = list.recordCount();
         int turn = 0;
+        const std::shared_ptr<core::TableTally> tally = core::TableTally::of(s.dm->database(), QStringLiteral("LOG"));
+        const int passes = tally ? tally->passes() : 0;
         for (auto _ : state) {
             state.PauseTiming();
             core::execSql(QSqlDatabase::database(other, false),
@@ -565,6 +567,7 @@ void BM_PreviousQsosAnotherProgramsWrite(benchmark::State& state) {
             window.repaint();
         }
         if (list.recordCount() != rows) state.SkipWithError("the list changed its length");
+        if (tally) state.counters["tally_passes"] = static_cast<double>(tally->passes() - passes) / static_cast<double>(state.iterations());
         state.counters["rows_listed"] = rows;
         reportLogRows(state, s);
     });
@@ -572,8 +575,8 @@ void BM_PreviousQsosAnotherProgramsWrite(benchmark::State& state) {
 }
 
 // The log's counts per state and county read again, as after a rollback or another
-// program's write to the log, and at the start of a session (there on a thread of its
-// own, the lists of the log being counted over the log meanwhile).
+// program's write to the log (there a list that needs them waits for them), and at the
+// start of a session (there on a thread of its own).
 void BM_LogTallyReadAgain(benchmark::State& state) {
     Session& s = session(static_cast<int>(state.range(0)));
     const QSqlDatabase db = s.dm->database();
@@ -587,6 +590,22 @@ void BM_LogTallyReadAgain(benchmark::State& state) {
     }
     state.counters["values"] = static_cast<double>(tally ? tally->rows()->size() : 0);
     reportLogRows(state, s);
+}
+
+// The floor of reading those counts: SQLite's own count of the log's QSOs grouped by state
+// and county, one pass over the index that holds them.
+void BM_LogGroupByStateAndCounty(benchmark::State& state) {
+    Session& s = session(static_cast<int>(state.range(0)));
+    const QSqlDatabase db = s.dm->database();
+    int groups = 0;
+    for (auto _ : state) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("SELECT sigla, county, count(*) FROM log GROUP BY sigla, county"));
+        groups = 0;
+        while (q.next()) ++groups;
+    }
+    state.counters["values"] = groups;
 }
 
 std::unique_ptr<adif::TForm17> importWindow() {
@@ -768,6 +787,7 @@ BENCHMARK(BM_PreviousQsosFirstSearchCallNearTheEndA)->Apply(sizes)->Iterations(1
 BENCHMARK(BM_PreviousQsosEndST)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_ImportLogGridToTheEndDuringAnImport)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_LogTallyReadAgain)->Apply(sizes)->Iterations(10);
+BENCHMARK(BM_LogGroupByStateAndCounty)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_PreviousQsosDeleteQso)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_PreviousQsosAnotherProgramsWrite)->Apply(sizes)->Iterations(10);
 

@@ -1,6 +1,7 @@
 // The log's rows counted per state and county: after any write, from this connection or
 // another, kept or undone, the counts are those of a count over the log made then; and a
 // condition is answered from them only where it reads nothing else of a row.
+#include "connection/change_follower.h"
 #include "connection/database.h"
 #include "datasets/windowed_view.h"
 #include "connection/db_error.h"
@@ -185,6 +186,48 @@ TEST_F(TableTallyTest, CountsReadInTheBackgroundAreTakenOnlyWhereNothingWasWritt
     EXPECT_EQ(rows(other(), "SELECT sigla, county, rows_counted FROM log_tally ORDER BY sigla COLLATE BINARY, county COLLATE BINARY"),
               rows(other(), "SELECT sigla, county, count(*) FROM log GROUP BY sigla COLLATE BINARY, county COLLATE BINARY "
                             "ORDER BY sigla COLLATE BINARY, county COLLATE BINARY"));
+}
+
+// Counts asked for while they are read in the background come from that read: the log is
+// passed over once, not read again here.
+TEST_F(TableTallyTest, CountsAskedForDuringTheBackgroundReadWaitForIt) {
+    tally->readInBackground();
+    QCoreApplication::processEvents();  // the read starts
+    ASSERT_TRUE(tally->reading());
+    const int passes = tally->passes();
+    ASSERT_TRUE(tally->ready());
+    EXPECT_EQ(tally->passes(), passes);
+    EXPECT_FALSE(tally->reading());
+    expectExact("taken from the background read");
+    QCoreApplication::processEvents();  // the thread's own word of its answer comes late
+    EXPECT_TRUE(tally->held());
+
+    // A read that began before this connection wrote is not waited for: its counts would not
+    // be taken.
+    core::execSql(other(), "UPDATE log SET county = 'ORANGE' WHERE rowid = 6");
+    core::TableChanges::checkAllConnections();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tally->reading());
+    core::execSql(db(), "INSERT INTO log (call, county, sigla) VALUES ('W7', 'KENT', 'NY')");
+    expectExact("read here after a write of its own");
+}
+
+// Another connection's commit has the counts read again once, in the background, as soon as
+// the connection sees it, without a list asking for them.
+TEST_F(TableTallyTest, AnotherConnectionsCommitHasTheCountsReadAgainAtOnce) {
+    ASSERT_TRUE(tally->ready());
+    const int passes = tally->passes();
+    core::execSql(other(), "DELETE FROM log WHERE county = 'ALBANY'");
+    QCoreApplication::processEvents();  // a later turn, which looks at other connections again
+    core::TableChanges::checkAllConnections();
+    QCoreApplication::processEvents();  // the connection tells of the commit
+    EXPECT_TRUE(tally->reading());
+    for (int i = 0; i < 500 && tally->reading(); ++i) QTest::qWait(10);
+    EXPECT_TRUE(tally->held());
+    EXPECT_EQ(tally->passes(), passes + 1);
+    expectExact("after another connection's delete");
+    EXPECT_EQ(tally->passes(), passes + 1);
 }
 
 // A list of the log counted from the counts: no statement passes over the log.

@@ -5,6 +5,9 @@
 #include "countydb/data_module.h"
 #include "connection/change_follower.h"
 #include "connection/database.h"
+#include "connection/table_tally.h"
+#include "datasets/windowed_view.h"
+#include "widgets/grid_columns.h"
 #include "countydb/startup.h"
 #include "logbook/previous_qsos_window.h"
 #include "support/fixture_db.h"
@@ -15,6 +18,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -22,6 +26,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -381,6 +386,67 @@ TEST_F(PreviousQsosTest, TheWholeListStaysExactAfterWritesHereAndByAnotherProgra
         EXPECT_FALSE(grid()->model()->canFetchMore({}));
         EXPECT_EQ(listed(), expected);
     }
+    core::closeDatabase("another program");
+}
+
+// Counts the statements on the program's connection that step over every row of the log
+// (a count or a grouping over it), but the read of the log's counts per state and county.
+class PassesOverTheLog {
+public:
+    PassesOverTheLog(const QSqlDatabase& db, int logRows)
+        : handle_(*static_cast<sqlite3* const*>(db.driver()->handle().constData())), rows_(logRows) {
+        for (sqlite3_stmt* s = sqlite3_next_stmt(handle_, nullptr); s; s = sqlite3_next_stmt(handle_, s))
+            sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+        sqlite3_trace_v2(handle_, SQLITE_TRACE_PROFILE, &PassesOverTheLog::onEnd, this);
+    }
+    ~PassesOverTheLog() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
+    QStringList passes;
+
+private:
+    static int onEnd(unsigned, void* self, void* stmt, void*) {
+        auto* me = static_cast<PassesOverTheLog*>(self);
+        auto* s = static_cast<sqlite3_stmt*>(stmt);
+        const QString sql = QString::fromUtf8(sqlite3_sql(s));
+        if (sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1) >= me->rows_ && !sql.startsWith("SELECT \"sigla\",\"county\" FROM"))
+            me->passes << sql;
+        return 0;
+    }
+    sqlite3* handle_;
+    int rows_;
+};
+
+// Another program's commit: the log's counts are read again once, and neither the
+// previous-QSOs list nor another list of the log counts over the log itself meanwhile.
+TEST_F(PreviousQsosTest, AnotherProgramsWriteHasTheLogPassedOverOnceForEveryList) {
+    openLongLog();
+    setCurrentCounty("NY", "ESSEX");
+    showFor("ST", "");
+    core::WindowedView newYork(core::TDm::kLogConn);
+    newYork.setSql("select * from log where sigla like ? order by county, call", {"NY"});
+    newYork.open();
+    QTableView second;
+    core::showInGrid(&second, &newYork, {{"CALL", "CALL", 60}, {"COUNTY", "COUNTY", 90}});
+    second.show();
+    settle();
+    ASSERT_EQ(newYork.recordCount(), 300);
+    const std::shared_ptr<core::TableTally> tally = core::TableTally::of(dm->database(), "LOG");
+    ASSERT_TRUE(tally);
+    ASSERT_TRUE(tally->ready());
+    const QSqlDatabase other = core::openDatabaseFile(folder.file("county.db"), "another program");
+    core::execSql(other, "INSERT INTO log (call, sigla, county) VALUES ('W9NEW', 'NY', 'STEUBEN')");
+    const int before = tally->passes();
+    {
+        PassesOverTheLog counter(dm->database(), 500);
+        QCoreApplication::processEvents();  // a later turn, which looks at other connections again
+        core::TableChanges::checkAllConnections();
+        settle();
+        for (int i = 0; i < 200 && tally->reading(); ++i) QTest::qWait(10);
+        EXPECT_TRUE(counter.passes.isEmpty()) << counter.passes.join('\n').toStdString();
+    }
+    EXPECT_EQ(tally->passes() - before, 1);
+    EXPECT_EQ(grid()->model()->rowCount(), 301);
+    EXPECT_EQ(second.model()->rowCount(), 301);
+    core::clearGrid(&second);
     core::closeDatabase("another program");
 }
 
