@@ -368,9 +368,9 @@ void BM_EndOfImport(benchmark::State& state) {
 
 // ---- The windows that show log rows ----
 
-// The previous-QSOs window for a county text typed on a tab: from the command until the
-// window is painted with its grid, its scroll bar covering the whole list (the list counted
-// from the log's counts per state and county).
+// The previous-QSOs window for a county text typed on a tab (or none): from the command
+// until the window is painted with its grid, its scroll bar covering the whole list (the
+// list counted from the log's counts per state and county).
 void previousQsos(benchmark::State& state, const char* tab, const char* typed) {
     Session& s = session(static_cast<int>(state.range(0)));
     logbook::TForm9 window;
@@ -410,6 +410,8 @@ void previousQsos(benchmark::State& state, const char* tab, const char* typed) {
 
 void BM_PreviousQsosAllStatesST(benchmark::State& state) { previousQsos(state, "states", "ST"); }
 void BM_PreviousQsosTexasA(benchmark::State& state) { previousQsos(state, "TX", "A"); }
+// Nothing typed: the QSOs of the current county of the Texas tab, matched exactly.
+void BM_PreviousQsosTexasCurrentCounty(benchmark::State& state) { previousQsos(state, "TX", ""); }
 
 // The previous-QSOs window opened on the list of every state's counties holding the
 // typed text; work runs once it is shown.
@@ -776,6 +778,7 @@ BENCHMARK(BM_ScoreUpdate)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_EndOfImport)->Apply(sizes);
 BENCHMARK(BM_PreviousQsosAllStatesST)->Apply(sizes)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_PreviousQsosTexasA)->Apply(sizes)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_PreviousQsosTexasCurrentCounty)->Apply(sizes)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_PreviousQsosSearchMissingCall)->Apply(sizes)->Iterations(10);
 BENCHMARK(BM_ImportWindowShown)->Apply(sizes)->Iterations(5);
 BENCHMARK(BM_ImportLogGridToTheEnd)->Apply(sizes)->Iterations(10);
