@@ -179,6 +179,14 @@ protected:
         core::TForm1::internetTest() = {};
     }
 
+    // Waits until the window's frame stands at expected.
+    ::testing::AssertionResult placedAt(xcb_window_t id, const QRect& expected) {
+        if (waitFor([&] { return look->frame(id) == expected; })) return ::testing::AssertionSuccess();
+        const QRect f = look->frame(id);
+        return ::testing::AssertionFailure() << "the frame stands at " << f.x() << "," << f.y() << " " << f.width() << "x"
+                                             << f.height();
+    }
+
     // Opens a window of another program and waits until the window manager lists it.
     void openManaged(OtherProgramWindow& w, const QString& title) {
         w.open(title);
@@ -219,9 +227,7 @@ TEST_F(X11Desktop, AlaskaPageIsPlacedBesideTheListAndClosedWithItAlone) {
     form.Button2Click();
     ASSERT_NE(page.id(), 0u);
     const QRect expected(1366 - 1030 - 20, form.y(), 1030, 730);
-    EXPECT_TRUE(waitFor([&] { return look->frame(page.id()) == expected; }))
-        << look->frame(page.id()).x() << "," << look->frame(page.id()).y() << " " << look->frame(page.id()).width() << "x"
-        << look->frame(page.id()).height();
+    EXPECT_TRUE(placedAt(page.id(), expected));
 
     form.Button1Click();
     EXPECT_FALSE(form.isVisible());
@@ -261,9 +267,7 @@ TEST_F(X11Desktop, AMaximizedPageWindowIsPlacedBesideTheList) {
     form.Button2Click();
     ASSERT_NE(page.id(), 0u);
     const QRect expected(1366 - 1030 - 20, form.y(), 1030, 730);
-    EXPECT_TRUE(waitFor([&] { return look->frame(page.id()) == expected; }))
-        << look->frame(page.id()).x() << "," << look->frame(page.id()).y() << " " << look->frame(page.id()).width() << "x"
-        << look->frame(page.id()).height();
+    EXPECT_TRUE(placedAt(page.id(), expected));
     EXPECT_FALSE(look->maximized(page.id()));
     EXPECT_TRUE(look->maximized(other.id()));
 
