@@ -20,8 +20,9 @@ namespace {
 
 [[noreturn]] void fail(const QString& what) { throw std::runtime_error(what.toStdString()); }
 
-constexpr int kMapWidth = 720;
-constexpr int kMapHeight = 520;
+// The map and the list stand side by side in the 1030 x 730 window the list places.
+constexpr int kMapWidth = 540;
+constexpr int kMapHeight = 400;
 constexpr int kMapMargin = 8;
 
 }  // namespace
@@ -165,12 +166,12 @@ QByteArray alaskaPageHtml(const std::vector<AlaskaDistrictEntry>& districts, con
                 "h1 { font-size: 20px; margin: 0 0 6px 0; }\n"
                 "p { margin: 0 0 10px 0; font-size: 13px; }\n"
                 ".page { display: flex; flex-wrap: wrap; gap: 16px; align-items: flex-start; }\n"
-                ".districts { columns: 2; column-gap: 20px; font-size: 13px; }\n"
+                ".districts { columns: 2; column-gap: 20px; width: 420px; font-size: 13px; }\n"
                 ".district { break-inside: avoid; margin: 0 0 10px 0; }\n"
                 "h2 { font-size: 13px; margin: 0 0 3px 0; white-space: nowrap; }\n"
                 ".swatch { display: inline-block; width: 12px; height: 12px; margin-right: 6px; "
                 "border: 1px solid #000000; vertical-align: -1px; }\n"
-                "ul { margin: 0; padding-left: 22px; }\n"
+                "ul { margin: 0; padding-left: 18px; }\n"
                 ".source { font-size: 11px; color: #555555; margin-top: 10px; }\n"
                 "</style>\n</head>\n<body>\n<h1>%1</h1>\n"
                 "<p>For the USA-CA award Alaska counts as four counties, its judicial districts. "
