@@ -31,6 +31,7 @@ TEST(AlaskaListText, ListsThatDoNotFitTheDistrictsAreRefused) {
         {"a borough before any district", " Haines\n FIRST SOUTHEASTERN\n Sitka\n SECOND NORTHWEST\n Nome\n"},
         {"a district missing", " FIRST SOUTHEASTERN\n Sitka\n"},
         {"a district without boroughs", " FIRST SOUTHEASTERN\n SECOND NORTHWEST\n Nome\n"},
+        {"a district twice", " FIRST SOUTHEASTERN\n Sitka\n SECOND NORTHWEST\n Nome\n FIRST SOUTHEASTERN\n Haines\n"},
         {"empty", ""},
     };
     for (const auto& c : cases) {

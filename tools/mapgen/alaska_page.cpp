@@ -68,6 +68,8 @@ void fillAlaskaBoroughs(const QString& listText, std::vector<AlaskaDistrictEntry
             ordered.push_back(*heading);
             ordered.back().boroughs.clear();
             districts.erase(heading);
+        } else if (std::any_of(ordered.begin(), ordered.end(), [&](const AlaskaDistrictEntry& d) { return d.district == text; })) {
+            fail(QStringLiteral("the Alaska list names the district ") + text + QStringLiteral(" twice"));
         } else if (ordered.empty()) {
             fail(QStringLiteral("the Alaska list names ") + text + QStringLiteral(" before any district"));
         } else {

@@ -28,8 +28,8 @@ QString readAlaskaListText(const QString& uiPath);
 
 // Fills the boroughs of each district from the list's text: a line whose trimmed text is
 // a district's name starts that district; every other non-blank line is a borough of the
-// district above it. Throws when a borough stands before any district, or a district is
-// missing from the list or has no borough.
+// district above it; the districts take the list's order. Throws when a borough stands
+// before any district, or a district is missing from the list, named twice or has no borough.
 void fillAlaskaBoroughs(const QString& listText, std::vector<AlaskaDistrictEntry>& districts);
 
 // The Census areas of the districts, filled with their district's colour; borders between
