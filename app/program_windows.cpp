@@ -87,7 +87,7 @@ ProgramWindows::ProgramWindows()
     form3.setIndependentCitiesWindow(&form16);
     form17.setExtractWindow(&form22);
     form3.showImportWindow = [this](logbook::TForm3&) { form17.exec(); };
-    form25.openReferencePage = [this] { return core::OpenDocument(online::onlineConfig().alaskaReferencePage, &form25); };
+    form25.openReferencePage = [this] { return core::OpenDocument(online::AlaskaReferencePageUrl(), &form25); };
     form3.hooks.showAlaskaList = [this] { form25.showBesideLoggingWindow(); };
     form3.hooks.closeAlaskaList = [this] { form25.close(); };
     form3.hooks.showStateMap = [this] { form7.showFromLoggingWindow(); };

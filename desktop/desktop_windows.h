@@ -29,7 +29,8 @@ public:
     virtual std::vector<Entry> topLevelWindows() = 0;
     // The screen the windows are placed on.
     virtual QRect screenGeometry() = 0;
-    // Asks for the window to stand with its frame (the manager's decoration included) at frame.
+    // Asks for the window to stand with its frame (the manager's decoration included) at
+    // frame; a maximized window is restored to be placed.
     virtual void moveResize(DesktopWindow window, const QRect& frame) = 0;
     // Keeps the window above the others.
     virtual void keepAbove(DesktopWindow window) = 0;

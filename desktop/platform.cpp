@@ -53,6 +53,7 @@ bool shellOpen(const QString& target) {
     if (shellHandler()) return shellHandler()(target);
     if (QFileInfo::exists(target)) return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
     const QUrl url(target);
+    if (url.isLocalFile()) return QFileInfo::exists(url.toLocalFile()) && QDesktopServices::openUrl(url);
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")) return false;
     return QDesktopServices::openUrl(url);

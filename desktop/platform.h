@@ -21,8 +21,9 @@ public:
 const Clock& clock();
 void setClock(const Clock* clock);  // nullptr restores the system clock
 
-// Opens a file, a folder or a URL (http:, https:, mailto:) with the user's program.
-// False when it cannot: no such file or folder, or no program to open it.
+// Opens a file, a folder or a URL (http:, https:, mailto:, or file: of an existing file or
+// folder) with the user's program. False when it cannot: no such file or folder, or no
+// program to open it.
 bool shellOpen(const QString& target);
 void setShellOpenHandler(std::function<bool(const QString&)> handler);  // empty restores the real one
 

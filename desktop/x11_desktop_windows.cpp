@@ -7,8 +7,10 @@
 #include <xcb/xcb_ewmh.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace core {
 
@@ -76,6 +78,7 @@ public:
     void moveResize(DesktopWindow window, const QRect& frame) override {
         if (!usable() || !window) return;
         const auto w = static_cast<xcb_window_t>(window);
+        restoreIfMaximized(w);
         // The manager's decoration around the window: the size asked for is the window's own.
         uint32_t left = 0, right = 0, top = 0, bottom = 0;
         xcb_ewmh_get_extents_reply_t extents;
@@ -141,6 +144,33 @@ public:
     }
 
 private:
+    // A maximized window (as browsers often open theirs) keeps its place and size until
+    // the manager has restored it, and its decoration changes with it: ask, and wait a
+    // little for the manager to do it.
+    void restoreIfMaximized(xcb_window_t w) {
+        if (!maximized(w)) return;
+        xcb_ewmh_request_change_wm_state(&ewmh_, screenNumber_, w, XCB_EWMH_WM_STATE_REMOVE,
+                                         ewmh_._NET_WM_STATE_MAXIMIZED_VERT, ewmh_._NET_WM_STATE_MAXIMIZED_HORZ,
+                                         XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+        xcb_flush(c_);
+        for (int wait = 0; wait < kRestoreWaits && maximized(w); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kRestoreWaitMs));
+    }
+
+    bool maximized(xcb_window_t w) {
+        xcb_ewmh_get_atoms_reply_t states;
+        if (!xcb_ewmh_get_wm_state_reply(&ewmh_, xcb_ewmh_get_wm_state(&ewmh_, w), &states, nullptr)) return false;
+        bool found = false;
+        for (uint32_t i = 0; i < states.atoms_len; ++i)
+            found = found || states.atoms[i] == ewmh_._NET_WM_STATE_MAXIMIZED_VERT ||
+                    states.atoms[i] == ewmh_._NET_WM_STATE_MAXIMIZED_HORZ;
+        xcb_ewmh_get_atoms_reply_wipe(&states);
+        return found;
+    }
+
+    static constexpr int kRestoreWaits = 50;
+    static constexpr int kRestoreWaitMs = 10;
+
     static constexpr uint32_t kMaxTitleWords = 1024;  // titles up to 4 KB
 
     // Whether the connection still works. Errors of requests on windows that closed

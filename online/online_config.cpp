@@ -1,6 +1,9 @@
 #include "online/online_config.h"
 
+#include "files/program_folder.h"
 #include "online_addresses.h"
+
+#include <QUrl>
 
 namespace online {
 
@@ -28,6 +31,11 @@ void setOnlineConfig(const OnlineConfig& config) { current() = config; }
 QByteArray updateServerUrl(const QString& path) { return (onlineConfig().updateServer + path).toUtf8(); }
 
 QByteArray internetTestUrl() { return updateServerUrl(onlineConfig().internetTestPath); }
+
+QString AlaskaReferencePageUrl() {
+    if (!onlineConfig().alaskaReferencePage.isEmpty()) return onlineConfig().alaskaReferencePage;
+    return QUrl::fromLocalFile(core::programPath(QString::fromLatin1(kAlaskaReferencePageFile))).toString();
+}
 
 bool UpdateServerConfigured() { return !onlineConfig().updateServer.isEmpty(); }
 

@@ -25,7 +25,8 @@ struct OnlineConfig {
     QString countyLookupSite;
     QString countyLookupPath = QStringLiteral("/zip-ac.php");
 
-    // Pages opened in the user's browser.
+    // Pages opened in the user's browser. An empty Alaska page: the one installed in the
+    // program folder.
     QString countyInfoPage;
     QString alaskaReferencePage;
 
@@ -48,6 +49,12 @@ void setOnlineConfig(const OnlineConfig& config);
 // Full addresses built from the configuration.
 QByteArray internetTestUrl();
 QByteArray updateServerUrl(const QString& path);
+
+// The file of the Alaska reference page installed in the program folder (its map lies beside it).
+inline constexpr char kAlaskaReferencePageFile[] = "AlaskaJudicial.html";
+// The address the Alaska list opens: the configured page, or else a file:// address of the
+// page installed in the program folder.
+QString AlaskaReferencePageUrl();
 
 // An update server is set: the update check and the update download can run.
 bool UpdateServerConfigured();

@@ -2,13 +2,20 @@
 // the logging window, every caption bar offers the boxes and the caption buttons of
 // its window's design, and the import window reaches the logging window's commands.
 #include "app/program_windows.h"
+#include "online/online_config.h"
 #include "skin/skinned_form.h"
+#include "startwindows/start_window.h"
+#include "support/fake_desktop.h"
 #include "support/scripted_messages.h"
 #include "support/temp_program_folder.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QPushButton>
+#include <QUrl>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -92,6 +99,69 @@ TEST_F(ProgramWindowsTest, ClosingTheImportWindowGivesUpdateVersionBack) {
     EXPECT_TRUE(p.form3.command(QStringLiteral("Updateversion1"))->isEnabled());
 }
 
+// Stands in for the user's browser: records the pages it is asked to open, and shows each
+// in a window titled as the browser titles it.
+class Browser : public QObject {
+    Q_OBJECT
+public:
+    explicit Browser(testsupport::FakeDesktop& desktop) : desktop_(desktop) {
+        for (const char* scheme : kSchemes) QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~Browser() override {
+        for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(scheme);
+    }
+    Q_INVOKABLE void open(const QUrl& url) {
+        opened << url.toString();
+        desktop_.open("Alaska Judicial Districts and Boroughs - Web Browser");
+    }
+    QStringList opened;
+
+private:
+    static constexpr const char* kSchemes[] = {"file", "https"};
+    testsupport::FakeDesktop& desktop_;
+};
+
+// Tessark Map opens the page installed in the program folder, whose window is placed
+// beside the list and closed with it; an address set when building is opened as it is.
+TEST_F(ProgramWindowsTest, AlaskaListOpensTheInstalledPageUnlessAnotherIsConfigured) {
+    app::ProgramWindows p;
+    testsupport::FakeDesktop desktop;
+    Browser browser(desktop);
+    core::TForm1::internetTest() = [] { return true; };
+    const online::OnlineConfig saved = online::onlineConfig();
+    online::OnlineConfig config = saved;
+    config.alaskaReferencePage.clear();
+    online::setOnlineConfig(config);
+    auto* tessarkMap = p.form25.findChild<QPushButton*>("Button2");
+
+    // Not installed: the desktop has nothing to open, and says so.
+    p.form25.show();
+    messages.answer(core::mrOk);
+    tessarkMap->click();
+    EXPECT_EQ(messages.last().text, "The desktop could not open\r" + QUrl::fromLocalFile(folder.file("AlaskaJudicial.html")).toString());
+    EXPECT_TRUE(browser.opened.isEmpty());
+
+    QFile page(folder.file("AlaskaJudicial.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    tessarkMap->click();
+    ASSERT_EQ(browser.opened, QStringList{QUrl::fromLocalFile(folder.file("AlaskaJudicial.html")).toString()});
+    EXPECT_TRUE(browser.opened.front().startsWith("file:///"));
+    ASSERT_EQ(desktop.windows.size(), 1u);
+    EXPECT_EQ(desktop.windows[0].frame, QRect(1366 - 1030 - 20, p.form25.y(), 1030, 730));
+    p.form25.findChild<QPushButton*>("Button1")->click();
+    EXPECT_FALSE(desktop.windows[0].open);
+
+    config.alaskaReferencePage = "https://example.org/alaska-districts.html";
+    online::setOnlineConfig(config);
+    p.form25.show();
+    tessarkMap->click();
+    EXPECT_EQ(browser.opened.back(), "https://example.org/alaska-districts.html");
+
+    online::setOnlineConfig(saved);
+    core::TForm1::internetTest() = {};
+}
+
 // Under the program's style a drop-down list opens below its box, from its left edge.
 TEST(ProgramStyle, DropDownListsOpenBelowTheirBox) {
     app::useProgramStyle();
@@ -113,3 +183,5 @@ TEST(ProgramStyle, DropDownListsOpenBelowTheirBox) {
 }
 
 }  // namespace
+
+#include "program_windows_test.moc"

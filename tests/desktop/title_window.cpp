@@ -1,7 +1,8 @@
 // A window of another program for the desktop tests: shows one top-level window with
 // the title given (as _NET_WM_NAME and WM_NAME, or with --wm-name-only as WM_NAME
-// alone, the way older programs name their windows), prints its window id, and ends
-// when the window manager asks it to close (WM_DELETE_WINDOW).
+// alone, the way older programs name their windows; with --maximized maximized, the way
+// browsers often open), prints its window id, and ends when the window manager asks it
+// to close (WM_DELETE_WINDOW).
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -22,8 +23,9 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 
 int main(int argc, char** argv) {
     const bool wmNameOnly = argc == 3 && std::strcmp(argv[1], "--wm-name-only") == 0;
-    if (argc != 2 && !wmNameOnly) {
-        std::fprintf(stderr, "usage: title_window [--wm-name-only] TITLE\n");
+    const bool maximized = argc == 3 && std::strcmp(argv[1], "--maximized") == 0;
+    if (argc != 2 && !wmNameOnly && !maximized) {
+        std::fprintf(stderr, "usage: title_window [--wm-name-only | --maximized] TITLE\n");
         return 2;
     }
     const char* title = argv[argc - 1];
@@ -42,6 +44,10 @@ int main(int argc, char** argv) {
     const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
     const xcb_atom_t deleteWindow = atom(c, "WM_DELETE_WINDOW");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, protocols, XCB_ATOM_ATOM, 32, 1, &deleteWindow);
+    if (maximized) {
+        const xcb_atom_t states[] = {atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"), atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+    }
     xcb_map_window(c, w);
     xcb_flush(c);
     std::printf("%u\n", w);

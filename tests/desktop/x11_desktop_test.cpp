@@ -67,6 +67,10 @@ public:
         const auto v = property(root_, "_NET_ACTIVE_WINDOW");
         return v.empty() ? 0 : v[0];
     }
+    bool maximized(xcb_window_t w) {
+        const auto states = property(w, "_NET_WM_STATE");
+        return std::find(states.begin(), states.end(), atom("_NET_WM_STATE_MAXIMIZED_HORZ")) != states.end();
+    }
     bool keptAbove(xcb_window_t w) {
         const auto states = property(w, "_NET_WM_STATE");
         return std::find(states.begin(), states.end(), atom("_NET_WM_STATE_ABOVE")) != states.end();
@@ -99,10 +103,11 @@ public:
             process_.waitForFinished(kTimeoutMs);
         }
     }
-    void open(const QString& title, bool wmNameOnly = false) {
+    void open(const QString& title, bool wmNameOnly = false, bool maximized = false) {
         process_.setProcessEnvironment(env_);
         QStringList args;
         if (wmNameOnly) args << "--wm-name-only";
+        if (maximized) args << "--maximized";
         process_.start(QStringLiteral(TITLE_WINDOW_PATH), args << title);
     }
     // The window's id, once the program has shown it.
@@ -174,6 +179,14 @@ protected:
         core::TForm1::internetTest() = {};
     }
 
+    // Waits until the window's frame stands at expected.
+    ::testing::AssertionResult placedAt(xcb_window_t id, const QRect& expected) {
+        if (waitFor([&] { return look->frame(id) == expected; })) return ::testing::AssertionSuccess();
+        const QRect f = look->frame(id);
+        return ::testing::AssertionFailure() << "the frame stands at " << f.x() << "," << f.y() << " " << f.width() << "x"
+                                             << f.height();
+    }
+
     // Opens a window of another program and waits until the window manager lists it.
     void openManaged(OtherProgramWindow& w, const QString& title) {
         w.open(title);
@@ -214,9 +227,7 @@ TEST_F(X11Desktop, AlaskaPageIsPlacedBesideTheListAndClosedWithItAlone) {
     form.Button2Click();
     ASSERT_NE(page.id(), 0u);
     const QRect expected(1366 - 1030 - 20, form.y(), 1030, 730);
-    EXPECT_TRUE(waitFor([&] { return look->frame(page.id()) == expected; }))
-        << look->frame(page.id()).x() << "," << look->frame(page.id()).y() << " " << look->frame(page.id()).width() << "x"
-        << look->frame(page.id()).height();
+    EXPECT_TRUE(placedAt(page.id(), expected));
 
     form.Button1Click();
     EXPECT_FALSE(form.isVisible());
@@ -234,6 +245,34 @@ TEST_F(X11Desktop, AlaskaPageIsPlacedBesideTheListAndClosedWithItAlone) {
     form.Button1Click();
     QTest::qWait(500);
     EXPECT_TRUE(mail.running());
+    EXPECT_TRUE(other.running());
+}
+
+// Browsers often open their window maximized: the page's window is restored and placed
+// beside the list all the same.
+TEST_F(X11Desktop, AMaximizedPageWindowIsPlacedBesideTheList) {
+    OtherProgramWindow other(display_), page(display_);
+    other.open("Inbox - Mozilla Firefox", false, true);
+    ASSERT_NE(other.id(), 0u);
+    ASSERT_TRUE(waitFor([&] { return look->maximized(other.id()) && look->frame(other.id()).width() == 1366; }))
+        << "the window manager does not maximize a window that asks for it";
+
+    adif::TForm25 form;
+    form.move(40, 26);
+    form.show();
+    form.openReferencePage = [&] {
+        page.open("Alaska Judicial Districts and Boroughs - Mozilla Firefox", false, true);
+        return true;
+    };
+    form.Button2Click();
+    ASSERT_NE(page.id(), 0u);
+    const QRect expected(1366 - 1030 - 20, form.y(), 1030, 730);
+    EXPECT_TRUE(placedAt(page.id(), expected));
+    EXPECT_FALSE(look->maximized(page.id()));
+    EXPECT_TRUE(look->maximized(other.id()));
+
+    form.Button1Click();
+    EXPECT_TRUE(page.closed());
     EXPECT_TRUE(other.running());
 }
 

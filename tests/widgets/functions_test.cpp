@@ -203,10 +203,14 @@ TEST(Platform, ShellOpenRefusesAMissingFileAndWhatIsNoAddress) {
     EXPECT_TRUE(core::shellOpen(folder.file("Manuvel.PDF")));
     EXPECT_TRUE(core::shellOpen("https://example.org/page.html"));
     EXPECT_TRUE(core::shellOpen("mailto:someone@example.org?subject=Da%20K1ABC"));
+    // A file: address opens the file it names, only where it exists.
+    EXPECT_TRUE(core::shellOpen(QUrl::fromLocalFile(folder.file("Manuvel.PDF")).toString()));
+    EXPECT_FALSE(core::shellOpen(QUrl::fromLocalFile(folder.file("AlaskaJudicial.html")).toString()));
     EXPECT_FALSE(core::shellOpen(folder.file("QSLToFind.txt")));
     EXPECT_FALSE(core::shellOpen("no such place"));
     EXPECT_EQ(programs.opened, QList<QUrl>({QUrl::fromLocalFile(folder.file("Manuvel.PDF")), QUrl("https://example.org/page.html"),
-                                            QUrl("mailto:someone@example.org?subject=Da%20K1ABC")}));
+                                            QUrl("mailto:someone@example.org?subject=Da%20K1ABC"),
+                                            QUrl::fromLocalFile(folder.file("Manuvel.PDF"))}));
 }
 
 TEST(Functions, TableExists) {
