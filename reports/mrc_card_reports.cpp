@@ -68,9 +68,7 @@ void cardFrame(Band& head, const PageSetup& page) {
                   QRectF(0, linesTop + kLineHeight * i + kLineHeight - 1, kCardWidth, 0), kFrame);
 }
 
-}  // namespace
-
-QImage mrcHeadingPicture() {
+QImage drawMrcHeadingPicture() {
     QImage img(static_cast<int>(kCardWidth), 97, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -117,6 +115,14 @@ QImage mrcHeadingPicture() {
     font(9, false);
     p.drawText(QRect(252, 79, 40, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("I was"));
     return img;
+}
+
+}  // namespace
+
+// Drawn once: every card made afterwards shares the picture.
+QImage mrcHeadingPicture() {
+    static const QImage picture = drawMrcHeadingPicture();
+    return picture;
 }
 
 MrcCardReport::~MrcCardReport() = default;
