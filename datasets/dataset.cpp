@@ -252,6 +252,12 @@ QVariant DataSet::value(const QString& field) const {
     return currentValue(idx);
 }
 
+QVariant DataSet::valueAt(int field) const {
+    ensureActive();
+    if (field < 0 || field >= fields_.size()) throw DbError(QStringLiteral("Field number %1 not found.").arg(field));
+    return currentValue(field);
+}
+
 QString DataSet::text(const QString& field) const {
     const QVariant v = value(field);
     return isNullValue(v) ? QString() : v.toString();

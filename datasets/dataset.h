@@ -114,6 +114,9 @@ public:
     // Value of a field of the current row as last read (the edit buffer while editing).
     // Throws on an unknown field.
     QVariant value(const QString& field) const;
+    // The same by the field's index (fieldIndex()), for readers that look it up once.
+    // Throws on an index out of range.
+    QVariant valueAt(int field) const;
     // The value as text; null gives an empty text.
     QString text(const QString& field) const;
     int fieldWidth(const QString& field) const;

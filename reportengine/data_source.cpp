@@ -15,7 +15,21 @@ void DataSetSource::seek(int index) { data_.setRecNo(index); }
 
 QVariant DataSetSource::value(const QString& field) const {
     if (!data_.isActive() || data_.isEmpty()) return {};
-    return data_.value(field);
+    const int at = fieldAt(field);
+    return at < 0 ? data_.value(field) : data_.valueAt(at);  // an unknown field throws as ever
+}
+
+int DataSetSource::fieldAt(const QString& field) const {
+    // A report reads its data set again and again with the same fields: mostly the very
+    // same list, else one with the same names when the data set was opened again.
+    if (const QStringList now = data_.fieldNames(); now.constData() != fields_.constData()) {
+        if (now != fields_) indexes_.clear();
+        fields_ = now;
+    }
+    if (auto it = indexes_.constFind(field); it != indexes_.cend()) return *it;
+    const int at = data_.fieldIndex(field);
+    indexes_.insert(field, at);
+    return at;
 }
 
 MemorySource::MemorySource(QStringList fields, std::vector<QVariantList> rows)

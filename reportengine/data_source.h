@@ -1,6 +1,7 @@
 #pragma once
 // The rows a report prints: a cursor the report engine moves by index. One source
 // reads a data set of the program; another holds rows in memory.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -34,7 +35,12 @@ public:
     QVariant value(const QString& field) const override;
 
 private:
+    // The field's index in the data set, looked up once for as long as its fields stay.
+    int fieldAt(const QString& field) const;
+
     core::DataSet& data_;
+    mutable QStringList fields_;
+    mutable QHash<QString, int> indexes_;
 };
 
 // Rows held in memory, for reports whose rows are not a query.

@@ -8,6 +8,11 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QCoreApplication>
+#include <QHashFunctions>
+#include <array>
+#include <memory>
+#include <unordered_map>
 
 namespace reports {
 
@@ -21,9 +26,51 @@ struct DeviceScale {
     double pen(double layoutPixels) const { return layoutPixels * x * 25.4 / kPixelsPerInch; }
 };
 
-void paintText(QPainter& p, const DeviceScale& s, const PlacedItem& i) {
-    p.setFont(toQFont(i.font));
+// The painter's font, set only when an item's font differs from the one before: each
+// change makes the painter resolve the font for its device again, and a preview
+// records it for every item.
+class FontOnPainter {
+public:
+    explicit FontOnPainter(QPainter& p) : p_(p) {}
+    void set(const FontSpec& spec) {
+        if (set_ && spec == current_) return;
+        p_.setFont(toQFont(spec));
+        ascent_ = QFontMetricsF(p_.font(), p_.device()).ascent();
+        current_ = spec;
+        set_ = true;
+    }
+    // The ascent of the font set, on the painter's device.
+    double ascent() const { return ascent_; }
+
+private:
+    QPainter& p_;
+    FontSpec current_;
+    double ascent_ = 0;
+    bool set_ = false;
+};
+
+// Whether the text is one line printed from its left edge: drawn at its baseline
+// without laying it out in a box first, which is most of the cost of a printed text.
+bool oneLineFromTheLeft(const PlacedItem& i) {
+    if (i.multiLine || i.background.isValid()) return false;
+    const Qt::Alignment h = i.alignment & Qt::AlignHorizontal_Mask;
+    if (h != Qt::AlignLeft && h != Qt::Alignment()) return false;
+    for (QChar c : i.text)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
+
+void paintText(QPainter& p, FontOnPainter& font, const DeviceScale& s, const PlacedItem& i) {
+    // An empty text without a background leaves nothing on the page.
+    if (i.text.isEmpty() && !i.background.isValid()) return;
+    font.set(i.font);
     QRectF r = s.map(i.rect);
+    if (oneLineFromTheLeft(i)) {
+        p.setPen(i.color);
+        p.drawText(QPointF(r.left(), r.top() + font.ascent()), i.text);
+        return;
+    }
     int flags = static_cast<int>(i.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
     if (i.multiLine && r.width() > 0)
         flags |= Qt::TextWordWrap;
@@ -69,30 +116,103 @@ void paintPicture(QPainter& p, const DeviceScale& s, const PlacedItem& i) {
 
 }  // namespace
 
-QFont toQFont(const FontSpec& spec) {
-    QFont f(spec.family);
-    f.setPointSizeF(spec.pointSize);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
-    return f;
+namespace {
+
+size_t hashOf(const FontSpec& f) {
+    return qHashMulti(0, f.family, f.pointSize, f.bold, f.italic, f.underline);
 }
 
-double textWidth(const FontSpec& font, const QString& text) {
+struct FontSpecHash {
+    size_t operator()(const FontSpec& f) const { return hashOf(f); }
+};
+
+// A font and its measures at layout resolution, made once per font spec: making a font
+// and finding its glyphs is what costs, not measuring with it.
+struct MadeFont {
+    QFont font;
+    QFontMetricsF metrics;
+    // The advances of the Latin-1 characters, measured as they are first asked for.
+    std::array<double, 256> advances = [] {
+        std::array<double, 256> a;
+        a.fill(-1);
+        return a;
+    }();
+};
+
+const QImage& layoutDevice() {
     static const QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
         image.setDotsPerMeterX(qRound(kPixelsPerInch / 0.0254));
         image.setDotsPerMeterY(qRound(kPixelsPerInch / 0.0254));
         return image;
     }();
-    return QFontMetricsF(toQFont(font), &device).horizontalAdvance(text);
+    return device;
+}
+
+// The reports are made on the GUI thread only. The specs in use are few (the designs'
+// fonts and their smaller sizes); the cache is emptied should it ever grow large, and
+// when the application ends, while the fonts can still be let go.
+using MadeFonts = std::unordered_map<FontSpec, std::unique_ptr<MadeFont>, FontSpecHash>;
+MadeFonts& madeFonts() {
+    static auto* made = new MadeFonts;  // emptied at the application's end, never freed
+    return *made;
+}
+bool g_fontsReleasedAtEnd = false;
+void releaseFonts() {
+    madeFonts().clear();
+    g_fontsReleasedAtEnd = false;
+}
+
+MadeFont& madeFont(const FontSpec& spec) {
+    MadeFonts& made = madeFonts();
+    if (auto it = made.find(spec); it != made.end()) return *it->second;
+    if (made.size() >= 1024) made.clear();
+    if (!g_fontsReleasedAtEnd) {
+        qAddPostRoutine(releaseFonts);
+        g_fontsReleasedAtEnd = true;
+    }
+    QFont f(spec.family);
+    f.setPointSizeF(spec.pointSize);
+    f.setBold(spec.bold);
+    f.setItalic(spec.italic);
+    f.setUnderline(spec.underline);
+    auto m = std::make_unique<MadeFont>(MadeFont{f, QFontMetricsF(f, &layoutDevice())});
+    return *made.emplace(spec, std::move(m)).first->second;
+}
+
+// The sum of the characters' own advances. Shaping a Latin text seldom sets its letters
+// further apart, and the room keeps a margin: a text that fits by this sum is not
+// shaped to be measured. -1 for a text beyond Latin-1.
+double advancesWidth(const FontSpec& spec, const QString& text) {
+    MadeFont& m = madeFont(spec);
+    double width = 0;
+    for (QChar c : text) {
+        if (c.unicode() >= m.advances.size()) return -1;
+        double& a = m.advances[c.unicode()];
+        if (a < 0) a = m.metrics.horizontalAdvance(c);
+        width += a;
+    }
+    return width;
+}
+
+}  // namespace
+
+QFont toQFont(const FontSpec& spec) { return madeFont(spec).font; }
+
+double textWidth(const FontSpec& font, const QString& text) {
+    if (text.isEmpty()) return 0;
+    return madeFont(font).metrics.horizontalAdvance(text);
 }
 
 void fitFontToWidth(Item& item, const QString& text, double smallestPoints) {
     // A little room for the printer's own rounding of glyph widths.
     const double room = item.geometry.width() * 0.97;
-    if (room <= 0) return;
-    while (item.font.pointSize - 0.5 >= smallestPoints && textWidth(item.font, text) > room) item.font.pointSize -= 0.5;
+    if (room <= 0 || text.isEmpty()) return;
+    const auto fits = [&] {
+        const double bound = advancesWidth(item.font, text);
+        return (bound >= 0 && bound <= room) || textWidth(item.font, text) <= room;
+    };
+    while (item.font.pointSize - 0.5 >= smallestPoints && !fits()) item.font.pointSize -= 0.5;
 }
 
 void fitFontToWidth(Item& item) {
@@ -104,9 +224,10 @@ void paintPage(QPainter& painter, const LaidOutPage& page) {
     const DeviceScale s{d->logicalDpiX() / 25.4, d->logicalDpiY() / 25.4};
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    FontOnPainter font(painter);
     for (const PlacedItem& i : page.items) {
         switch (i.kind) {
-            case PlacedItem::Kind::Text: paintText(painter, s, i); break;
+            case PlacedItem::Kind::Text: paintText(painter, font, s, i); break;
             case PlacedItem::Kind::Line:
             case PlacedItem::Kind::Rectangle: paintShape(painter, s, i); break;
             case PlacedItem::Kind::Picture: paintPicture(painter, s, i); break;

@@ -75,7 +75,9 @@ CountyReportBase::Design CountyReportBase::designOf(Kind kind) {
 
 SqlText CountyReportBase::countyQuery(const QString& sigla) const {
     const bool list = kind_ == Kind::CountyList;
-    QStringList lines{QStringLiteral("SELECT * FROM County"), QStringLiteral("WHERE SIGLA = ?")};
+    // Only the fields the county lines print: the reports read every county of the USA.
+    QStringList lines{QStringLiteral("SELECT county, call, city, band, mode, data, w, eqsl, lotw FROM County"),
+                      QStringLiteral("WHERE SIGLA = ?")};
     QVariantList values{sigla};
     switch (choice_.status) {
         case StatusFilter::All: break;

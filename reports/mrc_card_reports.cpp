@@ -38,15 +38,37 @@ PageSetup cardPage(double paperWidth, double paperLength, Orientation orientatio
 PageSetup horizontalPage() { return cardPage(210, 100, Orientation::Portrait, 10); }
 PageSetup verticalPage() { return cardPage(105, 148, Orientation::Landscape, 9); }
 
-// The left and right edges of the card through a band.
-void frameSides(Band& b) {
-    b.rule(QStringLiteral("FrameLeft"), ShapeKind::VerticalLine, QRectF(0, 0, 0, b.height), kFrame);
-    b.rule(QStringLiteral("FrameRight"), ShapeKind::VerticalLine, QRectF(kCardWidth, 0, 0, b.height), kFrame);
+constexpr double kHeadingHeight = 98;
+constexpr double kLineHeight = 18;
+constexpr double kFooterHeight = 45;
+
+// The height of the card: from the heading at the top margin down to the foot of the
+// signature band at the bottom margin.
+double cardHeight(const PageSetup& page) {
+    return mmToPixels(page.pageHeight() - page.topMargin - page.bottomMargin);
 }
 
-}  // namespace
+// The card's frame and its eight QSO lines, drawn with the heading like the card window
+// draws them on its blank card: a card with fewer QSOs is as closed as a full one, its
+// sides running unbroken from the heading down to the signature band.
+void cardFrame(Band& head, const PageSetup& page) {
+    const double bottom = cardHeight(page) - 1;  // the signature band's bottom line
+    head.rule(QStringLiteral("FrameTop"), ShapeKind::HorizontalLine, QRectF(0, 0, kCardWidth, 0), kFrame);
+    head.rule(QStringLiteral("FrameLeft"), ShapeKind::VerticalLine, QRectF(0, 0, 0, bottom), kFrame);
+    head.rule(QStringLiteral("FrameRight"), ShapeKind::VerticalLine, QRectF(kCardWidth, 0, 0, bottom), kFrame);
+    const double linesTop = kHeadingHeight;
+    const double linesBottom = linesTop + kMrcQsosPerCard * kLineHeight;
+    int n = 0;
+    // The column rules join those of the heading's column heads.
+    for (double x : kColumnRules)
+        head.rule(QStringLiteral("Rule%1").arg(++n), ShapeKind::VerticalLine,
+                  QRectF(x, linesTop - 1, 0, linesBottom - linesTop + 1), kFrame);
+    for (int i = 0; i < kMrcQsosPerCard; ++i)
+        head.rule(QStringLiteral("RuleUnder%1").arg(i + 1), ShapeKind::HorizontalLine,
+                  QRectF(0, linesTop + kLineHeight * i + kLineHeight - 1, kCardWidth, 0), kFrame);
+}
 
-QImage mrcHeadingPicture() {
+QImage drawMrcHeadingPicture() {
     QImage img(static_cast<int>(kCardWidth), 97, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -68,7 +90,8 @@ QImage mrcHeadingPicture() {
 
     font(11, true);
     p.setPen(ink);
-    p.drawText(QRect(8, 1, 200, 13), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Confirming 2way QSO"));
+    // Clear of the card's top edge, as on the drawn cards.
+    p.drawText(QRect(8, 4, 200, 13), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Confirming 2way QSO"));
     font(12, false);
     blank(QStringLiteral("FROM ARS"), 118, 16, 262);
     blank(QStringLiteral("TO ARS"), 318, 16, 484);
@@ -94,6 +117,14 @@ QImage mrcHeadingPicture() {
     return img;
 }
 
+}  // namespace
+
+// Drawn once: every card made afterwards shares the picture.
+QImage mrcHeadingPicture() {
+    static const QImage picture = drawMrcHeadingPicture();
+    return picture;
+}
+
 MrcCardReport::~MrcCardReport() = default;
 
 MrcCardReport::MrcCardReport(MrcChoice choice, QString connection, const PageSetup& page, double shift)
@@ -104,15 +135,14 @@ MrcCardReport::MrcCardReport(MrcChoice choice, QString connection, const PageSet
     report_.master = &source_;
     report_.beforePrint = [this] { QuickRepBeforePrint(); };
 
-    Band& head = report_.addBand(BandKind::PageHeader, QStringLiteral("PageHeaderBand1"), 98);
+    Band& head = report_.addBand(BandKind::PageHeader, QStringLiteral("PageHeaderBand1"), kHeadingHeight);
     head.picture(QStringLiteral("QRImage1"), mrcHeadingPicture(), QRectF(0, 0, kCardWidth, 97), true);
     head.dataField(QStringLiteral("QRDBText1"), source_, QStringLiteral("CALL"), 120, 14, arial(16, true));
     head.label(QStringLiteral("InfoCall"), choice_.stationCall, 320, 14, arial(16, true));
     head.label(QStringLiteral("InfoAward"), choice_.award, 200, 55, arial(11));
-    head.rule(QStringLiteral("FrameTop"), ShapeKind::HorizontalLine, QRectF(0, 0, kCardWidth, 0), kFrame);
-    frameSides(head);
+    cardFrame(head, page);
 
-    Band& line = report_.addBand(BandKind::Detail, QStringLiteral("DetailBand1"), 18);
+    Band& line = report_.addBand(BandKind::Detail, QStringLiteral("DetailBand1"), kLineHeight);
     line.beforePrint = [this](BandEvent& e) { DetailBand1BeforePrint(e); };
     const struct {
         const char* name;
@@ -131,17 +161,12 @@ MrcCardReport::MrcCardReport(MrcChoice choice, QString connection, const PageSet
         else
             line.label(name, QString(), f.left, f.px == 9 ? 4 : 2, arial(f.px));
     }
-    int n = 0;
-    for (double x : kColumnRules)
-        line.rule(QStringLiteral("Rule%1").arg(++n), ShapeKind::VerticalLine, QRectF(x, 0, 0, 18), kFrame);
-    line.rule(QStringLiteral("RuleUnder"), ShapeKind::HorizontalLine, QRectF(0, 17, kCardWidth, 0), kFrame);
-    frameSides(line);
 
-    Band& foot = report_.addBand(BandKind::PageFooter, QStringLiteral("PageFooterBand1"), 45);
+    Band& foot = report_.addBand(BandKind::PageFooter, QStringLiteral("PageFooterBand1"), kFooterHeight);
     foot.label(QStringLiteral("QRLabel1"), QStringLiteral("Signature  ______________________________"), 192, 10,
                arial(13));
-    foot.rule(QStringLiteral("FrameBottom"), ShapeKind::HorizontalLine, QRectF(0, 44, kCardWidth, 0), kFrame);
-    frameSides(foot);
+    foot.rule(QStringLiteral("FrameBottom"), ShapeKind::HorizontalLine, QRectF(0, kFooterHeight - 1, kCardWidth, 0),
+              kFrame);
 
     if (shift != 0)
         for (const auto& b : report_.bands())
@@ -152,6 +177,10 @@ LaidOutReport MrcCardReport::layOut() { return reports::layOut(report_); }
 
 void MrcCardReport::QuickRepBeforePrint() {
     CardRow = 0;
+    // The sides reach the signature band of the page the card is printed on.
+    Band& head = *report_.band(BandKind::PageHeader);
+    for (const char* side : {"FrameLeft", "FrameRight"})
+        head.item(QString::fromLatin1(side)).geometry.setHeight(cardHeight(report_.page) - 1);
     const SqlText q = mrcQuery(choice_);
     rows_.close();
     rows_.setSql(q.sql, q.values);

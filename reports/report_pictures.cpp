@@ -14,9 +14,7 @@ QImage blank(int w, int h) {
     return img;
 }
 
-}  // namespace
-
-QImage titlePicture() {
+QImage drawTitlePicture() {
     QImage img = blank(200, 142);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -41,7 +39,7 @@ QImage titlePicture() {
     return img;
 }
 
-QImage legendPicture() {
+QImage drawLegendPicture() {
     QImage img = blank(140, 37);
     QPainter p(&img);
     QFont f(QStringLiteral("Arial"));
@@ -51,6 +49,19 @@ QImage legendPicture() {
     p.drawText(QRectF(2, 0, 138, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Confirmed"));
     p.drawText(QRectF(2, 16, 138, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Worked"));
     return img;
+}
+
+}  // namespace
+
+// Drawn once: every report made afterwards shares the picture.
+QImage titlePicture() {
+    static const QImage picture = drawTitlePicture();
+    return picture;
+}
+
+QImage legendPicture() {
+    static const QImage picture = drawLegendPicture();
+    return picture;
 }
 
 }  // namespace reports

@@ -6,7 +6,10 @@
 #include "reports/report_commands.h"
 #include "support/scripted_messages.h"
 
+#include "reportengine/report_painter.h"
+
 #include <QFontMetrics>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -242,6 +245,72 @@ TEST_F(MrcLayoutTest, RightCardStandsFurtherRightAndVerticalCardOnItsOwnPage) {
     EXPECT_NEAR(placeOf(*v.pages[0].find("QRDBText7"), 9).y(), 100, 1e-6);
     // The whole card fits inside the vertical page's margins.
     for (const PlacedItem& i : v.pages[0].items) EXPECT_LE(i.rect.right(), 148 - 9 + 1e-6) << i.name.toStdString();
+}
+
+// A page of the laid-out cards as the preview paints it, two image pixels to a layout pixel.
+class PaintedCard {
+public:
+    PaintedCard(const LaidOutReport& r, int page) : page_(r.page) {
+        image_ = QImage(qRound(mm(r.page.pageWidth())), qRound(mm(r.page.pageHeight())), QImage::Format_RGB32);
+        image_.setDotsPerMeterX(qRound(kScale * kPixelsPerInch / 0.0254));
+        image_.setDotsPerMeterY(qRound(kScale * kPixelsPerInch / 0.0254));
+        image_.fill(Qt::white);
+        QPainter p(&image_);
+        paintPage(p, r.pages[static_cast<size_t>(page)]);
+    }
+    // Whether there is ink within two image pixels of the card's point (x, y), given
+    // in layout pixels from the card's top left.
+    bool inkNear(double x, double y, int reach = 2) const {
+        const int cx = qRound(mm(page_.leftMargin) + kScale * x);
+        const int cy = qRound(mm(page_.topMargin) + kScale * y);
+        for (int py = cy - reach; py <= cy + reach; ++py)
+            for (int px = cx - reach; px <= cx + reach; ++px)
+                if (image_.valid(px, py) && qGray(image_.pixel(px, py)) < 170) return true;
+        return false;
+    }
+    // The first row (layout pixels from the card's top) at or below from with ink
+    // between the card's x0 and x1.
+    double firstInkRow(double from, double x0, double x1) const {
+        const int top = qRound(mm(page_.topMargin) + kScale * from);
+        for (int py = top; py < image_.height(); ++py)
+            for (int px = qRound(mm(page_.leftMargin) + kScale * x0); px <= qRound(mm(page_.leftMargin) + kScale * x1); ++px)
+                if (qGray(image_.pixel(px, py)) < 170) return (py - mm(page_.topMargin)) / kScale;
+        return -1;
+    }
+
+private:
+    static constexpr double kScale = 2;
+    double mm(double millimetres) const { return kScale * mmToPixels(millimetres); }
+    PageSetup page_;
+    QImage image_;
+};
+
+TEST_F(MrcLayoutTest, EveryCardIsClosedFromItsHeadingToItsSignatureWhateverItsQsos) {
+    // Like the card window's cards: the frame runs unbroken down both sides to the
+    // signature band, all eight lines are ruled, and the title stands clear of the top.
+    for (int n = 1; n <= 9; ++n) {
+        work(n, [](int) { return QStringLiteral("K9XYZ"); });
+        TQuickReport18 horizontal(mrcChoice("K9XYZ"), connection());
+        TQuickReport19 vertical(mrcChoice("K9XYZ"), connection());
+        for (MrcCardReport* layout : {static_cast<MrcCardReport*>(&horizontal), static_cast<MrcCardReport*>(&vertical)}) {
+            const LaidOutReport r = layout->layOut();
+            ASSERT_EQ(r.pages.size(), n <= 8 ? 1u : 2u);
+            const PaintedCard card(r, static_cast<int>(r.pages.size()) - 1);
+            const double height = mmToPixels(r.page.pageHeight() - r.page.topMargin - r.page.bottomMargin);
+            SCOPED_TRACE(QStringLiteral("%1 QSOs on a %2 mm page").arg(n).arg(r.page.pageHeight()).toStdString());
+            for (double y = 1; y < height - 1; y += 0.5) {
+                ASSERT_TRUE(card.inkNear(0, y)) << "left side broken at " << y;
+                ASSERT_TRUE(card.inkNear(491, y)) << "right side broken at " << y;
+            }
+            for (int line = 0; line < kMrcQsosPerCard; ++line) {
+                EXPECT_TRUE(card.inkNear(60, 98 + 18 * line + 17)) << "line " << line + 1 << " not ruled";
+                EXPECT_TRUE(card.inkNear(88, 98 + 18 * line + 9)) << "line " << line + 1 << " without column rules";
+            }
+            // Below the top edge (its line and the pixel its smoothing touches) the
+            // title leaves a gap of a few pixels.
+            EXPECT_GE(card.firstInkRow(1.5, 4, 110), 4.5);
+        }
+    }
 }
 
 TEST_F(MrcLayoutTest, PreviewPicksTheLayoutAndRunsTheAfterPreview) {
