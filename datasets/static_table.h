@@ -86,6 +86,9 @@ private:
     void followNow() noexcept;
     // Takes rows read again in place of those held, keeping the current row.
     void takeAgain(Read read);
+    // Takes rows in place of those held where the rows [at, at + held) became count rows,
+    // telling the grids: the first of them changed, the others inserted or removed.
+    void replaceRows(int at, int held, int count, StaticRows& rows);
 
     // The rows chosen by the filter, in the order of the sort fields. Throws DbError for
     // an unknown field.

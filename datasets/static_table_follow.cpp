@@ -71,9 +71,10 @@ void StaticTable::followNow() noexcept {
     }
 }
 
-// The grids keep their place: the rows equal at the start and at the end stay, those
-// between are told of as changed, and only the difference in their number as inserted or
-// removed (after them). New columns reset the grids, as a first read does.
+// The grids keep their place and their current row: the rows equal at the start and at the
+// end stay, those between are told of as changed, and only the difference in their number as
+// inserted or removed (after them; on each side of the current row where it is among them).
+// New columns reset the grids, as a first read does.
 void StaticTable::takeAgain(Read read) {
     const bool keyed = !read.table.isEmpty();
     const int oldCur = cur_;
@@ -98,19 +99,19 @@ void StaticTable::takeAgain(Read read) {
         ++sameEnd;
     const int oldMiddle = oldRows - same - sameEnd;
     const int newMiddle = newRows - same - sameEnd;
-    if (newMiddle > oldMiddle) {
-        beginInsertRows({}, same + oldMiddle, same + newMiddle - 1);
-        rows_.swap(read.rows);
-        endInsertRows();
-    } else if (newMiddle < oldMiddle) {
-        beginRemoveRows({}, same + newMiddle, same + oldMiddle - 1);
-        rows_.swap(read.rows);
-        endRemoveRows();
+    const bool keptAmongChanged = keyed && oldCur >= same && oldCur < same + oldMiddle && next >= same &&
+                                  next < same + newMiddle && read.rows.at(next)->rowid == oldRowid;
+    if (keptAmongChanged) {
+        // The current row stays among the rows that changed: those after it and those before
+        // it are told of apart, so that the grids' current row is this one all along.
+        const DataRow held = *rows_.at(oldCur);
+        StaticRows between = StaticRows::joined(rows_, oldCur + 1, read.rows, next + 1);
+        replaceRows(oldCur + 1, same + oldMiddle - oldCur - 1, same + newMiddle - next - 1, between);
+        replaceRows(same, oldCur - same, next - same, read.rows);
+        if (!sameRow(held, *rows_.at(next), true)) emit dataChanged(index(next, 0), index(next, columnCount() - 1));
     } else {
-        rows_.swap(read.rows);
+        replaceRows(same, oldMiddle, newMiddle, read.rows);
     }
-    const int changed = std::min(oldMiddle, newMiddle);
-    if (changed > 0) emit dataChanged(index(same, 0), index(same + changed - 1, columnCount() - 1));
 
     cur_ = next;
     if (cur_ < 0) eof_ = bof_ = true;
@@ -121,6 +122,22 @@ void StaticTable::takeAgain(Read read) {
     if (keyed) moved = moved || currentRowid() != oldRowid;
     else moved = moved || (cur_ >= same && (cur_ < same + newMiddle || newMiddle != oldMiddle));
     if (moved) emit afterScroll();
+}
+
+void StaticTable::replaceRows(int at, int held, int count, StaticRows& rows) {
+    if (count > held) {
+        beginInsertRows({}, at + held, at + count - 1);
+        rows_.swap(rows);
+        endInsertRows();
+    } else if (count < held) {
+        beginRemoveRows({}, at + count, at + held - 1);
+        rows_.swap(rows);
+        endRemoveRows();
+    } else {
+        rows_.swap(rows);
+    }
+    const int changed = std::min(held, count);
+    if (changed > 0) emit dataChanged(index(at, 0), index(at + changed - 1, columnCount() - 1));
 }
 
 }  // namespace core

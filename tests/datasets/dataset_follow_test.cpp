@@ -390,6 +390,8 @@ TEST_F(StaticTablesFollowTest, AnotherProgramsCommitIsShownOnceTheProgramLooks) 
         {"insert before it", "INSERT INTO county (sigla, state, county, w) VALUES ('NY', 'NEW YORK', 'BRONXVILLE', '*')", "CAYUGA", true, true},
         {"delete before it", "DELETE FROM county WHERE county IN ('ALLEGANY', 'BRONX')", "CAYUGA", true, true},
         {"insert after it, delete at the end", "INSERT INTO county (sigla, county) VALUES ('NY', 'DELAWARE'); DELETE FROM county WHERE county = 'KINGS'", "CAYUGA", false, true},
+        {"insert before it, update after it", "INSERT INTO county (sigla, county) VALUES ('NY', 'ALPHA'); UPDATE county SET call = 'W2ERIE' WHERE county = 'ERIE'", "CAYUGA", true, true},
+        {"delete before it, update it and after it", "DELETE FROM county WHERE county = 'ALPHA'; UPDATE county SET utc = '10.00' WHERE county IN ('CAYUGA', 'ESSEX')", "CAYUGA", true, true},
         {"another state's row", "UPDATE county SET call = 'W5TX' WHERE sigla = 'TX'", "CAYUGA", false, false},
         {"another table", "UPDATE info SET call = 'I2XYZ'", "CAYUGA", false, false},
         {"delete of the current row", "DELETE FROM county WHERE county = 'CAYUGA'", "DELAWARE", true, true},
@@ -402,6 +404,7 @@ TEST_F(StaticTablesFollowTest, AnotherProgramsCommitIsShownOnceTheProgramLooks) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(q.locate("county", {"CAYUGA"}));
+        const QPersistentModelIndex current(q.index(q.recNo(), 0));
         const QStringList before = shown(q);
         QCoreApplication::processEvents();
         QSignalSpy resets(&q, &QAbstractItemModel::modelReset);
@@ -421,6 +424,7 @@ TEST_F(StaticTablesFollowTest, AnotherProgramsCommitIsShownOnceTheProgramLooks) 
         EXPECT_EQ(shown(q), readNow(kQuery));
         EXPECT_EQ(q.text("county"), c.currentAfter);
         EXPECT_EQ(grid.currentIndex().row(), q.recNo());
+        if (q.text("county") == "CAYUGA") EXPECT_EQ(current.row(), q.recNo()) << "the grids' current row is told where it went";
         EXPECT_EQ(resets.count(), 0);
         EXPECT_EQ(scrolled.count(), c.movesRow ? 1 : 0);
         EXPECT_EQ(changed.count() + inserted.count() + removed.count() > 0, c.changesRows);
