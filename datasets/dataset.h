@@ -3,7 +3,8 @@
 // bind to: record navigation, fields by name, Locate, filter and sort, the edit calls.
 // Two kinds implement it, and the kind decides how the rows are held:
 //   StaticTable (static_table.h) runs its query once and keeps every row in memory (the
-//     small tables); its rows can be edited, appended and deleted, written back by rowid.
+//     small tables), read again after another program's commit; its rows can be edited,
+//     appended and deleted, written back by rowid.
 //   WindowedView (windowed_view.h) is a read-only view of a table that grows without
 //     bound (the log): it holds a few blocks of rows, answers counts, Locate and
 //     navigation with SQL, and follows every write to its table from anywhere.
@@ -15,7 +16,8 @@
 // SQL: open, requery, the navigation calls (first, last, next, prior, setRecNo, recNo,
 // currentRowId, recordCount, isEmpty, locate), setFilter, setFiltered and setSort on an
 // open data set, post and remove may run SQL; a static table runs it only to open,
-// re-query, post and remove. No other method runs SQL, but the model's data(), which may
+// re-query, post and remove (and, from the event loop, to read again after another
+// connection's commit). No other method runs SQL, but the model's data(), which may
 // read a block of a windowed view into its cache.
 // Throws: DbError from the calls that may run SQL, from a call on a closed data set or
 // in the wrong state, for an unknown field and from an edit of a read-only data set. The

@@ -27,6 +27,16 @@ void StaticRows::swap(StaticRows& other) noexcept {
     view_.swap(other.view_);
 }
 
+StaticRows StaticRows::joined(const StaticRows& a, int end, const StaticRows& b, int from) {
+    StaticRows out;
+    out.rows_.reserve(static_cast<size_t>(std::max(end, 0) + std::max(b.size() - from, 0)));
+    for (int i = 0; i < end; ++i) out.rows_.push_back(*a.at(i));
+    for (int i = from; i < b.size(); ++i) out.rows_.push_back(*b.at(i));
+    out.view_.resize(out.rows_.size());
+    for (size_t i = 0; i < out.view_.size(); ++i) out.view_[i] = static_cast<int>(i);
+    return out;
+}
+
 void StaticRows::rebuild(const FilterExpression* filter, const QStringList& fields, const std::vector<int>& sortFields) {
     view_.clear();
     view_.reserve(rows_.size());

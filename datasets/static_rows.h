@@ -20,6 +20,9 @@ public:
     void load(QSqlQuery& q, int fieldCount, bool withRowid);
     void clear();
     void swap(StaticRows& other) noexcept;
+    // The first rows of a's view up to end, then those of b's view from from on: copies, in
+    // this order, as a view of their own.
+    static StaticRows joined(const StaticRows& a, int end, const StaticRows& b, int from);
 
     // Chooses the rows that pass the filter (when given) and puts them in the order of
     // the fields (indexes into the values; stable).

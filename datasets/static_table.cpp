@@ -21,7 +21,7 @@ std::vector<int> StaticTable::rowsHeld() const {
 
 // The text run for the query: over one table its rowid comes first (what post and remove
 // write by) and a plain query's rows of equal keys come in the order of their rowids.
-void StaticTable::readQuery() {
+StaticTable::Read StaticTable::readRows(const QSqlDatabase& database) const {
     const QueryShape shape = queryShape();
     QString text = sql();
     if (shape.oneTable() && shape.pageable()) {
@@ -35,37 +35,48 @@ void StaticTable::readQuery() {
         text = QStringLiteral("SELECT rowid AS %1, * FROM %2 %3").arg(rowIdColumn(), shape.tableAsWritten, shape.afterTable);
     }
 
-    // Everything is read before any of what is held is let go of.
-    const QSqlDatabase database = db();
     CachedQuery cached(database, text);
     cached.exec(queryValues());
     QSqlQuery& q = cached.query();
     const int first = shape.oneTable() ? 1 : 0;
-    Columns columns = columnsOf(q.record(), first, shape.oneTable() ? tableColumns(database, shape.table) : std::vector<ColumnInfo>());
-    StaticRows rows;
-    rows.load(q, static_cast<int>(columns.names.size()), first == 1);
-    choose(rows, columns.names);
+    Read read;
+    read.columns = columnsOf(q.record(), first, shape.oneTable() ? tableColumns(database, shape.table) : std::vector<ColumnInfo>());
+    read.rows.load(q, static_cast<int>(read.columns.names.size()), first == 1);
+    choose(read.rows, read.columns.names);
+    read.table = shape.table;
+    return read;
+}
 
-    // New columns reach the grids before the rows (two resets): a grid's headers measure
-    // their sections when the columns change, and would otherwise measure every row with them.
-    const bool newColumns = columns.names != fieldNames();
+// Everything is read before any of what is held is let go of.
+void StaticTable::readQuery() {
+    const QSqlDatabase database = db();
+    Read read = readRows(database);
+    takeWhole(read);
+    watchCommits(database);
+    moveTo(noRows() ? -1 : 0, true);
+}
+
+// New columns reach the grids before the rows (two resets): a grid's headers measure their
+// sections when the columns change, and would otherwise measure every row with them.
+void StaticTable::takeWhole(Read& read) {
+    const bool newColumns = read.columns.names != fieldNames();
     beginResetModel();
     if (newColumns) rows_.clear();
-    else rows_.swap(rows);
-    table_ = shape.table;
-    takeColumns(std::move(columns));
+    else rows_.swap(read.rows);
+    table_ = read.table;
+    takeColumns(std::move(read.columns));
     cur_ = -1;
     if (state_ == State::Inactive) state_ = State::Browse;
     endResetModel();
     if (newColumns) {
         beginResetModel();
-        rows_.swap(rows);
+        rows_.swap(read.rows);
         endResetModel();
     }
-    moveTo(noRows() ? -1 : 0, true);
 }
 
 void StaticTable::clearRows() {
+    stopWatching();
     rows_.clear();
     table_.clear();
     buffer_.clear();

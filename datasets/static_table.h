@@ -6,14 +6,30 @@
 // over any other query it is read only. A plain query's rows of equal keys come in the
 // order of their rowids, as a windowed view has them.
 //
+// It follows the commits of other connections and programs: once its connection has seen
+// one (PRAGMA data_version, asked when a window of the program becomes active and where the
+// log's views ask, see change_follower.h), it reads its query again from the event loop,
+// never inside a caller's turn. It stays on its current row (by rowid over one table, else
+// at its place) and tells the grids only of the rows that changed: no reset unless the
+// columns changed. While an edit or insert is open it waits, and reads again after post or
+// cancel. A read that fails keeps every row held and is shown once (ReadErrors); it is tried
+// again at the connection's next write or commit seen. Writes through its own connection
+// are not followed: what changes them is read by requery, as before.
+//
 // Thread: the GUI thread only. SQL: open and requery (the query), post and remove (one
-// statement each); nothing else, the model's methods included. Throws: DbError from
-// those and from the checks DataSet names; the model methods throw nothing. Its answers
-// are values, as DataSet says.
+// statement each), and the reading again above, from the event loop; nothing else, the
+// model's methods included. Throws: DbError from those and from the checks DataSet names;
+// the model methods and the reading again throw nothing. Its answers are values, as
+// DataSet says.
 #include "datasets/dataset.h"
 #include "datasets/static_rows.h"
 
+#include <QMetaObject>
+#include <memory>
+
 namespace core {
+
+class TableChanges;
 
 class StaticTable : public DataSet {
     Q_OBJECT
@@ -51,6 +67,29 @@ protected:
     void removed() override;
 
 private:
+    // The query's rows as read, before the table takes them.
+    struct Read {
+        Columns columns;
+        StaticRows rows;
+        QString table;       // the one table read (rowids are its keys); empty: a plain query
+    };
+    // Runs the query and reads every row; throws DbError, changing nothing held.
+    Read readRows(const QSqlDatabase& database) const;
+    // Takes the rows read, and their columns, in place of those held, resetting the grids;
+    // open (Browse) from then on, with no current row.
+    void takeWhole(Read& read);
+    // Following other connections' commits (static_table_follow.cpp).
+    void watchCommits(const QSqlDatabase& db);
+    void stopWatching();
+    bool commitsUnseen() const;
+    void followLater();
+    void followNow() noexcept;
+    // Takes rows read again in place of those held, keeping the current row.
+    void takeAgain(Read read);
+    // Takes rows in place of those held where the rows [at, at + held) became count rows,
+    // telling the grids: the first of them changed, the others inserted or removed.
+    void replaceRows(int at, int held, int count, StaticRows& rows);
+
     // The rows chosen by the filter, in the order of the sort fields. Throws DbError for
     // an unknown field.
     void choose(StaticRows& rows, const QStringList& fields) const;
@@ -61,6 +100,11 @@ private:
     QString table_;  // the table written to by post and remove; empty: read only
     QVector<QVariant> buffer_;
     std::vector<bool> changed_;
+
+    std::shared_ptr<TableChanges> changes_;  // the connection's counter, while open
+    QMetaObject::Connection changesLink_;
+    quint64 seenCommits_ = 0;                // other connections' commits the rows hold
+    bool followScheduled_ = false;
 };
 
 }  // namespace core

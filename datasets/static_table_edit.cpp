@@ -114,13 +114,15 @@ void StaticTable::post() {
     if (!inserted) {
         rows_.replace(cur_, std::move(stored));
         emit dataChanged(index(cur_, 0), index(cur_, columnCount() - 1));
-        return;
+    } else {
+        beginInsertRows({}, rows_.size(), rows_.size());
+        rows_.append(std::move(stored));
+        endInsertRows();
+        eof_ = bof_ = false;
+        moveTo(rows_.size() - 1, true);
     }
-    beginInsertRows({}, rows_.size(), rows_.size());
-    rows_.append(std::move(stored));
-    endInsertRows();
-    eof_ = bof_ = false;
-    moveTo(rows_.size() - 1, true);
+    // Another program's commit seen while the edit was open is read now.
+    followLater();
 }
 
 void StaticTable::cancel() {
@@ -128,6 +130,7 @@ void StaticTable::cancel() {
         state_ = State::Browse;
         buffer_.clear();
         changed_.clear();
+        followLater();
     }
 }
 

@@ -1,6 +1,6 @@
 // The log's windowed data sets under conditions a user meets on a long log: another
 // program holding the database locked, a session of many re-queries, and the SQL that
-// finds a row's place.
+// finds a row's place. The small tables following another program's commits.
 #include "countydb/data_module.h"
 #include "connection/database.h"
 #include "connection/db_error.h"
@@ -27,6 +27,7 @@
 namespace {
 
 using core::DataSet;
+using core::StaticTable;
 using core::WindowedView;
 
 class LogViewsTest : public ::testing::Test {
@@ -318,6 +319,226 @@ TEST_F(LogViewsTest, AGridFollowsAnImportWhereTheUserScrolledAndOnlyWidens) {
     QCoreApplication::processEvents();
     EXPECT_GE(grid.columnWidth(date), before);
     core::clearGrid(&grid);
+}
+
+// The counties of a state as the logging window's grid shows them, and another program
+// writing to the same database file.
+class StaticTablesFollowTest : public ::testing::Test {
+protected:
+    static constexpr const char* kQuery = "select * from county where sigla = ? order by county";
+
+    void SetUp() override {
+        {
+            testsupport::FixtureDb f(folder.file("county.db"));
+            f.info();
+            for (const char* county : {"ALBANY", "ALLEGANY", "BRONX", "BROOME", "CAYUGA", "ERIE", "ESSEX", "KINGS"})
+                f.county("NY", county, {{"state", "NEW YORK"}, {"w", "W"}, {"call", QStringLiteral("K2%1").arg(county).left(6)}});
+            f.county("TX", "CLAY", {{"state", "TEXAS"}});
+        }
+        dm = std::make_unique<core::TDm>();
+        dm->connectDatabase();
+        other = core::openDatabaseFile(folder.file("county.db"), "other program");
+    }
+    void TearDown() override {
+        other = QSqlDatabase();
+        core::closeDatabase("other program");
+    }
+    // A window of the program becomes active, and the event loop runs.
+    static void activate() {
+        QCoreApplication::processEvents();  // a new turn: the program may look again
+        QEvent activate(QEvent::ApplicationActivate);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &activate);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    // What the table shows, row by row, and what the same query read now gives.
+    static QStringList shown(const QAbstractItemModel& m) {
+        QStringList rows;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m.columnCount(); ++c) cells << m.index(r, c).data().toString();
+            rows << cells.join('|');
+        }
+        return rows;
+    }
+    QStringList readNow(const QString& sql, const QVariantList& values = {"NY"}) {
+        StaticTable now(core::TDm::kCounty);
+        now.setSql(sql, values);
+        now.open();
+        return shown(now);
+    }
+
+    testsupport::TempProgramFolder folder;
+    std::unique_ptr<core::TDm> dm;
+    QSqlDatabase other;
+};
+
+// Another program's UPDATE, INSERT or DELETE is shown once the program looks (a window
+// becomes active), not before; the table stays on its row and the grid is never reset:
+// it is told of the rows that changed, and of nothing when none did.
+TEST_F(StaticTablesFollowTest, AnotherProgramsCommitIsShownOnceTheProgramLooks) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* currentAfter;  // the county the table stands on afterwards
+        bool movesRow;             // afterScroll: another row, or the same at another place
+        bool changesRows;
+    };
+    // Each case stands on CAYUGA first; the cases build on each other.
+    const Case cases[] = {
+        {"update of another row", "UPDATE county SET call = 'W2EXT', data = '09/09/2021' WHERE county = 'ALBANY'", "CAYUGA", false, true},
+        {"update of the current row", "UPDATE county SET call = 'W2CUR' WHERE county = 'CAYUGA'", "CAYUGA", false, true},
+        {"insert before it", "INSERT INTO county (sigla, state, county, w) VALUES ('NY', 'NEW YORK', 'BRONXVILLE', '*')", "CAYUGA", true, true},
+        {"delete before it", "DELETE FROM county WHERE county IN ('ALLEGANY', 'BRONX')", "CAYUGA", true, true},
+        {"insert after it, delete at the end", "INSERT INTO county (sigla, county) VALUES ('NY', 'DELAWARE'); DELETE FROM county WHERE county = 'KINGS'", "CAYUGA", false, true},
+        {"insert before it, update after it", "INSERT INTO county (sigla, county) VALUES ('NY', 'ALPHA'); UPDATE county SET call = 'W2ERIE' WHERE county = 'ERIE'", "CAYUGA", true, true},
+        {"delete before it, update it and after it", "DELETE FROM county WHERE county = 'ALPHA'; UPDATE county SET utc = '10.00' WHERE county IN ('CAYUGA', 'ESSEX')", "CAYUGA", true, true},
+        {"another state's row", "UPDATE county SET call = 'W5TX' WHERE sigla = 'TX'", "CAYUGA", false, false},
+        {"another table", "UPDATE info SET call = 'I2XYZ'", "CAYUGA", false, false},
+        {"delete of the current row", "DELETE FROM county WHERE county = 'CAYUGA'", "DELAWARE", true, true},
+    };
+    StaticTable& q = dm->Qcty;
+    q.setSql(kQuery, {"NY"});
+    q.open();
+    QTableView grid;
+    core::showInGrid(&grid, &q, {{"COUNTY", "COUNTY"}, {"CALL", "CALL"}, {"DATA", "DATE"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(q.locate("county", {"CAYUGA"}));
+        const QPersistentModelIndex current(q.index(q.recNo(), 0));
+        const QStringList before = shown(q);
+        QCoreApplication::processEvents();
+        QSignalSpy resets(&q, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&q, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(&q, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&q, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy scrolled(&q, &DataSet::afterScroll);
+        {
+            core::Transaction t(other);
+            for (const QString& statement : QString::fromLatin1(c.sql).split(';')) core::execSql(other, statement);
+            t.commit();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown(q), before) << "nothing is read before the program looks";
+
+        activate();
+        EXPECT_EQ(shown(q), readNow(kQuery));
+        EXPECT_EQ(q.text("county"), c.currentAfter);
+        EXPECT_EQ(grid.currentIndex().row(), q.recNo());
+        if (q.text("county") == "CAYUGA") EXPECT_EQ(current.row(), q.recNo()) << "the grids' current row is told where it went";
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(scrolled.count(), c.movesRow ? 1 : 0);
+        EXPECT_EQ(changed.count() + inserted.count() + removed.count() > 0, c.changesRows);
+    }
+    core::clearGrid(&grid);
+}
+
+// A query that is not one table's has no key: the table stays at its place.
+TEST_F(StaticTablesFollowTest, WithoutAKeyTheTableStaysAtItsPlace) {
+    const QString sql = "select county, call from county where sigla = ? order by county";
+    StaticTable q(core::TDm::kCounty);
+    q.setSql(sql, {"NY"});
+    q.open();
+    q.setRecNo(4);
+    ASSERT_EQ(q.text("county"), "CAYUGA");
+    QSignalSpy scrolled(&q, &DataSet::afterScroll);
+    core::execSql(other, "UPDATE county SET call = 'W2EXT' WHERE county = 'ALBANY'");
+    activate();
+    EXPECT_EQ(shown(q), readNow(sql));
+    EXPECT_EQ(q.recNo(), 4);
+    EXPECT_EQ(scrolled.count(), 0) << "the row at its place is the same";
+
+    core::execSql(other, "INSERT INTO county (sigla, county, call) VALUES ('NY', 'AAA', 'W2NEW')");
+    activate();
+    EXPECT_EQ(shown(q), readNow(sql));
+    EXPECT_EQ(q.recNo(), 4);
+    EXPECT_EQ(q.text("county"), "BROOME");
+    EXPECT_EQ(scrolled.count(), 1) << "another row at its place";
+}
+
+// An edit or insert in progress is never lost to another program's commit: the rows are
+// read again once it is posted or cancelled.
+TEST_F(StaticTablesFollowTest, AnEditInProgressIsKeptAndTheCommitReadAfterIt) {
+    for (const bool insert : {false, true}) {
+        SCOPED_TRACE(insert ? "insert" : "edit");
+        StaticTable& q = dm->Qcty;
+        q.setSql(kQuery, {"NY"});
+        q.open();
+        ASSERT_TRUE(q.locate("county", {"CAYUGA"}));
+        if (insert) {
+            q.append();
+            q.setValue("sigla", "NY");
+            q.setValue("county", "ZZNEW");
+        }
+        q.setValue("call", "MINE");
+        core::execSql(other, "UPDATE county SET city = ?", {insert ? "CITY1" : "CITY0"});
+        activate();
+        ASSERT_EQ(q.state(), insert ? DataSet::State::Insert : DataSet::State::Edit);
+        EXPECT_EQ(q.text("call"), "MINE");
+        q.post();
+        EXPECT_EQ(core::queryValue(dm->database(), "select count(*) from county where call = 'MINE'").toInt(), insert ? 2 : 1);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(shown(q), readNow(kQuery)) << "the other program's rows";
+        EXPECT_EQ(q.text("county"), insert ? "ZZNEW" : "CAYUGA");
+        EXPECT_EQ(q.text("call"), "MINE");
+    }
+
+    // Cancelled: the rows are read once the edit is given up.
+    StaticTable& q = dm->Qcty;
+    q.edit();
+    core::execSql(other, "UPDATE county SET call = 'W2EXT' WHERE county = 'ALBANY'");
+    activate();
+    EXPECT_NE(shown(q), readNow(kQuery));
+    q.cancel();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(shown(q), readNow(kQuery));
+}
+
+// A write through the program's own connection is not read by itself: whoever writes
+// re-queries, as before.
+TEST_F(StaticTablesFollowTest, TheProgramsOwnWritesAreLeftToItsRequery) {
+    StaticTable& q = dm->Qcty;
+    q.setSql(kQuery, {"NY"});
+    q.open();
+    const QStringList before = shown(q);
+    QSignalSpy changed(&q, &QAbstractItemModel::dataChanged);
+    QSignalSpy resets(&q, &QAbstractItemModel::modelReset);
+    core::execSql(dm->database(), "UPDATE county SET call = 'W2OWN' WHERE county = 'ALBANY'");
+    activate();
+    EXPECT_EQ(shown(q), before);
+    EXPECT_EQ(changed.count() + resets.count(), 0);
+    q.requery();
+    EXPECT_EQ(shown(q), readNow(kQuery));
+}
+
+// Another program commits, then holds the database while the table reads again: the rows
+// held stay, the error is shown once, and the rows are read once the program looks again
+// after the other let go.
+TEST_F(StaticTablesFollowTest, AFailedReadAgainKeepsTheRowsAndIsShownOnce) {
+    testsupport::ScriptedMessages messages;
+    messages.answer(core::mrOk);
+    core::execSql(dm->database(), "PRAGMA busy_timeout = 100");
+    StaticTable& q = dm->Qcty;
+    q.setSql(kQuery, {"NY"});
+    q.open();
+    const QStringList before = shown(q);
+    QCoreApplication::processEvents();
+    core::execSql(other, "UPDATE county SET call = 'W2EXT' WHERE county = 'ALBANY'");
+    QCoreApplication::processEvents();
+    core::TableChanges::checkAllConnections();  // the commit is seen...
+    core::execSql(other, "BEGIN EXCLUSIVE");     // ...and the database held before it is read
+    core::execSql(other, "UPDATE county SET call = 'W2LOCK' WHERE county = 'BRONX'");
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(shown(q), before);
+    EXPECT_EQ(q.state(), DataSet::State::Browse);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              "The database is in use by another program: another program's changes could not be shown. Try again in a moment.");
+
+    core::execSql(other, "COMMIT");
+    activate();
+    EXPECT_EQ(shown(q), readNow(kQuery));
+    EXPECT_EQ(core::queryValue(dm->database(), "select count(*) from county where call in ('W2EXT', 'W2LOCK')").toInt(), 2);
+    EXPECT_EQ(messages.shown().size(), 1u);
 }
 
 }  // namespace

@@ -634,6 +634,36 @@ TEST_F(EntryPanelTest, CancelAtTheFinalQuestionKeepsThePreviousQsosOfTheCall) {
     for (int r = 0; r < dm->Qlog.recordCount(); ++r) EXPECT_EQ(dm->Qlog.data(dm->Qlog.index(r, dm->Qlog.fieldIndex("call"))).toString(), "K2AA");
 }
 
+// Another program changes a county while the grid shows it: once a window of the program
+// becomes active again, the grid shows the new call and date, on the row it stood on.
+TEST_F(EntryPanelTest, TheCountyGridShowsAnotherProgramsChangeOnceTheWindowIsActiveAgain) {
+    chooseTab("NY");
+    QTableView* grid = form->Frame51->activePage()->grid();
+    ASSERT_TRUE(dm->Qcty.locate("county", {"BRONX"}));
+    const int row = dm->Qcty.recNo();
+    const int call = dm->Qcty.fieldIndex("call");
+    const int date = dm->Qcty.fieldIndex("data");
+    ASSERT_EQ(grid->currentIndex().row(), row);
+    ASSERT_EQ(grid->model()->index(0, call).data().toString(), "K2AA");
+    {
+        const QSqlDatabase other = core::openDatabaseFile(folder.file("county.db"), "sqlite3 shell");
+        core::execSql(other, "UPDATE COUNTY SET call='W2EXT', data='09/09/2021' WHERE sigla='NY' AND county='ALBANY'");
+    }
+    core::closeDatabase("sqlite3 shell");
+
+    QWidget elsewhere;
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(grid->model()->index(0, call).data().toString(), "W2EXT");
+    EXPECT_EQ(grid->model()->index(0, date).data().toString(), "09/09/2021");
+    EXPECT_EQ(grid->model()->rowCount(), 5);
+    EXPECT_EQ(grid->currentIndex().row(), row);
+    EXPECT_EQ(dm->Qcty.text("county"), "BRONX");
+}
+
 TEST_F(EntryPanelTest, ACountyOfNoKnownStatusStoresNothing) {
     for (const char* status : {"", "?"}) {
         SCOPED_TRACE(status);
