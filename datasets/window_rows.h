@@ -117,13 +117,15 @@ private:
         qint64 rows = 0;
     };
     const std::vector<Group>* groups();
-    static Cond anyOf(const std::vector<Cond>& conds);
     static QString joinAnd(const QStringList& parts);
     DataRow readRow(const class QSqlQuery& q) const;
     std::vector<DataRow> select(const Cond& extra, qint64 limit, qint64 offset, bool reversed) const;
+    std::vector<DataRow> selectAny(const std::vector<Cond>& conds, qint64 limit, bool reversed) const;
     int countInRange(const Cond& range, int limit) const;
     std::optional<DataRow> firstInRange(const Cond& range, const Cond& extra) const;
-    std::vector<DataRow> readBlock(int number) const;
+    std::vector<DataRow> readBlock(int number);
+    const std::vector<Group>* groupsAtHand();
+    std::optional<DataRow> rowByGroups(qint64 index, qint64 limit, bool* pastTheEnd);
     void keep(int number, std::vector<DataRow> rows);
 
     QString connection_;
