@@ -229,8 +229,15 @@ bool WindowRows::isEmpty() {
     return countUpTo(1) == 0;
 }
 
-std::optional<DataRow> WindowRows::readAt(int index) const {
+// From the rows counted per value of the first order field where they are at hand (never
+// the count of the list kept: this may be asked while the list is read again).
+std::optional<DataRow> WindowRows::readAt(int index) {
     if (index < 0) return std::nullopt;
+    bool pastTheEnd = false;
+    if (index > 0) {
+        if (std::optional<DataRow> row = rowByGroups(index, index, &pastTheEnd)) return row;
+        if (pastTheEnd) return std::nullopt;
+    }
     std::vector<DataRow> rows = select({}, 1, index, false);
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());

@@ -67,7 +67,7 @@ public:
     // The row at index, nullptr past the end; reads its block when it is not held.
     const DataRow* rowAt(int index);
     // The row at index read alone, not kept (its block is not read).
-    std::optional<DataRow> readAt(int index) const;
+    std::optional<DataRow> readAt(int index);
     // The row with this rowid where the query selects it.
     std::optional<DataRow> byRowid(qint64 rowid) const;
     // The first row that comes after the row in the order.
