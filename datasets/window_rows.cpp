@@ -152,18 +152,6 @@ std::vector<WindowRows::Cond> WindowRows::relativeTo(const DataRow& row, bool af
     }
 }
 
-WindowRows::Cond WindowRows::anyOf(const std::vector<Cond>& conds) {
-    if (conds.size() == 1) return conds.front();
-    Cond c;
-    QStringList parts;
-    for (const Cond& k : conds) {
-        parts << '(' + k.sql + ')';
-        c.binds << k.binds;
-    }
-    c.sql = parts.join(QStringLiteral(" OR "));
-    return c;
-}
-
 DataRow WindowRows::readRow(const QSqlQuery& q) const {
     DataRow r;
     r.rowid = q.value(0).toLongLong();
@@ -182,6 +170,30 @@ std::vector<DataRow> WindowRows::select(const Cond& extra, qint64 limit, qint64 
                              .arg(rowIdColumn(), table, where(extra.sql), order(reversed));
     CachedQuery q(db(), text);
     q.exec(queryValues() + extra.binds + QVariantList{limit, offset});
+    std::vector<DataRow> rows;
+    while (q->next()) rows.push_back(readRow(q.query()));
+    if (reversed) std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+// The first rows (or the last) that meet any of the conditions, no two of which hold for
+// one row. Each condition is one range of an index and is read on its own, up to limit
+// rows, and the rows read are then ordered: put together with OR, SQLite would either
+// read every row of the ranges to order them or pass over the list from its far end
+// until it met them.
+std::vector<DataRow> WindowRows::selectAny(const std::vector<Cond>& conds, qint64 limit, bool reversed) const {
+    if (conds.size() == 1) return select(conds.front(), limit, 0, reversed);
+    const QString table = quoteIdent(table_);
+    QStringList ranges;
+    QVariantList binds;
+    for (const Cond& c : conds) {
+        ranges << QStringLiteral("SELECT r FROM (SELECT rowid AS r FROM %1%2%3 LIMIT ?)").arg(table, where(c.sql), order(reversed));
+        binds << queryValues() << c.binds << limit;
+    }
+    const QString text = QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid IN (%3)%4 LIMIT ?")
+                             .arg(rowIdColumn(), table, ranges.join(QStringLiteral(" UNION ALL ")), order(reversed));
+    CachedQuery q(db(), text);
+    q.exec(binds << limit);
     std::vector<DataRow> rows;
     while (q->next()) rows.push_back(readRow(q.query()));
     if (reversed) std::reverse(rows.begin(), rows.end());
@@ -221,8 +233,15 @@ bool WindowRows::isEmpty() {
     return countUpTo(1) == 0;
 }
 
-std::optional<DataRow> WindowRows::readAt(int index) const {
+// From the rows counted per value of the first order field where they are at hand (never
+// the count of the list kept: this may be asked while the list is read again).
+std::optional<DataRow> WindowRows::readAt(int index) {
     if (index < 0) return std::nullopt;
+    bool pastTheEnd = false;
+    if (index > 0) {
+        if (std::optional<DataRow> row = rowByGroups(index, index, &pastTheEnd)) return row;
+        if (pastTheEnd) return std::nullopt;
+    }
     std::vector<DataRow> rows = select({}, 1, index, false);
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
@@ -235,7 +254,7 @@ std::optional<DataRow> WindowRows::byRowid(qint64 rowid) const {
 }
 
 std::optional<DataRow> WindowRows::firstAfter(const DataRow& row) const {
-    std::vector<DataRow> rows = select(anyOf(relativeTo(row, true)), 1, 0, false);
+    std::vector<DataRow> rows = selectAny(relativeTo(row, true), 1, false);
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
 }
@@ -309,20 +328,79 @@ int WindowRows::positionOf(const DataRow& row) {
 }
 
 // Reads one block: after the block before it or before the block after it when one of
-// them is held (an index finds the place), else counted off from the nearer end.
-std::vector<DataRow> WindowRows::readBlock(int number) const {
+// them is held (an index finds the place); else from its first row, found by the rows
+// counted per value of the first order field where that passes over fewer rows than
+// counting off from the nearer end of the list.
+std::vector<DataRow> WindowRows::readBlock(int number) {
     const int rows = blocks_.blockRows();
     if (const std::vector<DataRow>* before = blocks_.block(number - 1); before && static_cast<int>(before->size()) == rows)
-        return select(anyOf(relativeTo(before->back(), true)), rows, 0, false);
+        return selectAny(relativeTo(before->back(), true), rows, false);
     if (const std::vector<DataRow>* after = blocks_.block(number + 1); after && !after->empty())
-        return select(anyOf(relativeTo(after->front(), false)), rows, 0, true);
+        return selectAny(relativeTo(after->front(), false), rows, true);
     const qint64 start = qint64(blocks_.firstRowOf(number));
+    qint64 passed = start;  // the rows counted off to reach the block
+    bool fromEnd = false;
     if (count_) {
         const qint64 end = std::min<qint64>(start + rows, *count_);
         if (end <= start) return {};
-        if (*count_ - end < start) return select({}, end - start, *count_ - end, true);
+        if (*count_ - end < start) {
+            passed = *count_ - end;
+            fromEnd = true;
+        }
     }
+    if (passed > 0) {
+        bool pastTheEnd = false;
+        if (std::optional<DataRow> first = rowByGroups(start, passed, &pastTheEnd)) {
+            std::vector<DataRow> block{std::move(*first)};
+            for (DataRow& r : selectAny(relativeTo(block.front(), true), rows - 1, false)) block.push_back(std::move(r));
+            return block;
+        }
+        if (pastTheEnd) return {};
+    }
+    if (fromEnd) return select({}, std::min<qint64>(start + rows, *count_) - start, passed, true);
     return select({}, rows, start, false);
+}
+
+// The rows counted per value of the first order field where they are held or the table's
+// tally gives them at once; never a pass over the list.
+const std::vector<WindowRows::Group>* WindowRows::groupsAtHand() {
+    if (groups_) return &*groups_;
+    if (order_.isEmpty() || !tally(order_.front())) return nullptr;
+    return groups();
+}
+
+// The row at index, found among the rows of its value of the first order field (counted
+// per value): only those are passed over, from the nearer end of them, and only where
+// that is fewer than limit rows. nullopt otherwise; past the end of the list, nullopt
+// with *pastTheEnd set.
+std::optional<DataRow> WindowRows::rowByGroups(qint64 index, qint64 limit, bool* pastTheEnd) {
+    *pastTheEnd = false;
+    const std::vector<Group>* groups = groupsAtHand();
+    if (!groups) return std::nullopt;
+    qint64 before = 0;
+    for (const Group& g : *groups) {
+        if (index >= before + g.rows) {
+            before += g.rows;
+            continue;
+        }
+        const qint64 k = index - before, fromEnd = g.rows - 1 - k;
+        if (std::min(k, fromEnd) >= limit) return std::nullopt;
+        Cond same;
+        const QString expr = terms().front().expr;
+        if (isNullValue(g.value)) {
+            same.sql = expr + QStringLiteral(" IS NULL");
+        } else if (g.value.typeId() == QMetaType::QString) {
+            same.sql = expr + QStringLiteral(" = ?");
+            same.binds << g.value;
+        } else {
+            return std::nullopt;
+        }
+        std::vector<DataRow> rows = k <= fromEnd ? select(same, 1, k, false) : select(same, 1, fromEnd, true);
+        if (rows.empty()) return std::nullopt;
+        return std::move(rows.front());
+    }
+    *pastTheEnd = true;
+    return std::nullopt;
 }
 
 // Keeps a block read; a block shorter than the others is the list's last (or the list is empty).
@@ -350,10 +428,10 @@ void WindowRows::holdAround(const DataRow& row, int index) {
     if (blocks_.holds(number)) return;
     const int before = index - blocks_.firstRowOf(number);
     std::vector<DataRow> rows;
-    if (before > 0) rows = select(anyOf(relativeTo(row, false)), before, 0, true);
+    if (before > 0) rows = selectAny(relativeTo(row, false), before, true);
     if (static_cast<int>(rows.size()) != before) return;  // the table changed meanwhile
     rows.push_back(row);
-    for (DataRow& r : select(anyOf(relativeTo(row, true)), blocks_.blockRows() - before - 1, 0, false)) rows.push_back(std::move(r));
+    for (DataRow& r : selectAny(relativeTo(row, true), blocks_.blockRows() - before - 1, false)) rows.push_back(std::move(r));
     keep(number, std::move(rows));
 }
 

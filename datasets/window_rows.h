@@ -68,7 +68,7 @@ public:
     // The row at index, nullptr past the end; reads its block when it is not held.
     const DataRow* rowAt(int index);
     // The row at index read alone, not kept (its block is not read).
-    std::optional<DataRow> readAt(int index) const;
+    std::optional<DataRow> readAt(int index);
     // The row with this rowid where the query selects it.
     std::optional<DataRow> byRowid(qint64 rowid) const;
     // The first row that comes after the row in the order.
@@ -122,13 +122,15 @@ private:
         qint64 rows = 0;
     };
     const std::vector<Group>* groups();
-    static Cond anyOf(const std::vector<Cond>& conds);
     static QString joinAnd(const QStringList& parts);
     DataRow readRow(const class QSqlQuery& q) const;
     std::vector<DataRow> select(const Cond& extra, qint64 limit, qint64 offset, bool reversed) const;
+    std::vector<DataRow> selectAny(const std::vector<Cond>& conds, qint64 limit, bool reversed) const;
     int countInRange(const Cond& range, int limit) const;
     std::optional<DataRow> firstInRange(const Cond& range, const Cond& extra) const;
-    std::vector<DataRow> readBlock(int number) const;
+    std::vector<DataRow> readBlock(int number);
+    const std::vector<Group>* groupsAtHand();
+    std::optional<DataRow> rowByGroups(qint64 index, qint64 limit, bool* pastTheEnd);
     void keep(int number, std::vector<DataRow> rows);
 
     QString connection_;

@@ -223,8 +223,10 @@ GridColumns* showInGrid(QTableView* grid, GridColumns* view) {
     QObject::connect(view, &QAbstractItemModel::modelReset, grid, [view, grid] {
         if (shows(grid, view) && view->dataSet() && view->dataSet()->isActive()) view->arrange(grid);
     });
-    QObject::connect(view, &QAbstractItemModel::rowsInserted, grid, [view, grid] {
-        if (shows(grid, view)) fitColumnsToContents(grid);
+    // Rows the grid is told of: those of them in memory are measured (the rows it knew of
+    // were measured before).
+    QObject::connect(view, &QAbstractItemModel::rowsInserted, grid, [view, grid](const QModelIndex&, int first, int last) {
+        if (shows(grid, view) && view->dataSet()) widenFor(grid, heldRowsBetween(view->dataSet(), first, last), false);
     });
     // Fonts and style sheets take effect when the grid is first shown.
     if (!grid->property("fitsOnShow").toBool()) {

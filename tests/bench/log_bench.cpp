@@ -29,6 +29,9 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QStackedWidget>
 #include <QSqlQuery>
 #include <QTableView>
@@ -882,11 +885,11 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Times key at a person's pace, once per iteration. Before it, undo (untimed, also at a
-// person's pace) takes the field back to where the timed key starts from; after it,
-// check tells whether the key did its work.
-template <typename Undo, typename Check>
-void pacedKey(benchmark::State& state, ProgramSession& s, QLineEdit* field, int key, Undo undo, Check check) {
+// Times act (a key, a drag) at a person's pace, once per iteration. Before it, undo
+// (untimed, also at a person's pace) takes the window back to where the timed act starts
+// from; after it, check tells whether the act did its work.
+template <typename Undo, typename Act, typename Check>
+void pacedAction(benchmark::State& state, ProgramSession& s, Undo undo, Act act, Check check) {
     QElapsedTimer clock;
     std::vector<double> wall, cpu, handler, after;
     for (auto _ : state) {
@@ -897,7 +900,7 @@ void pacedKey(benchmark::State& state, ProgramSession& s, QLineEdit* field, int 
         state.ResumeTiming();
         const double cpuBefore = threadCpuMs();
         clock.start();
-        QTest::keyClick(field, static_cast<Qt::Key>(key));  // the handler runs here
+        act();  // the handler runs here
         const qint64 handled = clock.nsecsElapsed();
         ProgramSession::untilIdle();
         const qint64 idle = clock.nsecsElapsed();
@@ -918,6 +921,12 @@ void pacedKey(benchmark::State& state, ProgramSession& s, QLineEdit* field, int 
     state.counters["handler_ms"] = median(handler);
     state.counters["repaint_ms"] = median(after);
     state.counters["log_rows_held"] = s.windows->dm.log.rowsInMemory() + s.windows->dm.Qlog.rowsInMemory();
+}
+
+// Times a key into a field, as pacedAction says.
+template <typename Undo, typename Check>
+void pacedKey(benchmark::State& state, ProgramSession& s, QWidget* field, int key, Undo undo, Check check) {
+    pacedAction(state, s, undo, [field, key] { QTest::keyClick(field, static_cast<Qt::Key>(key)); }, check);
 }
 
 // The call field in NY ESSEX, the call typed but its last letter.
@@ -990,6 +999,168 @@ BENCHMARK(BM_PacedCallKeystrokeUnknownCall)->Apply(pacedSizes);
 BENCHMARK(BM_PacedCountyKeystroke)->Apply(pacedSizes);
 BENCHMARK(BM_PacedQthKeystroke)->Apply(pacedSizes);
 
+// ---- The previous-QSOs window at a person's pace ----
+// The list of every county holding an "A" (more than half of the log), in the window as a
+// person opens it, and what the person does there: Search Call typed a key at a time to a
+// call near the end of the list, End and Ctrl+End in the grid, the scroll bar dragged to
+// the middle of the list. Each is timed as the keys above, from the key or the drag to the
+// end of the repaint.
+
+// Runs work once the modal window is shown (the command may handle events before).
+void whenShown(QWidget* window, std::function<void()> work) {
+    QTimer::singleShot(10, window, [window, work] {
+        if (!window->isVisible()) return whenShown(window, work);
+        if (!QTest::qWaitForWindowExposed(window)) std::fprintf(stderr, "a window was not exposed\n");
+        work();
+    });
+}
+
+// The previous-QSOs window opened from the all-states tab with "A" typed in the county
+// field; work runs once it is shown, and the window closes afterwards.
+void withPacedPreviousQsos(ProgramSession& s, const std::function<void(logbook::TForm9&)>& work) {
+    s.claimIn("states");
+    s.typeSlowly(s.edit("Edicty"), QStringLiteral("A"));
+    logbook::TForm9* window = &s.windows->form9;
+    whenShown(window, [window, &work] {
+        ProgramSession::untilIdle();
+        work(*window);
+        window->close();
+    });
+    s.form().findChild<QAction*>(QStringLiteral("PreviousQSO1"))->trigger();
+}
+
+// The call searched for, logged once, 35 rows from the end of the "A" list.
+const QString kSearchedCall = QStringLiteral("N8ZMD");
+
+// Search Call, one key of the call timed (the second argument: its place in the call): the
+// list read again before each key and the letters before it typed, as where a person
+// opened the window and typed them. On the generated logs N and 8 find a call near the
+// start of the list, Z the call near its end, M and D stay on it.
+void BM_PacedSearchCall(benchmark::State& state) {
+    ProgramSession& s = programSession(static_cast<int>(state.range(0)));
+    const int k = static_cast<int>(state.range(1));
+    const QSqlDatabase db = s.windows->dm.database();
+    const QString like = QStringLiteral("%A%");
+    const int listed = core::queryValue(db, QStringLiteral("SELECT count(*) FROM log WHERE county LIKE ?"), {like}).toInt();
+    QSqlQuery place(db);
+    place.prepare(QStringLiteral("SELECT sigla, county FROM log WHERE county LIKE ? ORDER BY county, call LIMIT 1 OFFSET ?"));
+    place.addBindValue(like);
+    place.addBindValue(listed - 35);
+    if (!place.exec() || !place.next()) return state.SkipWithError("the list is too short");
+    core::execSql(db, QStringLiteral("INSERT INTO log (call, sigla, county, data) VALUES (?, ?, ?, '01/01/2020')"),
+                  {kSearchedCall, place.value(0), place.value(1)});
+    place.finish();
+    const QString before = kSearchedCall.left(k), after = kSearchedCall.left(k + 1);
+    core::DataSet& list = s.windows->dm.Qlog;
+    int found = -1;
+    withPacedPreviousQsos(s, [&](logbook::TForm9& window) {
+        auto* search = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        pacedAction(
+            state, s,
+            [&] {
+                list.requery();
+                search->setText(before);
+            },
+            [&] { QTest::keyClick(search, kSearchedCall.at(k).toLatin1()); },
+            [&] {
+                found = list.recNo();
+                return search->text() == after && list.text(QStringLiteral("call")).startsWith(after) &&
+                       grid->currentIndex().row() == found;
+            });
+    });
+    core::execSql(db, QStringLiteral("DELETE FROM log WHERE call = ?"), {kSearchedCall});
+    ProgramSession::untilIdle();
+    state.counters["rows_listed"] = listed + 1;
+    state.counters["place"] = found;
+}
+
+// End in the grid: with Control (the second argument 1) on the list just read, not yet
+// counted; without it on the list counted by the End before, the grid back at its first
+// row (Ctrl+Home).
+void BM_PacedEnd(benchmark::State& state) {
+    ProgramSession& s = programSession(static_cast<int>(state.range(0)));
+    const bool control = state.range(1) != 0;
+    core::DataSet& list = s.windows->dm.Qlog;
+    withPacedPreviousQsos(s, [&](logbook::TForm9& window) {
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        grid->setFocus();
+        pacedAction(
+            state, s,
+            [&] {
+                if (control) list.requery();
+                else QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+            },
+            [&] { QTest::keyClick(grid, Qt::Key_End, control ? Qt::ControlModifier : Qt::NoModifier); },
+            [&] {
+                const int rows = list.recordCount();
+                state.counters["rows_listed"] = rows;
+                return rows > 0 && grid->currentIndex().row() == rows - 1 && list.recNo() == rows - 1;
+            });
+    });
+}
+
+// The scroll bar's slider and groove as the style lays them out.
+QRect scrollBarPart(QScrollBar* bar, QStyle::SubControl part) {
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    if (bar->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+}
+
+// The grid's scroll bar dragged from the top to the middle of the list: the slider held
+// (untimed) and moved there in one move, timed until the rows there are painted. The
+// list is read again and counted before each drag (the scroll bar then covers every row),
+// so that no row of the middle is held.
+void BM_PacedScrollDragMiddle(benchmark::State& state) {
+    ProgramSession& s = programSession(static_cast<int>(state.range(0)));
+    core::DataSet& list = s.windows->dm.Qlog;
+    withPacedPreviousQsos(s, [&](logbook::TForm9& window) {
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        QScrollBar* bar = grid->verticalScrollBar();
+        QPoint from, to;
+        pacedAction(
+            state, s,
+            [&] {
+                if (bar->isSliderDown()) QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+                list.requery();
+                list.recordCount();
+                ProgramSession::untilIdle();
+                const QRect grip = scrollBarPart(bar, QStyle::SC_ScrollBarSlider);
+                const QRect groove = scrollBarPart(bar, QStyle::SC_ScrollBarGroove);
+                from = grip.center();
+                to = from + QPoint(0, (groove.height() - grip.height()) / 2);
+                QTest::mousePress(bar, Qt::LeftButton, {}, from);
+            },
+            [&] { QTest::mouseMove(bar, to); },
+            [&] {
+                const int top = grid->rowAt(0);
+                const std::vector<int> held = list.rowsHeld();
+                state.counters["rows_listed"] = bar->maximum();
+                return std::abs(bar->value() - bar->maximum() / 2) <= bar->maximum() / 20 + 1 &&
+                       std::find(held.begin(), held.end(), top) != held.end();
+            });
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+    });
+}
+
+BENCHMARK(BM_PacedSearchCall)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1, 2, 3, 4}})
+    ->ArgNames({"", "key"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+BENCHMARK(BM_PacedEnd)->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})->ArgNames({"", "ctrl"})->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_PacedScrollDragMiddle)->Apply(pacedSizes);
+
 // ---- A long session ----
 // An evening of logging on the program's own windows: at every cycle a state tab chosen,
 // a county typed, a call typed and the QSO saved, then a modify action (Pass to
@@ -1042,15 +1213,6 @@ QString writeSmallImport(const QString& folder, int round, int records) {
     }
     f.write(text.toLatin1());
     return path;
-}
-
-// Runs work once the modal window is shown (the command may handle events before).
-void whenShown(QWidget* window, std::function<void()> work) {
-    QTimer::singleShot(10, window, [window, work] {
-        if (!window->isVisible()) return whenShown(window, work);
-        if (!QTest::qWaitForWindowExposed(window)) std::fprintf(stderr, "a window was not exposed\n");
-        work();
-    });
 }
 
 void BM_LongSession(benchmark::State& state) {

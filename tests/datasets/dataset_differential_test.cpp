@@ -5,7 +5,8 @@
 // stand on the same row and, where the windowed one is counted, count alike. Writes come
 // through this connection (rolled back whole or to a savepoint too), through the second
 // connection, and as the windowed data set's own delete; grid reads push the current
-// row's block out of memory before a write. A windowed data set that is never counted
+// row's block out of memory before a write, and jump into the middle of the list after
+// one. A windowed data set that is never counted
 // (as the previous QSOs list is) runs the same steps.
 #include "countydb/data_module.h"
 #include "connection/database.h"
@@ -141,6 +142,32 @@ protected:
         readFarAway();
     }
 
+    // The grid told of every row (as End does) and showing rows in the middle of the list,
+    // where no block is held.
+    void jumpToTheMiddle() {
+        QAbstractItemModel* model = grid.model() ? grid.model() : static_cast<QAbstractItemModel*>(&windowed);
+        windowed.fetchAll();
+        const int n = model->rowCount();
+        for (const int r : {n / 2, n / 3, 2 * n / 3}) model->index(r, 0).data();
+    }
+
+    // What the grid shows there once the event loop has run.
+    void expectSameMiddle(const std::string& step) {
+        SCOPED_TRACE(step);
+        QCoreApplication::processEvents();
+        QAbstractItemModel* model = grid.model() ? grid.model() : static_cast<QAbstractItemModel*>(&windowed);
+        windowed.fetchAll();
+        const int n = whole.rowCount();
+        ASSERT_EQ(model->rowCount(), n);
+        for (const int r : {n / 2, n / 3 + 1, 2 * n / 3 - 1, n / 2 + 1}) {
+            if (r >= n) continue;
+            for (const char* f : {"call", "county", "name"}) {
+                const int c = whole.fieldIndex(f);
+                ASSERT_EQ(model->index(r, c).data(), whole.index(r, c).data()) << "row " << r << ' ' << f;
+            }
+        }
+    }
+
     // Grid reads far from the current row: its block leaves memory.
     void readFarAway() {
         const int n = windowed.rowCount();
@@ -180,6 +207,7 @@ protected:
 
 const Query kQueries[] = {
     {"select * from log\nwhere sigla = ?\norder by county, call", {"NY"}},
+    {"select * from log\nwhere county like ?\norder by county,call", {"%e%"}},
     {"select * from log order by name", {}},
     {"select * from log", {}},
 };
@@ -201,7 +229,7 @@ TEST_P(DifferentialTest, WindowedAnswersAsStaticThroughEveryOperation) {
     expectSameGrid("open", true);
 
     for (int step = 0; step < 250; ++step) {
-        const int op = below(15);
+        const int op = below(16);
         std::string detail;
         const std::string name = "step " + std::to_string(step) + " op " + std::to_string(op);
         const qint64 keep = windowed.currentRowId();
@@ -320,6 +348,26 @@ TEST_P(DifferentialTest, WindowedAnswersAsStaticThroughEveryOperation) {
             const int place = windowed.recNo();
             windowed.remove();
             placeStatic(-1, place);
+            break;
+        }
+        case 14: {  // a jump into the middle of the list after a write elsewhere
+            qint64 seen = keep;
+            int seenAt = at;
+            if (below(2)) {
+                randomWrite(second());  // another program's
+            } else {  // this connection's, seen with a jump into the middle and undone by ROLLBACK TO
+                core::Transaction t(dm->database());
+                core::execSql(dm->database(), "SAVEPOINT jump");
+                randomWrite(dm->database());
+                randomWrite(dm->database());
+                lookInBetween(counted, &seen, &seenAt);
+                jumpToTheMiddle();
+                core::execSql(dm->database(), "ROLLBACK TO jump");
+                core::execSql(dm->database(), "RELEASE jump");
+                t.commit();
+            }
+            placeStatic(seen, seenAt);
+            expectSameMiddle(name);
             break;
         }
         default:
