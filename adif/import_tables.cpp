@@ -189,11 +189,20 @@ quint64 mixHash(quint64 h, quint64 field) {
     return h;
 }
 
-quint64 keyHash(const LogRow& row) {
-    quint64 h = 0;
-    for (const QString* field : {&row.call, &row.data, &row.county}) {
-        const QByteArray utf8 = field->toUtf8();
-        h = mixHash(h, textHash(utf8.constData(), utf8.size()));
+// The same hash of a text in UTF-16: a text of ASCII letters alone is hashed as it is, for
+// its UTF-8 holds the same bytes.
+quint64 textHash(const QString& text) {
+    const auto* p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    quint64 h = 14695981039346656037ull ^ static_cast<quint64>(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = p[i];
+        if (c >= 0x80) {
+            const QByteArray utf8 = text.toUtf8();
+            return textHash(utf8.constData(), utf8.size());
+        }
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        h = (h ^ c) * 1099511628211ull;
     }
     return h;
 }
@@ -230,10 +239,15 @@ void LogKeyFilter::addHash(quint64 h) {
     ++keys_;
 }
 
-void LogKeyFilter::add(const LogRow& row) { addHash(keyHash(row)); }
+quint64 LogKeyFilter::hashOf(const LogRow& row) {
+    quint64 h = 0;
+    for (const QString* field : {&row.call, &row.data, &row.county}) h = mixHash(h, textHash(*field));
+    return h;
+}
 
-bool LogKeyFilter::mayHold(const LogRow& row) const {
-    quint64 h = keyHash(row);
+void LogKeyFilter::add(quint64 key) { addHash(key); }
+
+bool LogKeyFilter::mayHold(quint64 h) const {
     const quint64 step = (h >> 32 | h << 32) * 0x9e3779b97f4a7c15ull | 1;
     for (int i = 0; i < kFilterProbes; ++i, h += step)
         if (!(bits_[(h & mask_) >> 6] & (quint64(1) << (h & 63)))) return false;
@@ -292,11 +306,11 @@ bool LogWriter::filterUsable() {
     return true;
 }
 
-void LogWriter::append(const LogRow& row) {
+void LogWriter::append(const LogRow& row, std::optional<quint64> key) {
     static const QString adds = QStringLiteral("S");
     insert_->bind(otherColumns_.bind(*insert_, row, keyColumns_.bind(*insert_, row)), adds);
     insert_->exec();
-    if (filter_) filter_->add(row);
+    if (filter_) filter_->add(key ? *key : LogKeyFilter::hashOf(row));
 }
 
 void LogWriter::addOverWidth(const LogRow& row, std::vector<std::pair<QString, int>>& cut) const {
@@ -307,15 +321,19 @@ void LogWriter::addOverWidth(const LogRow& row, std::vector<std::pair<QString, i
 bool LogWriter::write(const LogRow& in) {
     static const QString adds = QStringLiteral("S");
     const LogRow row = otherColumns_.fitted(keyColumns_.fitted(in));
-    if (filterUsable() && !filter_->mayHold(row)) {
-        append(row);
-        return true;
+    std::optional<quint64> key;
+    if (filterUsable()) {
+        key = LogKeyFilter::hashOf(row);
+        if (!filter_->mayHold(*key)) {
+            append(row, key);
+            return true;
+        }
     }
     ++lookups_;
     int p = 0;
     for (const QString* field : {&row.call, &row.data, &row.county, &row.band, &row.mode, &row.sigla}) find_->bind(p++, *field);
     if (!find_->next()) {
-        append(row);
+        append(row, key);
         return true;
     }
     const qint64 rowid = find_->integer(0);

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -102,8 +103,10 @@ class LogKeyFilter {
 public:
     // The keys of every row of LOG, made with room for twice the given number of rows.
     LogKeyFilter(const QSqlDatabase& db, qint64 rows);
-    bool mayHold(const LogRow& row) const;
-    void add(const LogRow& row);
+    // The key of a row, as mayHold and add take it.
+    static quint64 hashOf(const LogRow& row);
+    bool mayHold(quint64 key) const;
+    void add(quint64 key);
     qint64 keys() const { return keys_; }
     // Holds more keys than it was made for: it answers "may hold" too often.
     bool full() const { return keys_ > capacity_; }
@@ -138,7 +141,7 @@ public:
 
 private:
     bool filterUsable();
-    void append(const LogRow& row);
+    void append(const LogRow& row, std::optional<quint64> key);
 
     QSqlDatabase db_;
     TextColumns<LogRow> keyColumns_;
