@@ -64,6 +64,7 @@ public:
         : counties_(db), log_(db), reports_(reports), options_(options) {}
 
     void importRecord(const AdifRecord& record);
+    void transactionEnded() { log_.transactionEnded(); }
     const ImportCounters& counters() const { return counters_; }
 
 private:
@@ -192,8 +193,9 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
             linesRead = lines.linesTo(reader.offset());
             if (isUsaRecord(record)) {
                 import->importRecord(record);
-                if (batch.recordAdded()) {
+                if (batch.recordAdded(reports.pendingLines())) {
                     commitWithReports(*transaction, reports);
+                    import->transactionEnded();
                     kept = import->counters();
                     keptLines = linesRead;
                     if (setup.batchCommitted) setup.batchCommitted();

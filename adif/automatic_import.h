@@ -8,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QString>
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace core {
 class TDm;
@@ -40,35 +42,51 @@ public:
     virtual void recordsImported(const ImportCounters& counters) { (void)counters; }
 };
 
-// How much one transaction of an import holds: it commits when either limit is
-// reached. What was committed stays when a later record fails. Between two seconds
-// and one transaction for the whole file the import's speed does not change, so a
-// failure costs at most two seconds of work.
+// How much one transaction of an import holds. The first batch commits after
+// `milliseconds`, or after `records` records when they come first; each later batch may
+// last as long, and hold as many records, as all the batches committed before it
+// together. So a file of any length is committed in a few transactions (a commit
+// rewrites every page its batch changed, which in large indexes is most of them), and a
+// failure still keeps at least half of the work done before it. A batch also commits
+// once it holds reportLines lines for the reports, which wait in memory for its commit.
 struct ImportBatching {
-    int records = 50000;
+    int records = std::numeric_limits<int>::max();
     qint64 milliseconds = 2000;
+    int reportLines = 50000;
 };
 
 // Counts the records of the open transaction and tells when it is due for its commit.
 class BatchClock {
 public:
-    explicit BatchClock(const ImportBatching& limits) : limits_(limits) { time_.start(); }
-    // One more record; true when the batch is full or old enough (the clock is read
-    // every 64 records, not for each).
-    bool recordAdded() {
-        ++records_;
-        return records_ >= limits_.records || (records_ % 64 == 0 && time_.elapsed() >= limits_.milliseconds);
+    explicit BatchClock(const ImportBatching& limits)
+        : limits_(limits), recordLimit_(limits.records), timeLimit_(limits.milliseconds) {
+        time_.start();
+        total_.start();
     }
-    // A new batch begins.
+    // One more record, with the report lines the batch now holds; true when the batch is
+    // full or old enough (the clock is read every 64 records, not for each).
+    bool recordAdded(qsizetype reportLines = 0) {
+        ++records_;
+        return records_ >= recordLimit_ || reportLines >= limits_.reportLines ||
+               (records_ % 64 == 0 && time_.elapsed() >= timeLimit_);
+    }
+    // The batch is committed; a new one begins, as large as all before it.
     void restart() {
+        committed_ += records_;
+        recordLimit_ = std::max<qint64>(limits_.records, committed_);
+        timeLimit_ = std::max(limits_.milliseconds, total_.elapsed());
         records_ = 0;
         time_.restart();
     }
 
 private:
     ImportBatching limits_;
-    int records_ = 0;
+    qint64 recordLimit_;
+    qint64 timeLimit_;
+    qint64 records_ = 0;
+    qint64 committed_ = 0;
     QElapsedTimer time_;
+    QElapsedTimer total_;
 };
 
 struct AutomaticImportSetup {

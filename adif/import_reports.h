@@ -121,6 +121,8 @@ public:
     ImportReportFiles();
     void addError(const QString& line) { errorLines_ << line; }
     void addQslToFind(const QString& line) { qslLines_ << line; }
+    // The lines added since the last flush.
+    qsizetype pendingLines() const { return errorLines_.size() + qslLines_.size(); }
     // Appends the collected lines and writes them through to the disk; throws
     // ImportError when a file cannot be written, after taking back what it wrote.
     void flush();

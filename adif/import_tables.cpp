@@ -4,9 +4,11 @@
 #include "connection/database.h"
 
 #include <algorithm>
+#include <sqlite3.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <QAnyStringView>
 #include <QStringList>
 
 namespace adif {
@@ -84,8 +86,12 @@ int TextColumns<Row>::bind(SqliteStatement& s, const Row& row, int first) const 
 }
 
 template <typename Row>
-void TextColumns<Row>::read(const SqliteStatement& s, Row& row, int first) const {
-    for (const Column& c : columns_) row.*(c.field) = s.text(first++);
+bool TextColumns<Row>::holds(const SqliteStatement& s, int first, const Row& row) const {
+    for (const Column& c : columns_) {
+        if (s.isNull(first) || !QAnyStringView::equal(s.utf8(first), row.*(c.field))) return false;
+        ++first;
+    }
+    return true;
 }
 
 CountyTable::CountyTable(const QSqlDatabase& db)
@@ -164,8 +170,94 @@ void CountyTable::dropLotwMark(CountyRow& row) {
     row.lotw.clear();
 }
 
+namespace {
+
+// A text's hash as the columns compare it: A to Z as a to z, every other byte of its UTF-8
+// as it is.
+quint64 textHash(const char* p, qsizetype n) {
+    quint64 h = 14695981039346656037ull ^ static_cast<quint64>(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+        h = (h ^ c) * 1099511628211ull;
+    }
+    return h;
+}
+
+quint64 mixHash(quint64 h, quint64 field) {
+    h ^= field + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+// The same hash of a text in UTF-16: a text of ASCII letters alone is hashed as it is, for
+// its UTF-8 holds the same bytes.
+quint64 textHash(const QString& text) {
+    const auto* p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    quint64 h = 14695981039346656037ull ^ static_cast<quint64>(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = p[i];
+        if (c >= 0x80) {
+            const QByteArray utf8 = text.toUtf8();
+            return textHash(utf8.constData(), utf8.size());
+        }
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        h = (h ^ c) * 1099511628211ull;
+    }
+    return h;
+}
+
+constexpr int kFilterProbes = 4;
+constexpr int kFilterBitsPerKey = 16;
+// A search of the log costs about as much as reading this many of its keys in order.
+constexpr qint64 kLookupsPerKeyRead = 8;
+
+}  // namespace
+
+LogKeyFilter::LogKeyFilter(const QSqlDatabase& db, qint64 rows) {
+    capacity_ = 2 * std::max<qint64>(rows, 4096);
+    quint64 bits = 64;
+    while (bits < static_cast<quint64>(capacity_) * kFilterBitsPerKey) bits <<= 1;
+    bits_.assign(bits / 64, 0);
+    mask_ = bits - 1;
+    SqliteStatement keys(db, QStringLiteral("SELECT call, data, county FROM LOG"));
+    QByteArray text;
+    while (keys.next()) {
+        quint64 h = 0;
+        for (int c = 0; c < 3; ++c) {
+            text.resize(0);
+            keys.appendUtf8(c, text);
+            h = mixHash(h, textHash(text.constData(), text.size()));
+        }
+        addHash(h);
+    }
+}
+
+void LogKeyFilter::addHash(quint64 h) {
+    const quint64 step = (h >> 32 | h << 32) * 0x9e3779b97f4a7c15ull | 1;
+    for (int i = 0; i < kFilterProbes; ++i, h += step) bits_[(h & mask_) >> 6] |= quint64(1) << (h & 63);
+    ++keys_;
+}
+
+quint64 LogKeyFilter::hashOf(const LogRow& row) {
+    quint64 h = 0;
+    for (const QString* field : {&row.call, &row.data, &row.county}) h = mixHash(h, textHash(*field));
+    return h;
+}
+
+void LogKeyFilter::add(quint64 key) { addHash(key); }
+
+bool LogKeyFilter::mayHold(quint64 h) const {
+    const quint64 step = (h >> 32 | h << 32) * 0x9e3779b97f4a7c15ull | 1;
+    for (int i = 0; i < kFilterProbes; ++i, h += step)
+        if (!(bits_[(h & mask_) >> 6] & (quint64(1) << (h & 63)))) return false;
+    return true;
+}
+
+LogWriter::~LogWriter() = default;
+
 LogWriter::LogWriter(const QSqlDatabase& db)
-    : keyColumns_(db, QStringLiteral("LOG"),
+    : db_(db), keyColumns_(db, QStringLiteral("LOG"),
                   {{"call", &LogRow::call}, {"data", &LogRow::data}, {"band", &LogRow::band}, {"mode", &LogRow::mode},
                    {"sigla", &LogRow::sigla}, {"county", &LogRow::county}}),
       otherColumns_(db, QStringLiteral("LOG"),
@@ -173,9 +265,9 @@ LogWriter::LogWriter(const QSqlDatabase& db)
                      {"rsts", &LogRow::rsts}, {"inv", &LogRow::inv}, {"ric", &LogRow::ric}}) {
     // The text columns compare without regard to case, as the index does; the first
     // row of a key is the one a search finds.
-    find_ = statement(db, QStringLiteral("SELECT rowid, %1 FROM LOG WHERE call=? AND data=? AND county=? AND band=? AND mode=?"
-                                         " AND sigla=? ORDER BY rowid LIMIT 1")
-                              .arg(keyColumns_.names()));
+    find_ = statement(db, QStringLiteral("SELECT rowid, %1, %2, adds FROM LOG WHERE call=? AND data=? AND county=? AND band=?"
+                                         " AND mode=? AND sigla=? ORDER BY rowid LIMIT 1")
+                              .arg(keyColumns_.names(), otherColumns_.names()));
     const int fields = keyColumns_.size() + otherColumns_.size() + 1;
     insert_ = statement(db, QStringLiteral("INSERT INTO LOG (%1, %2, adds) VALUES (%3)")
                                 .arg(keyColumns_.names(), otherColumns_.names(),
@@ -183,6 +275,42 @@ LogWriter::LogWriter(const QSqlDatabase& db)
     update_ = statement(db, QStringLiteral("UPDATE LOG SET %1, %2, adds=? WHERE rowid=?")
                                 .arg(keyColumns_.assignments(), otherColumns_.assignments()));
     updateRest_ = statement(db, QStringLiteral("UPDATE LOG SET %1, adds=? WHERE rowid=?").arg(otherColumns_.assignments()));
+    dataVersion_ = statement(db, QStringLiteral("PRAGMA data_version"));
+}
+
+// The filter answers for the log only while this connection holds the write transaction
+// (no other can commit meanwhile) and no other connection committed since the filter was
+// last known right; it is made once the searches cost as much as reading the keys.
+bool LogWriter::filterUsable() {
+    if (!verified_) {
+        if (sqlite3_txn_state(core::sqliteHandle(db_), "main") != SQLITE_TXN_WRITE) return false;
+        qint64 version = -1;
+        if (dataVersion_->next()) version = dataVersion_->integer(0);
+        dataVersion_->reset();
+        if (filter_ && version != filterVersion_) {
+            filter_.reset();  // another program wrote the database
+            lookups_ = 0;
+        }
+        filterVersion_ = version;
+        verified_ = true;
+    }
+    if (filter_ && !filter_->full()) return true;
+    if (!filter_) {
+        if (logRows_ < 0) {
+            SqliteStatement last(db_, QStringLiteral("SELECT ifnull(max(rowid), 0) FROM LOG"));
+            logRows_ = last.next() ? last.integer(0) : 0;
+        }
+        if (lookups_ * kLookupsPerKeyRead < logRows_) return false;
+    }
+    filter_ = std::make_unique<LogKeyFilter>(db_, filter_ ? filter_->keys() : logRows_);
+    return true;
+}
+
+void LogWriter::append(const LogRow& row, std::optional<quint64> key) {
+    static const QString adds = QStringLiteral("S");
+    insert_->bind(otherColumns_.bind(*insert_, row, keyColumns_.bind(*insert_, row)), adds);
+    insert_->exec();
+    if (filter_) filter_->add(key ? *key : LogKeyFilter::hashOf(row));
 }
 
 void LogWriter::addOverWidth(const LogRow& row, std::vector<std::pair<QString, int>>& cut) const {
@@ -193,20 +321,32 @@ void LogWriter::addOverWidth(const LogRow& row, std::vector<std::pair<QString, i
 bool LogWriter::write(const LogRow& in) {
     static const QString adds = QStringLiteral("S");
     const LogRow row = otherColumns_.fitted(keyColumns_.fitted(in));
+    std::optional<quint64> key;
+    if (filterUsable()) {
+        key = LogKeyFilter::hashOf(row);
+        if (!filter_->mayHold(*key)) {
+            append(row, key);
+            return true;
+        }
+    }
+    ++lookups_;
     int p = 0;
     for (const QString* field : {&row.call, &row.data, &row.county, &row.band, &row.mode, &row.sigla}) find_->bind(p++, *field);
     if (!find_->next()) {
-        insert_->bind(otherColumns_.bind(*insert_, row, keyColumns_.bind(*insert_, row)), adds);
-        insert_->exec();
+        append(row, key);
         return true;
     }
     const qint64 rowid = find_->integer(0);
-    LogRow stored;
-    keyColumns_.read(*find_, stored, 1);
-    find_->reset();
     // A key stored exactly as written needs no rewrite, which spares its indexes.
-    const bool sameKey = stored.call == row.call && stored.data == row.data && stored.band == row.band &&
-                         stored.mode == row.mode && stored.sigla == row.sigla && stored.county == row.county;
+    const bool sameKey = keyColumns_.holds(*find_, 1, row);
+    // A row that already holds, letter for letter, what would be written is left as it
+    // is: the rewrite would change nothing but cost a write of its page.
+    const int rest = 1 + keyColumns_.size();
+    const int addsColumn = rest + otherColumns_.size();
+    const bool unchanged = sameKey && otherColumns_.holds(*find_, rest, row) && !find_->isNull(addsColumn) &&
+                           QAnyStringView::equal(find_->utf8(addsColumn), adds);
+    find_->reset();
+    if (unchanged) return false;
     SqliteStatement& q = sameKey ? *updateRest_ : *update_;
     const int next = otherColumns_.bind(q, row, sameKey ? 0 : keyColumns_.bind(q, row));
     q.bind(next, adds);

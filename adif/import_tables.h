@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,8 +37,9 @@ public:
     int size() const { return static_cast<int>(columns_.size()); }
     // Binds the row's values from the given placeholder on; returns the next one.
     int bind(SqliteStatement& statement, const Row& row, int first = 0) const;
-    // Reads the row's values from the given column of the current result row on.
-    void read(const SqliteStatement& statement, Row& row, int first) const;
+    // Whether the current result row holds, from the given column on, the row's values
+    // letter for letter (none of them NULL).
+    bool holds(const SqliteStatement& statement, int first, const Row& row) const;
 
 private:
     std::vector<Column> columns_;
@@ -94,21 +96,62 @@ struct LogRow {
     QString call, data, band, mode, city, sigla, name, county, orai, rstr, rsts, inv, ric;
 };
 
+// The calls, dates and counties LOG holds, as a Bloom filter: a key it has not been given
+// is surely not in the log; one it may hold is looked for in the log. Keys compare as the
+// columns do: letters A to Z without regard to case, every other character as it is.
+class LogKeyFilter {
+public:
+    // The keys of every row of LOG, made with room for twice the given number of rows.
+    LogKeyFilter(const QSqlDatabase& db, qint64 rows);
+    // The key of a row, as mayHold and add take it.
+    static quint64 hashOf(const LogRow& row);
+    bool mayHold(quint64 key) const;
+    void add(quint64 key);
+    qint64 keys() const { return keys_; }
+    // Holds more keys than it was made for: it answers "may hold" too often.
+    bool full() const { return keys_ > capacity_; }
+
+private:
+    void addHash(quint64 hash);
+    std::vector<quint64> bits_;
+    quint64 mask_ = 0;
+    qint64 keys_ = 0;
+    qint64 capacity_ = 0;
+};
+
 // Writes QSOs into LOG, finding the row of the same QSO through the index on call,
-// date and county; nothing of LOG is held in memory.
+// date and county. Once an import has looked up more QSOs than an eighth of the log's
+// rows, the keys of the log are read into a LogKeyFilter, so that a new QSO is written
+// without a search of the log (kept as long as no other connection writes the database).
 class LogWriter {
 public:
     explicit LogWriter(const QSqlDatabase& db);
+    ~LogWriter();
     // Rewrites the row with the same call, date, band, mode, state code and county
-    // (without regard to case), or appends a new one; adds is "S" either way.
-    // Returns true when a row was appended.
+    // (without regard to case), or appends a new one; adds is "S" either way. A row
+    // that already holds these values is left as it is. Returns true when a row was
+    // appended.
     bool write(const LogRow& row);
+    // The transaction of the writes so far was committed; the next writes are in another.
+    void transactionEnded() { verified_ = false; }
     // The columns whose width the row's values exceed, added to cut.
     void addOverWidth(const LogRow& row, std::vector<std::pair<QString, int>>& cut) const;
+    // For tests: whether the keys of the log are held.
+    bool keysHeld() const { return filter_ != nullptr; }
 
 private:
+    bool filterUsable();
+    void append(const LogRow& row, std::optional<quint64> key);
+
+    QSqlDatabase db_;
     TextColumns<LogRow> keyColumns_;
     TextColumns<LogRow> otherColumns_;
+    std::unique_ptr<LogKeyFilter> filter_;
+    std::unique_ptr<SqliteStatement> dataVersion_;
+    qint64 filterVersion_ = -1;  // the database's data_version when the filter was last known right
+    bool verified_ = false;      // since then in the same write transaction
+    qint64 lookups_ = 0;         // searches of the log since the filter was let go of
+    qint64 logRows_ = -1;        // an estimate of the log's rows
     std::unique_ptr<SqliteStatement> find_;
     std::unique_ptr<SqliteStatement> insert_;
     std::unique_ptr<SqliteStatement> update_;      // every field

@@ -146,6 +146,7 @@ int readIntoPassTable(AdifSource& text, const SelectiveReadSetup& setup) {
         ++written;
         if (batch.recordAdded()) {
             commit();
+            log.transactionEnded();
             transaction.emplace(db);
             batch.restart();
         }

@@ -95,6 +95,14 @@ QString SqliteStatement::text(int column) const {
     return QString(static_cast<const QChar*>(p), sqlite3_column_bytes16(stmt_, column) / 2);
 }
 
+QUtf8StringView SqliteStatement::utf8(int column) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!p) return {};
+    return QUtf8StringView(p, sqlite3_column_bytes(stmt_, column));
+}
+
+bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
 void SqliteStatement::appendUtf8(int column, QByteArray& out) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     if (p) out.append(p, sqlite3_column_bytes(stmt_, column));

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
+#include <QUtf8StringView>
 #include <vector>
 
 struct sqlite3;
@@ -31,6 +32,9 @@ public:
     // Ends a query before its last row, ready to run again.
     void reset() { finish(); }
     QString text(int column) const;
+    // The column's text as the database holds it (UTF-8), valid until the next step or reset.
+    QUtf8StringView utf8(int column) const;
+    bool isNull(int column) const;
     // Appends the column's text as UTF-8.
     void appendUtf8(int column, QByteArray& out) const;
     qint64 integer(int column) const;

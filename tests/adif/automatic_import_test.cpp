@@ -3,6 +3,7 @@
 #include "import_fixture.h"
 
 #include "adif/import_reports.h"
+#include "adif/import_tables.h"
 #include "connection/database.h"
 #include "connection/db_error.h"
 
@@ -17,6 +18,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -25,6 +29,19 @@ using adiftest::ImportFixture;
 using adiftest::qso;
 
 const char* kHeader = "Exported for a test\n<PROGRAMID:4>TEST\n<EOH>\n";
+
+// Every row of a query, its cells joined by bars.
+QStringList resultRows(const QSqlDatabase& db, const char* sql) {
+    QStringList out;
+    QSqlQuery q(db);
+    q.exec(sql);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
+        out << cells.join('|');
+    }
+    return out;
+}
 
 QVariantMap countyFields(const char* w, const char* call, const char* eqsl, const char* lotw, const char* fixed) {
     return {{"w", w}, {"call", call}, {"EQSL", eqsl}, {"LOTW", lotw}, {"QSL_FIXED", fixed},
@@ -213,17 +230,8 @@ TEST(AutomaticImport, TheSameFileTwiceChangesNothing) {
     f.host.lotw = true;
     f.import(file);
     const auto dump = [&f] {
-        QStringList out;
-        for (const char* sql : {"SELECT * FROM COUNTY ORDER BY rowid", "SELECT rowid, * FROM LOG ORDER BY rowid"}) {
-            QSqlQuery q(f.dm.database());
-            q.exec(sql);
-            while (q.next()) {
-                QStringList cells;
-                for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
-                out << cells.join('|');
-            }
-        }
-        return out;
+        return resultRows(f.dm.database(), "SELECT * FROM COUNTY ORDER BY rowid") +
+               resultRows(f.dm.database(), "SELECT rowid, * FROM LOG ORDER BY rowid");
     };
     const QStringList first = dump();
     EXPECT_EQ(f.logRows().size(), 6u);  // five new QSOs, and the one already logged rewritten in place
@@ -234,6 +242,75 @@ TEST(AutomaticImport, TheSameFileTwiceChangesNothing) {
     EXPECT_EQ(again.found, 0);
     EXPECT_EQ(again.errors, 1);
     EXPECT_EQ(f.errorLines().size(), 1);  // the report holds the last run only
+}
+
+// A QSO found in the log is rewritten where a value differs from the record's, if only
+// in case, or is NULL where the import writes a text; a row that already holds the record's
+// values letter for letter is not written at all.
+TEST(AutomaticImport, AQsoAlreadyLoggedIsRewrittenOnlyWhereItDiffers) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX");
+    f.open();
+    const QString file = kHeader + qso({{"CALL", "K1AAA"}}) + qso({{"CALL", "K1BBB"}}) + qso({{"CALL", "K1CCC"}}) +
+                         qso({{"CALL", "K1DDD"}, {"QTH", nullptr}}) + qso({{"CALL", "K1EEE"}});
+    f.import(file);
+    const auto rows = [&f] {
+        return resultRows(f.dm.database(),
+                          "SELECT rowid, call, quote(city), quote(name), orai, rstr, rsts, inv, ric, adds FROM LOG ORDER BY rowid");
+    };
+    const QStringList imported = rows();
+    ASSERT_EQ(imported.size(), 5);
+    for (const char* sql : {"UPDATE LOG SET city = 'Lowell' WHERE call = 'K1BBB'", "UPDATE LOG SET name = NULL WHERE call = 'K1CCC'",
+                            "UPDATE LOG SET city = NULL WHERE call = 'K1DDD'", "UPDATE LOG SET adds = 'N' WHERE call = 'K1EEE'",
+                            "CREATE TABLE rewritten (call TEXT)",
+                            "CREATE TRIGGER count_rewrites AFTER UPDATE ON LOG BEGIN INSERT INTO rewritten VALUES (old.call); END"})
+        core::execSql(f.dm.database(), sql);
+    f.import(file);
+    EXPECT_EQ(rows(), imported);
+    EXPECT_EQ(resultRows(f.dm.database(), "SELECT call FROM rewritten ORDER BY call"),
+              QStringList({"K1BBB", "K1CCC", "K1DDD", "K1EEE"}));
+}
+
+// Once a long file has been looked up in the log for a while, the log's keys are read into
+// memory: a QSO found there is still found without regard to the case of A to Z (and with
+// regard to any other letter's), the QSOs written meanwhile are found too, and a QSO
+// another program logged between two transactions is found in the log, not written twice.
+TEST(LogWriter, TheLogsKeysInMemoryFindWhatTheLogHolds) {
+    ImportFixture f;
+    const auto logged = [](const char* call) {
+        return QVariantMap{{"call", call}, {"data", "01/01/2020"}, {"band", "40"}, {"mode", "CW"}, {"sigla", "MA"},
+                           {"county", "ESSEX"}, {"name", "OLD"}};
+    };
+    f.db().log(logged("K1AAA")).log(logged("K1\u00c4BC")).log(logged("K1CCC"));
+    f.open();
+    const QSqlDatabase db = f.dm.database();
+    const auto row = [](const QString& call, const char* name = "NEW") {
+        return adif::LogRow{call, "01/01/2020", "40", "CW", "", "MA", name, "ESSEX", "12.00", "59", "59", "N", "N"};
+    };
+    auto t = std::make_unique<core::Transaction>(db);
+    adif::LogWriter writer(db);
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(writer.write(row(QStringLiteral("N%1NEW").arg(i))));
+    ASSERT_TRUE(writer.keysHeld());
+    EXPECT_FALSE(writer.write(row("k1aaa")));                          // A to Z without regard to case
+    EXPECT_TRUE(writer.write(row(QString::fromUtf8("K1\u00e4BC"))));  // other letters as they are
+    EXPECT_FALSE(writer.write(row("n3new", "AGAIN")));                 // written in this import
+    t->commit();
+    writer.transactionEnded();
+
+    QSqlDatabase other = core::openDatabaseFile(f.file("county.db"), "other program");
+    core::execSql(other, "INSERT INTO LOG (call, data, band, mode, sigla, county, name) VALUES"
+                         " ('W9LATE', '01/01/2020', '40', 'CW', 'MA', 'ESSEX', 'OTHER')");
+    other = QSqlDatabase();
+    core::closeDatabase("other program");
+    t = std::make_unique<core::Transaction>(db);
+    EXPECT_TRUE(writer.write(row("N7NEW")));
+    EXPECT_FALSE(writer.write(row("W9LATE")));
+    t->commit();
+
+    EXPECT_EQ(resultRows(db, "SELECT call, name FROM LOG ORDER BY rowid"),
+              QStringList({"k1aaa|NEW", QString::fromUtf8("K1\u00c4BC|OLD"), "K1CCC|OLD", "N0NEW|NEW", "N1NEW|NEW",
+                           "N2NEW|NEW", "n3new|AGAIN", "N4NEW|NEW", "N5NEW|NEW", QString::fromUtf8("K1\u00e4BC|NEW"),
+                           "W9LATE|NEW", "N7NEW|NEW"}));
 }
 
 TEST(AutomaticImport, ValuesWiderThanTheirColumnsAreCutAndReported) {
@@ -377,6 +454,45 @@ TEST(AutomaticImport, AFailureMidwayKeepsWhatWasCommittedAndNothingElse) {
     f.import(file(false));
     EXPECT_EQ(static_cast<int>(f.logRows().size()), batch + 50);
     EXPECT_EQ(f.errorLines().size(), batch + 50);
+}
+
+// Each batch may hold as many records as all those committed before it, so that a long
+// file is committed a few times; the lines waiting for the reports end a batch as well.
+TEST(ImportBatches, GrowWithWhatWasCommittedAndEndAtTheirReportLines) {
+    adif::ImportBatching limits;
+    limits.records = 2;
+    limits.milliseconds = 3600 * 1000;
+    adif::BatchClock batch(limits);
+    std::vector<int> commitsAfter;
+    for (int record = 1; record <= 40; ++record)
+        if (batch.recordAdded()) {
+            commitsAfter.push_back(record);
+            batch.restart();
+        }
+    EXPECT_EQ(commitsAfter, std::vector<int>({2, 4, 8, 16, 32}));
+
+    limits.records = std::numeric_limits<int>::max();
+    limits.reportLines = 3;
+    adif::BatchClock lines(limits);
+    EXPECT_FALSE(lines.recordAdded(0));
+    EXPECT_FALSE(lines.recordAdded(2));
+    EXPECT_TRUE(lines.recordAdded(3));
+}
+
+// A file whose every record goes to the error report is imported in batches of the
+// lines the report holds in memory.
+TEST(AutomaticImport, ErrorLinesEndABatch) {
+    ImportFixture f;
+    f.db().county("MA", "MIDDLESEX");
+    f.open();
+    f.batching.reportLines = 10;
+    int commits = 0;
+    f.batchCommitted = [&commits] { ++commits; };
+    QString file = kHeader;
+    for (int i = 0; i < 35; ++i) file += qso({{"CNTY", "MA,NOWHERE"}});
+    EXPECT_EQ(f.import(file).errors, 35);
+    EXPECT_EQ(commits, 3);
+    EXPECT_EQ(f.errorLines().size(), 35);
 }
 
 TEST(AutomaticImport, ADatabaseLockedBetweenBatchesIsTheErrorShownAndTheDataSetsStayOpen) {
