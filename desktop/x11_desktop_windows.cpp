@@ -168,7 +168,7 @@ private:
         return found;
     }
 
-    static constexpr int kRestoreWaits = 50;
+    static constexpr int kRestoreWaits = 200;  // up to 2 s on a busy desktop
     static constexpr int kRestoreWaitMs = 10;
 
     static constexpr uint32_t kMaxTitleWords = 1024;  // titles up to 4 KB
