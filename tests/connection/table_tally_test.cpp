@@ -179,9 +179,13 @@ TEST_F(TableTallyTest, CountsReadInTheBackgroundAreTakenOnlyWhereNothingWasWritt
     const std::shared_ptr<core::TableTally> second = core::TableTally::of(other(), "LOG");
     second->readInBackground();
     QCoreApplication::processEvents();  // the read starts
+    ASSERT_TRUE(second->reading());
+    const int passes = second->passes();
     core::execSql(other(), "UPDATE log SET county = 'ORANGE' WHERE rowid = 5");
     settle(*second);
-    EXPECT_FALSE(second->held());
+    // The read begun before the write is not taken. The write itself has the counts read
+    // again, so they may be held by then, but only from a read begun after it.
+    EXPECT_TRUE(!second->held() || second->passes() > passes);
     ASSERT_TRUE(second->ready());
     EXPECT_EQ(rows(other(), "SELECT sigla, county, rows_counted FROM log_tally ORDER BY sigla COLLATE BINARY, county COLLATE BINARY"),
               rows(other(), "SELECT sigla, county, count(*) FROM log GROUP BY sigla COLLATE BINARY, county COLLATE BINARY "
