@@ -273,15 +273,21 @@ TEST(AutomaticImport, AQsoAlreadyLoggedIsRewrittenOnlyWhereItDiffers) {
 
 // Once a long file has been looked up in the log for a while, the log's keys are read into
 // memory: a QSO found there is still found without regard to the case of A to Z (and with
-// regard to any other letter's), the QSOs written meanwhile are found too, and a QSO
-// another program logged between two transactions is found in the log, not written twice.
+// regard to any other letter's), a QSO logged twice is found at its first row, one that
+// differs from a logged one in band alone or matches a row with a key column NULL is new,
+// the QSOs written meanwhile are found too, and a QSO another program logged between two
+// transactions is found in the log, not written twice.
 TEST(LogWriter, TheLogsKeysInMemoryFindWhatTheLogHolds) {
     ImportFixture f;
     const auto logged = [](const char* call) {
         return QVariantMap{{"call", call}, {"data", "01/01/2020"}, {"band", "40"}, {"mode", "CW"}, {"sigla", "MA"},
                            {"county", "ESSEX"}, {"name", "OLD"}};
     };
-    f.db().log(logged("K1AAA")).log(logged("K1\u00c4BC")).log(logged("K1CCC"));
+    QVariantMap noBand = logged("K1NUL");
+    noBand["band"] = QVariant();
+    QVariantMap secondTime = logged("K1DUP");
+    secondTime["name"] = "SECOND";
+    f.db().log(logged("K1AAA")).log(logged("K1\u00c4BC")).log(logged("K1CCC")).log(logged("K1DUP")).log(secondTime).log(noBand);
     f.open();
     const QSqlDatabase db = f.dm.database();
     const auto row = [](const QString& call, const char* name = "NEW") {
@@ -294,6 +300,11 @@ TEST(LogWriter, TheLogsKeysInMemoryFindWhatTheLogHolds) {
     EXPECT_FALSE(writer.write(row("k1aaa")));                          // A to Z without regard to case
     EXPECT_TRUE(writer.write(row(QString::fromUtf8("K1\u00e4BC"))));  // other letters as they are
     EXPECT_FALSE(writer.write(row("n3new", "AGAIN")));                 // written in this import
+    EXPECT_FALSE(writer.write(row("K1DUP")));                          // logged twice: its first row
+    EXPECT_TRUE(writer.write(row("K1NUL")));                           // no band logged: no text equals it
+    adif::LogRow otherBand = row("K1CCC");
+    otherBand.band = "20";
+    EXPECT_TRUE(writer.write(otherBand));
     t->commit();
     writer.transactionEnded();
 
@@ -308,9 +319,26 @@ TEST(LogWriter, TheLogsKeysInMemoryFindWhatTheLogHolds) {
     t->commit();
 
     EXPECT_EQ(resultRows(db, "SELECT call, name FROM LOG ORDER BY rowid"),
-              QStringList({"k1aaa|NEW", QString::fromUtf8("K1\u00c4BC|OLD"), "K1CCC|OLD", "N0NEW|NEW", "N1NEW|NEW",
-                           "N2NEW|NEW", "n3new|AGAIN", "N4NEW|NEW", "N5NEW|NEW", QString::fromUtf8("K1\u00e4BC|NEW"),
-                           "W9LATE|NEW", "N7NEW|NEW"}));
+              QStringList({"k1aaa|NEW", QString::fromUtf8("K1\u00c4BC|OLD"), "K1CCC|OLD", "K1DUP|NEW", "K1DUP|SECOND",
+                           "K1NUL|OLD", "N0NEW|NEW", "N1NEW|NEW", "N2NEW|NEW", "n3new|AGAIN", "N4NEW|NEW", "N5NEW|NEW",
+                           QString::fromUtf8("K1\u00e4BC|NEW"), "K1NUL|NEW", "K1CCC|NEW", "W9LATE|NEW", "N7NEW|NEW"}));
+}
+
+// A log whose key columns compare letter for letter finds a QSO only where its case agrees,
+// also once the log's keys are held.
+TEST(LogWriter, ALogThatComparesCaseFindsOnlyWhatAgreesInCase) {
+    ImportFixture f;
+    f.open();
+    const QSqlDatabase db = f.dm.database();
+    core::execSql(db, "DROP TABLE LOG");
+    core::execSql(db, "CREATE TABLE LOG (call TEXT, data TEXT, orai TEXT, mode TEXT, band TEXT, city TEXT, name TEXT, rstr TEXT,"
+                      " rsts TEXT, sigla TEXT, county TEXT, inv TEXT, ric TEXT, adds TEXT)");
+    core::execSql(db, "INSERT INTO LOG (call, data, band, mode, sigla, county) VALUES ('K1AAA', '01/01/2020', '40', 'CW', 'MA', 'ESSEX')");
+    const core::Transaction t(db);
+    adif::LogWriter writer(db);
+    for (const char* call : {"W1NEW", "W2NEW", "W3NEW", "k1aaa"})  // the last once the keys would be held
+        EXPECT_TRUE(writer.write({call, "01/01/2020", "40", "CW", "", "MA", "", "ESSEX", "", "", "", "N", "N"}));
+    EXPECT_EQ(core::queryValue(db, "SELECT count(*) FROM LOG").toInt(), 5);
 }
 
 TEST(AutomaticImport, ValuesWiderThanTheirColumnsAreCutAndReported) {
