@@ -1,7 +1,6 @@
 #include "adif/import_tables.h"
 
 #include "adif/county_names.h"
-#include "adif/log_lookahead.h"
 #include "connection/database.h"
 
 #include <algorithm>
@@ -64,13 +63,6 @@ void TextColumns<Row>::addOverWidth(const Row& row, std::vector<std::pair<QStrin
         if (listed == cut.end()) cut.emplace_back(name, widths_[i]);
         else listed->second = std::min(listed->second, widths_[i]);
     }
-}
-
-template <typename Row>
-std::vector<QString Row::*> TextColumns<Row>::fields() const {
-    std::vector<QString Row::*> out;
-    for (const Column& c : columns_) out.push_back(c.field);
-    return out;
 }
 
 template <typename Row>
@@ -222,18 +214,12 @@ constexpr qint64 kLookupsPerKeyRead = 8;
 
 }  // namespace
 
-void LogKeyFilter::make(qint64 capacity) {
-    capacity_ = capacity;
+LogKeyFilter::LogKeyFilter(const QSqlDatabase& db, qint64 rows) {
+    capacity_ = 2 * std::max<qint64>(rows, 4096);
     quint64 bits = 64;
     while (bits < static_cast<quint64>(capacity_) * kFilterBitsPerKey) bits <<= 1;
     bits_.assign(bits / 64, 0);
     mask_ = bits - 1;
-}
-
-LogKeyFilter::LogKeyFilter(qint64 capacity) { make(capacity); }
-
-LogKeyFilter::LogKeyFilter(const QSqlDatabase& db, qint64 rows) {
-    make(2 * std::max<qint64>(rows, 4096));
     SqliteStatement keys(db, QStringLiteral("SELECT call, data, county FROM LOG"));
     QByteArray text;
     while (keys.next()) {
@@ -279,10 +265,9 @@ LogWriter::LogWriter(const QSqlDatabase& db)
                      {"rsts", &LogRow::rsts}, {"inv", &LogRow::inv}, {"ric", &LogRow::ric}}) {
     // The text columns compare without regard to case, as the index does; the first
     // row of a key is the one a search finds.
-    findSql_ = QStringLiteral("SELECT rowid, %1, %2, adds FROM LOG WHERE call=? AND data=? AND county=? AND band=?"
-                              " AND mode=? AND sigla=? ORDER BY rowid LIMIT 1")
-                   .arg(keyColumns_.names(), otherColumns_.names());
-    find_ = statement(db, findSql_);
+    find_ = statement(db, QStringLiteral("SELECT rowid, %1, %2, adds FROM LOG WHERE call=? AND data=? AND county=? AND band=?"
+                                         " AND mode=? AND sigla=? ORDER BY rowid LIMIT 1")
+                              .arg(keyColumns_.names(), otherColumns_.names()));
     const int fields = keyColumns_.size() + otherColumns_.size() + 1;
     insert_ = statement(db, QStringLiteral("INSERT INTO LOG (%1, %2, adds) VALUES (%3)")
                                 .arg(keyColumns_.names(), otherColumns_.names(),
@@ -291,63 +276,24 @@ LogWriter::LogWriter(const QSqlDatabase& db)
                                 .arg(keyColumns_.assignments(), otherColumns_.assignments()));
     updateRest_ = statement(db, QStringLiteral("UPDATE LOG SET %1, adds=? WHERE rowid=?").arg(otherColumns_.assignments()));
     dataVersion_ = statement(db, QStringLiteral("PRAGMA data_version"));
-    if (dataVersion_->next()) filterVersion_ = dataVersion_->integer(0);
-    dataVersion_->reset();
 }
 
-void LogWriter::lookAhead() {
-    if (lookAhead_) return;
-    const char* file = sqlite3_db_filename(core::sqliteHandle(db_), "main");
-    LogLookAhead::Search search{findSql_.toUtf8(),
-                                {&LogRow::call, &LogRow::data, &LogRow::county, &LogRow::band, &LogRow::mode, &LogRow::sigla},
-                                keyColumns_.fields(),
-                                otherColumns_.fields(),
-                                QByteArrayLiteral("S")};
-    auto ahead = std::make_unique<LogLookAhead>(QByteArray(file ? file : ""), std::move(search));
-    if (ahead->usable()) lookAhead_ = std::move(ahead);
-}
-
-qint64 LogWriter::expect(const LogRow& row) {
-    return lookAhead_ ? lookAhead_->submit(otherColumns_.fitted(keyColumns_.fitted(row))) : -1;
-}
-
-bool LogWriter::lookedAhead(qint64 ticket) { return lookAhead_ && ticket >= 0 && lookAhead_->answered(ticket, 5000); }
-
-void LogWriter::wrote(const LogRow& row, std::optional<quint64> key) {
-    if (!lookAhead_) return;
-    if (written_.empty() || written_.back()->full())
-        written_.push_back(std::make_unique<LogKeyFilter>(written_.empty() ? qint64(65536) : 4 * written_.back()->keys()));
-    written_.back()->add(key ? *key : LogKeyFilter::hashOf(row));
-}
-
-bool LogWriter::mayHaveWritten(quint64 key) const {
-    return std::any_of(written_.begin(), written_.end(), [key](const auto& f) { return f->mayHold(key); });
-}
-
-// The filter and the answers looked up ahead hold for the log only while this connection
-// holds the write transaction (no other can commit meanwhile) and no other connection
-// committed since they were last known right.
-bool LogWriter::writeVerified() {
-    if (verified_) return true;
-    if (sqlite3_txn_state(core::sqliteHandle(db_), "main") != SQLITE_TXN_WRITE) return false;
-    qint64 version = -1;
-    if (dataVersion_->next()) version = dataVersion_->integer(0);
-    dataVersion_->reset();
-    if (version != filterVersion_) {  // another program wrote the database
-        if (filter_) {
-            filter_.reset();
+// The filter answers for the log only while this connection holds the write transaction
+// (no other can commit meanwhile) and no other connection committed since the filter was
+// last known right; it is made once the searches cost as much as reading the keys.
+bool LogWriter::filterUsable() {
+    if (!verified_) {
+        if (sqlite3_txn_state(core::sqliteHandle(db_), "main") != SQLITE_TXN_WRITE) return false;
+        qint64 version = -1;
+        if (dataVersion_->next()) version = dataVersion_->integer(0);
+        dataVersion_->reset();
+        if (filter_ && version != filterVersion_) {
+            filter_.reset();  // another program wrote the database
             lookups_ = 0;
         }
-        if (lookAhead_) lookAhead_->newGeneration();
+        filterVersion_ = version;
+        verified_ = true;
     }
-    filterVersion_ = version;
-    verified_ = true;
-    return true;
-}
-
-// The filter is made once the searches cost as much as reading the keys.
-bool LogWriter::filterUsable() {
-    if (!writeVerified()) return false;
     if (filter_ && !filter_->full()) return true;
     if (!filter_) {
         if (logRows_ < 0) {
@@ -365,17 +311,6 @@ void LogWriter::append(const LogRow& row, std::optional<quint64> key) {
     insert_->bind(otherColumns_.bind(*insert_, row, keyColumns_.bind(*insert_, row)), adds);
     insert_->exec();
     if (filter_) filter_->add(key ? *key : LogKeyFilter::hashOf(row));
-    wrote(row, key);
-}
-
-void LogWriter::update(const LogRow& row, qint64 rowid, bool sameKey, std::optional<quint64> key) {
-    static const QString adds = QStringLiteral("S");
-    SqliteStatement& q = sameKey ? *updateRest_ : *update_;
-    const int next = otherColumns_.bind(q, row, sameKey ? 0 : keyColumns_.bind(q, row));
-    q.bind(next, adds);
-    q.bind(next + 1, rowid);
-    q.exec();
-    wrote(row, key);
 }
 
 void LogWriter::addOverWidth(const LogRow& row, std::vector<std::pair<QString, int>>& cut) const {
@@ -383,7 +318,7 @@ void LogWriter::addOverWidth(const LogRow& row, std::vector<std::pair<QString, i
     otherColumns_.addOverWidth(row, cut);
 }
 
-bool LogWriter::write(const LogRow& in, qint64 ticket) {
+bool LogWriter::write(const LogRow& in) {
     static const QString adds = QStringLiteral("S");
     const LogRow row = otherColumns_.fitted(keyColumns_.fitted(in));
     std::optional<quint64> key;
@@ -392,23 +327,6 @@ bool LogWriter::write(const LogRow& in, qint64 ticket) {
         if (!filter_->mayHold(*key)) {
             append(row, key);
             return true;
-        }
-    }
-    // The answer looked up ahead, where it still holds: read in this generation, and of a
-    // key this writer has not written.
-    if (lookAhead_ && ticket >= 0) {
-        const std::optional<LogLookAhead::Answer> ahead = lookAhead_->answer(ticket);
-        if (ahead && ahead->kind != LogLookAhead::Answer::Kind::Unknown && writeVerified() &&
-            ahead->generation == lookAhead_->generation()) {
-            if (!key) key = LogKeyFilter::hashOf(row);
-            if (!mayHaveWritten(*key)) {
-                if (ahead->kind == LogLookAhead::Answer::Kind::Absent) {
-                    append(row, key);
-                    return true;
-                }
-                if (!ahead->unchanged) update(row, ahead->rowid, ahead->sameKey, key);
-                return false;
-            }
         }
     }
     ++lookups_;
@@ -428,7 +346,12 @@ bool LogWriter::write(const LogRow& in, qint64 ticket) {
     const bool unchanged = sameKey && otherColumns_.holds(*find_, rest, row) && !find_->isNull(addsColumn) &&
                            QAnyStringView::equal(find_->utf8(addsColumn), adds);
     find_->reset();
-    if (!unchanged) update(row, rowid, sameKey, key);
+    if (unchanged) return false;
+    SqliteStatement& q = sameKey ? *updateRest_ : *update_;
+    const int next = otherColumns_.bind(q, row, sameKey ? 0 : keyColumns_.bind(q, row));
+    q.bind(next, adds);
+    q.bind(next + 1, rowid);
+    q.exec();
     return false;
 }
 

@@ -35,7 +35,6 @@ public:
     QString assignments() const;
     QString names() const;
     int size() const { return static_cast<int>(columns_.size()); }
-    std::vector<QString Row::*> fields() const;
     // Binds the row's values from the given placeholder on; returns the next one.
     int bind(SqliteStatement& statement, const Row& row, int first = 0) const;
     // Whether the current result row holds, from the given column on, the row's values
@@ -104,8 +103,6 @@ class LogKeyFilter {
 public:
     // The keys of every row of LOG, made with room for twice the given number of rows.
     LogKeyFilter(const QSqlDatabase& db, qint64 rows);
-    // No key yet, with room for the given number.
-    explicit LogKeyFilter(qint64 capacity);
     // The key of a row, as mayHold and add take it.
     static quint64 hashOf(const LogRow& row);
     bool mayHold(quint64 key) const;
@@ -116,7 +113,6 @@ public:
 
 private:
     void addHash(quint64 hash);
-    void make(qint64 capacity);
     std::vector<quint64> bits_;
     quint64 mask_ = 0;
     qint64 keys_ = 0;
@@ -127,8 +123,6 @@ private:
 // date and county. Once an import has looked up more QSOs than an eighth of the log's
 // rows, the keys of the log are read into a LogKeyFilter, so that a new QSO is written
 // without a search of the log (kept as long as no other connection writes the database).
-class LogLookAhead;
-
 class LogWriter {
 public:
     explicit LogWriter(const QSqlDatabase& db);
@@ -136,46 +130,29 @@ public:
     // Rewrites the row with the same call, date, band, mode, state code and county
     // (without regard to case), or appends a new one; adds is "S" either way. A row
     // that already holds these values is left as it is. Returns true when a row was
-    // appended. The ticket is expect's for the row, where it was looked up ahead.
-    bool write(const LogRow& row, qint64 ticket = -1);
-    // From now on rows may be looked up ahead of their writes, on a thread of their own
-    // (LogLookAhead), where the log is a file.
-    void lookAhead();
-    // A row that will be written (or not: an unused answer costs nothing); its ticket for
-    // write, or -1 where nothing is looked up ahead.
-    qint64 expect(const LogRow& row);
+    // appended.
+    bool write(const LogRow& row);
     // The transaction of the writes so far was committed; the next writes are in another.
     void transactionEnded() { verified_ = false; }
     // The columns whose width the row's values exceed, added to cut.
     void addOverWidth(const LogRow& row, std::vector<std::pair<QString, int>>& cut) const;
     // For tests: whether the keys of the log are held.
     bool keysHeld() const { return filter_ != nullptr; }
-    // For tests: waits (up to 5 s) until the row of the ticket was looked up ahead.
-    bool lookedAhead(qint64 ticket);
 
 private:
-    bool writeVerified();
     bool filterUsable();
     void append(const LogRow& row, std::optional<quint64> key);
-    void update(const LogRow& row, qint64 rowid, bool sameKey, std::optional<quint64> key);
-    // The keys written by this writer, where rows are looked up ahead: their answers, read
-    // as the log was last committed, do not hold for them.
-    void wrote(const LogRow& row, std::optional<quint64> key);
-    bool mayHaveWritten(quint64 key) const;
 
     QSqlDatabase db_;
     TextColumns<LogRow> keyColumns_;
     TextColumns<LogRow> otherColumns_;
     std::unique_ptr<LogKeyFilter> filter_;
     std::unique_ptr<SqliteStatement> dataVersion_;
-    qint64 filterVersion_ = -1;  // the database's data_version when the keys and answers were last known right
+    qint64 filterVersion_ = -1;  // the database's data_version when the filter was last known right
     bool verified_ = false;      // since then in the same write transaction
     qint64 lookups_ = 0;         // searches of the log since the filter was let go of
     qint64 logRows_ = -1;        // an estimate of the log's rows
-    QString findSql_;
     std::unique_ptr<SqliteStatement> find_;
-    std::unique_ptr<LogLookAhead> lookAhead_;
-    std::vector<std::unique_ptr<LogKeyFilter>> written_;
     std::unique_ptr<SqliteStatement> insert_;
     std::unique_ptr<SqliteStatement> update_;      // every field
     std::unique_ptr<SqliteStatement> updateRest_;  // the fields outside the key, when the key is stored as written

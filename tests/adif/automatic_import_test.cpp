@@ -271,15 +271,6 @@ TEST(AutomaticImport, AQsoAlreadyLoggedIsRewrittenOnlyWhereItDiffers) {
               QStringList({"K1BBB", "K1CCC", "K1DDD", "K1EEE"}));
 }
 
-// Another program logs W9LATE on 01/01/2020, 40 m CW, in Essex County, MA.
-void anotherProgramLogsW9Late(ImportFixture& f) {
-    QSqlDatabase other = core::openDatabaseFile(f.file("county.db"), "other program");
-    core::execSql(other, "INSERT INTO LOG (call, data, band, mode, sigla, county, name) VALUES"
-                         " ('W9LATE', '01/01/2020', '40', 'CW', 'MA', 'ESSEX', 'OTHER')");
-    other = QSqlDatabase();
-    core::closeDatabase("other program");
-}
-
 // Once a long file has been looked up in the log for a while, the log's keys are read into
 // memory: a QSO found there is still found without regard to the case of A to Z (and with
 // regard to any other letter's), a QSO logged twice is found at its first row, one that
@@ -317,7 +308,11 @@ TEST(LogWriter, TheLogsKeysInMemoryFindWhatTheLogHolds) {
     t->commit();
     writer.transactionEnded();
 
-    anotherProgramLogsW9Late(f);
+    QSqlDatabase other = core::openDatabaseFile(f.file("county.db"), "other program");
+    core::execSql(other, "INSERT INTO LOG (call, data, band, mode, sigla, county, name) VALUES"
+                         " ('W9LATE', '01/01/2020', '40', 'CW', 'MA', 'ESSEX', 'OTHER')");
+    other = QSqlDatabase();
+    core::closeDatabase("other program");
     t = std::make_unique<core::Transaction>(db);
     EXPECT_TRUE(writer.write(row("N7NEW")));
     EXPECT_FALSE(writer.write(row("W9LATE")));
@@ -344,77 +339,6 @@ TEST(LogWriter, ALogThatComparesCaseFindsOnlyWhatAgreesInCase) {
     for (const char* call : {"W1NEW", "W2NEW", "W3NEW", "k1aaa"})  // the last once the keys would be held
         EXPECT_TRUE(writer.write({call, "01/01/2020", "40", "CW", "", "MA", "", "ESSEX", "", "", "", "N", "N"}));
     EXPECT_EQ(core::queryValue(db, "SELECT count(*) FROM LOG").toInt(), 5);
-}
-
-// Rows looked up ahead on another connection are written exactly as rows looked up by the
-// writer: a new QSO, a logged one whose key differs in case, one whose other values differ,
-// one that holds every value already, and keys written earlier in the same run (whose
-// answers, read as the log was committed, no longer hold).
-TEST(LogWriter, RowsLookedUpAheadAreWrittenAsRowsLookedUpByTheWriter) {
-    ImportFixture f;
-    f.open();
-    const QSqlDatabase db = f.dm.database();
-    const auto row = [](const QString& call, const char* name, const char* band = "40") {
-        return adif::LogRow{call, "01/01/2020", band, "CW", "", "MA", name, "ESSEX", "12.00", "59", "59", "N", "N"};
-    };
-    {
-        core::Transaction t(db);
-        adif::LogWriter w(db);
-        for (const char* call : {"K1AAA", "K1BBB", "K1CCC"}) w.write(row(call, "OLD"));
-        t.commit();
-    }
-    core::execSql(db, "CREATE TABLE rewritten (call TEXT)");
-    core::execSql(db, "CREATE TRIGGER count_rewrites AFTER UPDATE ON LOG BEGIN INSERT INTO rewritten VALUES (new.call); END");
-    const std::vector<adif::LogRow> rows{
-        row("W0FIRST", "NEW"),  // takes the write lock: the answers hold from the next row on
-        row("N1NEW", "NEW"),   row("k1aaa", "OLD"), row("K1BBB", "NEW"), row("K1CCC", "OLD"), row("K1CCC", "OLD", "20"),
-        row("n1new", "AGAIN"), row("K1AAA", "THIRD"), row("N1NEW", "AGAIN"),
-    };
-    const auto run = [&](bool ahead) {
-        core::Transaction t(db);  // rolled back at the end
-        adif::LogWriter w(db);
-        if (ahead) w.lookAhead();
-        std::vector<qint64> tickets;
-        for (const adif::LogRow& r : rows) tickets.push_back(w.expect(r));
-        EXPECT_EQ(w.lookedAhead(tickets.back()), ahead);
-        QStringList out;
-        for (size_t i = 0; i < rows.size(); ++i) out << (w.write(rows[i], tickets[i]) ? "appended" : "found");
-        return out + resultRows(db, "SELECT rowid, * FROM LOG ORDER BY rowid") + resultRows(db, "SELECT call FROM rewritten");
-    };
-    const QStringList searched = run(false);
-    EXPECT_EQ(run(true), searched);
-    EXPECT_EQ(searched.mid(0, 9), QStringList({"appended", "appended", "found", "found", "found", "appended", "found", "found", "found"}));
-}
-
-// An answer read before another program's commit is not used after it: a QSO the other
-// program logged between two transactions is found, not written twice.
-TEST(LogWriter, AnAnswerReadBeforeAnotherProgramsCommitIsNotUsed) {
-    ImportFixture f;
-    f.open();
-    const QSqlDatabase db = f.dm.database();
-    const auto row = [](const char* call) {
-        return adif::LogRow{call, "01/01/2020", "40", "CW", "", "MA", "NEW", "ESSEX", "12.00", "59", "59", "N", "N"};
-    };
-    adif::LogWriter w(db);
-    w.lookAhead();
-    const qint64 first = w.expect(row("W1AAA"));
-    const qint64 second = w.expect(row("W2BBB"));
-    const qint64 late = w.expect(row("W9LATE"));
-    ASSERT_TRUE(w.lookedAhead(late));
-    {
-        core::Transaction t(db);
-        w.write(row("W1AAA"), first);
-        t.commit();
-        w.transactionEnded();
-    }
-    anotherProgramLogsW9Late(f);
-    {
-        core::Transaction t(db);
-        EXPECT_TRUE(w.write(row("W2BBB"), second));
-        EXPECT_FALSE(w.write(row("W9LATE"), late));
-        t.commit();
-    }
-    EXPECT_EQ(resultRows(db, "SELECT call, name FROM LOG ORDER BY rowid"), QStringList({"W1AAA|NEW", "W9LATE|NEW", "W2BBB|NEW"}));
 }
 
 TEST(AutomaticImport, ValuesWiderThanTheirColumnsAreCutAndReported) {
