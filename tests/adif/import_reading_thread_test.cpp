@@ -107,11 +107,13 @@ TEST(ImportReadingThread, ReadsAheadWhileTheImportWritesAndEndsWithIt) {
     setup.reading.pieceRead = [&](qint64 end) { readTo = end; };
     qint64 ahead = 0;
     setup.batchCommitted = [&] {
-        // The reading goes on until it waits for the import.
-        qint64 seen = -1;
-        for (int i = 0; i < 200 && readTo != seen; ++i) {
-            seen = readTo;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The reading goes on past a thousand records, until it waits for the import.
+        using std::chrono::milliseconds;
+        for (int i = 0; i < 1000 && readTo <= thousandRecords; ++i) std::this_thread::sleep_for(milliseconds(10));
+        for (int still = 0, i = 0; still < 3 && i < 100; ++i) {
+            const qint64 seen = readTo;
+            std::this_thread::sleep_for(milliseconds(100));
+            still = readTo == seen ? still + 1 : 0;
         }
         ahead = readTo;
         throw std::runtime_error("disk I/O error");
