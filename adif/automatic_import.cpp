@@ -4,6 +4,7 @@
 #include "adif/import_input.h"
 #include "adif/import_rules.h"
 #include "adif/import_tables.h"
+#include "adif/record_feed.h"
 #include "countydb/data_module.h"
 #include "connection/database.h"
 #include "connection/db_error.h"
@@ -63,7 +64,7 @@ public:
     AutomaticImport(const QSqlDatabase& db, ImportReportFiles& reports, const ReadOptions& options)
         : counties_(db), log_(db), reports_(reports), options_(options) {}
 
-    void importRecord(const AdifRecord& record);
+    void importRecord(const ReadyRecord& record);
     void transactionEnded() { log_.transactionEnded(); }
     const ImportCounters& counters() const { return counters_; }
 
@@ -84,15 +85,12 @@ private:
     ImportReportFiles& reports_;
     ReadOptions options_;
     ImportCounters counters_;
-    AdifQso qso_;  // the record being imported; its texts' storage serves every record
 };
 
-void AutomaticImport::importRecord(const AdifRecord& record) {
-    mapAutomaticInto(record, options_, qso_);
-    const AdifQso& q = qso_;
-    const QString missing = missingValues(record, q);
-    if (!missing.isEmpty()) {
-        reject(missingValuesLine(q, missing));
+void AutomaticImport::importRecord(const ReadyRecord& record) {
+    const AdifQso& q = record.qso;
+    if (!record.missing.isEmpty()) {
+        reject(missingValuesLine(q, record.missing));
         return;
     }
 
@@ -137,7 +135,7 @@ void AutomaticImport::importRecord(const AdifRecord& record) {
                         q.qslSent == QLatin1String("Y") ? QStringLiteral("S") : QStringLiteral("N"),
                         isReceived(q.qslRcvd) ? QStringLiteral("S") : QStringLiteral("N")};
     reportCutValues(q, logRow, countyQso);
-    if (record.latin1Tags()) reportError(latin1ValuesLine(q, record.latin1Tags()));
+    if (record.latin1Tags) reportError(latin1ValuesLine(q, record.latin1Tags));
     log_.write(logRow);
 }
 
@@ -181,18 +179,16 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
         const ImportPageCache cache(setup.db);
         import.emplace(setup.db, reports, options);
         transaction.emplace(setup.db);
-        AdifReader reader(file);
-        AdifRecord record;
-        LineCounter lines(file);
+        // The file is the feed's until the feed is gone.
+        RecordFeed feed(file, options);
         QElapsedTimer sinceProgress;
         sinceProgress.start();
         unsigned sinceCheck = 0;
         BatchClock batch(setup.batching);
-        while (reader.next(record)) {
-            // The lines are counted while the record's bytes are still at hand.
-            linesRead = lines.linesTo(reader.offset());
-            if (isUsaRecord(record)) {
-                import->importRecord(record);
+        while (const ReadyRecord* record = feed.next()) {
+            linesRead = record->lines;
+            if (record->usa) {
+                import->importRecord(*record);
                 if (batch.recordAdded(reports.pendingLines())) {
                     commitWithReports(*transaction, reports);
                     import->transactionEnded();
