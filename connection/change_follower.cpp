@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QTimer>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace core {
@@ -71,8 +72,13 @@ void TableChanges::checkOtherConnectionsNow() {
 }
 
 void TableChanges::rowWritten(const char* table, bool direct) {
-    QByteArray key(table);
-    ++counts_[key.toLower()];
+    // A statement writes row after row of the same table: its count is found once, and
+    // found again only where the table's name is not that of the row before.
+    if (!lastCount_ || std::strcmp(table, lastTable_.constData()) != 0) {
+        lastTable_ = QByteArray(table);
+        lastCount_ = &counts_[lastTable_.toLower()];
+    }
+    ++*lastCount_;
     ++hooked_;
     if (direct) ++direct_;
     schedule();

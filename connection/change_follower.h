@@ -90,6 +90,11 @@ private:
     bool checkedThisTurn_ = false;
     quint64 otherCommits_ = 0;
     QHash<QByteArray, quint64> counts_;
+    // The table of the last row written, as SQLite named it, and its count in counts_. Only
+    // rowWritten adds to counts_, and it sets the pointer again right after it adds, so the
+    // pointer is never one a rehash left dangling.
+    QByteArray lastTable_;
+    quint64* lastCount_ = nullptr;
     quint64 everything_ = 0;   // rollbacks, other connections' commits and unreported writes
     quint64 hooked_ = 0;       // rows reported by the pre-update hook
     quint64 direct_ = 0;       // of them, those written by a statement itself

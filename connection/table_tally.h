@@ -166,6 +166,7 @@ private:
     QStringList columns_;
     std::vector<int> indexes_;  // the tallied columns' places in the table
     int tableColumns_ = 0;
+    bool utf8_ = false;  // the database holds its texts as UTF-8
     QString declaration_;
     bool valid_ = false;
     Counts counts_;
