@@ -45,7 +45,8 @@ quint64 TableChanges::changesToKey(const QByteArray& tableKey) {
             seenHooked_ = hooked_;
         }
     }
-    return counts_.value(tableKey) + everything_;
+    const auto it = counts_.find(tableKey);
+    return (it == counts_.end() ? 0 : it->second) + everything_;
 }
 
 void TableChanges::checkOtherConnections() {
@@ -72,13 +73,20 @@ void TableChanges::checkOtherConnectionsNow() {
 }
 
 void TableChanges::rowWritten(const char* table, bool direct) {
-    // A statement writes row after row of the same table: its count is found once, and
-    // found again only where the table's name is not that of the row before.
-    if (!lastCount_ || std::strcmp(table, lastTable_.constData()) != 0) {
-        lastTable_ = QByteArray(table);
-        lastCount_ = &counts_[lastTable_.toLower()];
+    quint64* count = nullptr;
+    for (const Recent& r : recent_)
+        if (std::strcmp(table, r.table.constData()) == 0) {
+            count = r.count;
+            break;
+        }
+    if (!count) {
+        static constexpr size_t kRecent = 8;
+        const QByteArray name(table);
+        count = &counts_[name.toLower()];
+        if (recent_.size() < kRecent) recent_.push_back({name, count});
+        else recent_[nextRecent_++ % kRecent] = {name, count};
     }
-    ++*lastCount_;
+    ++*count;
     ++hooked_;
     if (direct) ++direct_;
     schedule();
