@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <QStringEncoder>
 #include <QVariant>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace adif {
@@ -24,9 +25,8 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
 
 SqliteStatement::SqliteStatement(const QSqlDatabase& db, const QString& sql) : db_(sqliteHandle(db)), sql_(sql) {
     if (sqlite3_prepare16_v2(db_, sql.utf16(), static_cast<int>(sql.size() * 2), &stmt_, nullptr) != SQLITE_OK) fail();
-    const int count = sqlite3_bind_parameter_count(stmt_);
-    texts_.resize(static_cast<size_t>(count));
-    textGiven_.assign(static_cast<size_t>(count), false);
+    placeholders_ = sqlite3_bind_parameter_count(stmt_);
+    given_.reserve(static_cast<size_t>(placeholders_));
 }
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
@@ -44,29 +44,45 @@ void SqliteStatement::fail() {
     throw core::DbError(why, sql_, code, QString::fromUtf8(sqlite3_db_filename(db_, "main")));
 }
 
+// The text is turned into UTF-8 at once: texts of ASCII alone (calls, dates, bands, modes)
+// byte for byte, any other through the encoder, which writes what is not valid UTF-16 (a lone
+// surrogate) as the replacement character.
 void SqliteStatement::bind(int index, const QString& text) {
-    if (index < 0 || index >= static_cast<int>(texts_.size()))
+    if (index < 0 || index >= placeholders_)
         throw core::DbError(QStringLiteral("No placeholder %1 in\n%2").arg(index).arg(sql_));
-    texts_[static_cast<size_t>(index)] = text;
-    textGiven_[static_cast<size_t>(index)] = true;
+    const auto n = static_cast<size_t>(text.size());
+    const size_t room = n * 3;  // the most UTF-8 a UTF-16 unit takes
+    if (next_.size() < used_ + room) next_.resize(std::max(2 * next_.size(), used_ + room));
+    char* out = next_.data() + used_;
+    const auto* in = reinterpret_cast<const char16_t*>(text.constData());
+    char16_t seen = 0;
+    for (size_t i = 0; i < n; ++i) {
+        seen |= in[i];
+        out[i] = static_cast<char>(in[i]);
+    }
+    size_t size = n;
+    if (seen >= 0x80) {
+        QStringEncoder toUtf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        size = static_cast<size_t>(toUtf8.appendToBuffer(out, text) - out);
+    }
+    given_.push_back({index, used_, size});
+    used_ += size;
 }
 
 void SqliteStatement::bindTexts() {
-    qsizetype needed = 0;
-    for (size_t i = 0; i < texts_.size(); ++i)
-        if (textGiven_[i]) needed += texts_[i].size() * 3;
-    if (utf8_.size() < needed) utf8_.resize(needed);
-    char* out = utf8_.data();
-    QStringEncoder toUtf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    for (size_t i = 0; i < texts_.size(); ++i) {
-        if (!textGiven_[i]) continue;
-        textGiven_[i] = false;
-        char* end = toUtf8.appendToBuffer(out, texts_[i]);
-        texts_[i] = QString();  // the statement has its copy; the caller's text is its own again
-        if (sqlite3_bind_text(stmt_, static_cast<int>(i) + 1, out, static_cast<int>(end - out), SQLITE_STATIC) != SQLITE_OK)
+    if (given_.empty()) return;
+    // The statement holds the texts given until its run ends; the next ones go to the other
+    // buffer, which no binding holds any more.
+    next_.swap(bound_);
+    used_ = 0;
+    const char* texts = bound_.data();  // never null, so an empty text is bound as empty, not NULL
+    for (const Given& g : given_) {
+        if (sqlite3_bind_text(stmt_, g.index + 1, texts + g.at, static_cast<int>(g.size), SQLITE_STATIC) != SQLITE_OK) {
+            given_.clear();
             fail();
-        out = end;
+        }
     }
+    given_.clear();
 }
 
 void SqliteStatement::bind(int index, qint64 value) {

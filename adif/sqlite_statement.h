@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QUtf8StringView>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -43,15 +44,26 @@ public:
 private:
     [[noreturn]] void fail();
     void finish();
-    // Binds the texts given since the last run, as UTF-8 kept in one buffer.
+    // Binds the texts given since the last run.
     void bindTexts();
+
+    // A text given, as UTF-8 at `at` in next_, to be bound when the statement runs.
+    struct Given {
+        int index;
+        size_t at;
+        size_t size;
+    };
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     QString sql_;
-    std::vector<QString> texts_;  // by placeholder; bound when the statement runs
-    std::vector<bool> textGiven_;
-    QByteArray utf8_;
+    int placeholders_ = 0;
+    std::vector<Given> given_;
+    // The texts given since the last run, as UTF-8 (used_ bytes of it), and those the
+    // statement holds bound, without a copy, until its run ends: a text given meanwhile
+    // never moves one the statement holds.
+    std::string next_, bound_;
+    size_t used_ = 0;
 };
 
 }  // namespace adif

@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QTimer>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace core {
@@ -44,7 +45,8 @@ quint64 TableChanges::changesToKey(const QByteArray& tableKey) {
             seenHooked_ = hooked_;
         }
     }
-    return counts_.value(tableKey) + everything_;
+    const auto it = counts_.find(tableKey);
+    return (it == counts_.end() ? 0 : it->second) + everything_;
 }
 
 void TableChanges::checkOtherConnections() {
@@ -71,8 +73,20 @@ void TableChanges::checkOtherConnectionsNow() {
 }
 
 void TableChanges::rowWritten(const char* table, bool direct) {
-    QByteArray key(table);
-    ++counts_[key.toLower()];
+    quint64* count = nullptr;
+    for (const Recent& r : recent_)
+        if (std::strcmp(table, r.table.constData()) == 0) {
+            count = r.count;
+            break;
+        }
+    if (!count) {
+        static constexpr size_t kRecent = 8;
+        const QByteArray name(table);
+        count = &counts_[name.toLower()];
+        if (recent_.size() < kRecent) recent_.push_back({name, count});
+        else recent_[nextRecent_++ % kRecent] = {name, count};
+    }
+    ++*count;
     ++hooked_;
     if (direct) ++direct_;
     schedule();

@@ -22,6 +22,8 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 
@@ -89,7 +91,15 @@ private:
     qint64 seenDataVersion_ = -1;
     bool checkedThisTurn_ = false;
     quint64 otherCommits_ = 0;
-    QHash<QByteArray, quint64> counts_;
+    std::unordered_map<QByteArray, quint64> counts_;  // by key(table); never erased from
+    // The tables written last, as SQLite names them, with their counts in counts_ (whose
+    // entries stay where they are), so that a row finds its table's count without a key made.
+    struct Recent {
+        QByteArray table;
+        quint64* count;
+    };
+    std::vector<Recent> recent_;
+    size_t nextRecent_ = 0;  // the entry to give up next once recent_ is full
     quint64 everything_ = 0;   // rollbacks, other connections' commits and unreported writes
     quint64 hooked_ = 0;       // rows reported by the pre-update hook
     quint64 direct_ = 0;       // of them, those written by a statement itself

@@ -7,6 +7,7 @@
 #include "connection/tally_keys.h"
 
 #include <QVariant>
+#include <cstring>
 
 namespace core {
 
@@ -37,6 +38,22 @@ bool TableTally::start(const QSqlDatabase& db, const QString& table, const QStri
     return true;
 }
 
+namespace {
+
+// Whether the database holds its texts as UTF-8; false where that cannot be read.
+bool isUtf8(sqlite3* handle) {
+    sqlite3_stmt* s = nullptr;
+    bool utf8 = false;
+    if (sqlite3_prepare_v2(handle, "PRAGMA encoding", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        utf8 = text && std::strcmp(text, "UTF-8") == 0;
+    }
+    sqlite3_finalize(s);
+    return utf8;
+}
+
+}  // namespace
+
 // The tallied columns' places in the table, the table's count of columns, and the
 // declaration of the table of counts (each column with its declared type and collation).
 bool TableTally::resolve() {
@@ -60,6 +77,7 @@ bool TableTally::resolve() {
     }
     indexes_ = std::move(indexes);
     tableColumns_ = static_cast<int>(names.size());
+    utf8_ = isUtf8(handle_);
     declaration_ = QStringLiteral("CREATE TABLE x(%1, %2 INTEGER)").arg(declared.join(QStringLiteral(", ")), QLatin1String(tally::kRowsColumn));
     return true;
 }
@@ -198,16 +216,19 @@ void TableTally::rowChanging(sqlite3* handle, int op) {
         for (const int k : indexes_) {
             sqlite3_value* v = nullptr;
             if (sqlite3_preupdate_old(handle, k, &v) != SQLITE_OK || !v) return letGo();
-            encode(before, FromValue{v});
+            encode(before, FromValue{v, utf8_});
         }
     }
     if (op == SQLITE_DELETE) return adjust(before, -1);
     std::string& after = after_;
     after.clear();
+    // The values an INSERT stores are read from the row it stores (those before a write,
+    // from the row stored); an UPDATE's new ones are SQLite's own copies.
+    const bool raw = utf8_ && op == SQLITE_INSERT;
     for (const int k : indexes_) {
         sqlite3_value* v = nullptr;
         if (sqlite3_preupdate_new(handle, k, &v) != SQLITE_OK || !v) return letGo();
-        encode(after, FromValue{v});
+        encode(after, FromValue{v, raw});
     }
     if (op == SQLITE_UPDATE) {
         if (after == before) return;

@@ -37,9 +37,9 @@
 // from ready, arrived, detach and the destructor) or, in ready, to wait for counts it will
 // take; and the thread never touches the tally, the program's connection or its handle.
 //
-// SQL on the program's connection: start (PRAGMA table_info, registering the table of
-// counts), ready (PRAGMA table_info and one pass over the table's index where the counts were
-// let go of), covers (prepares probe statements, once per condition); upToDate asks PRAGMA
+// SQL on the program's connection: start (PRAGMA table_info and encoding, registering the
+// table of counts), ready (PRAGMA table_info and encoding, and one pass over the table's index
+// where the counts were let go of), covers (prepares probe statements, once per condition); upToDate asks PRAGMA
 // data_version (TableChanges::checkOtherConnections). rowChanging reads the row the hook
 // reports. readInBackground runs none there: its reads are on its own connection.
 // Errors: ready throws DbError when the table cannot be read; nothing else throws.
@@ -166,6 +166,7 @@ private:
     QStringList columns_;
     std::vector<int> indexes_;  // the tallied columns' places in the table
     int tableColumns_ = 0;
+    bool utf8_ = false;  // the database holds its texts as UTF-8
     QString declaration_;
     bool valid_ = false;
     Counts counts_;

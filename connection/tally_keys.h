@@ -47,13 +47,19 @@ inline void encode(std::string& key, const Value& v) {
     if (n > 0) key.append(static_cast<const char*>(bytes), n);
 }
 
+// A value of the row being written. raw: the value was read from a stored row of a UTF-8
+// database, so its text's bytes are already the UTF-8 the key holds; they are taken as they
+// are, sparing the copy SQLite makes to end them with a NUL.
 struct FromValue {
     sqlite3_value* v;
+    bool raw = false;
     int type() const { return sqlite3_value_type(v); }
     sqlite3_int64 integer() const { return sqlite3_value_int64(v); }
     double real() const { return sqlite3_value_double(v); }
     const void* blob() const { return sqlite3_value_blob(v); }
-    const unsigned char* text() const { return sqlite3_value_text(v); }
+    const unsigned char* text() const {
+        return raw ? static_cast<const unsigned char*>(sqlite3_value_blob(v)) : sqlite3_value_text(v);
+    }
     int bytes() const { return sqlite3_value_bytes(v); }
 };
 

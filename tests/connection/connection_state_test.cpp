@@ -255,6 +255,31 @@ TEST_F(ConnectionStateTest, AConnectionClosedByHandLeavesNothingForTheNextOpen) 
     EXPECT_EQ(q->value(0).toInt(), 300);
 }
 
+// Each table's count of writes goes up by exactly the rows written to it, however the rows
+// of tables follow one another: a trigger's row after each row of its statement, and rows of
+// tables made meanwhile, many enough for the counts to be stored anew.
+TEST_F(ConnectionStateTest, EachTablesWritesAreCountedRowByRow) {
+    core::openDatabaseFile(file, kName);
+    const std::shared_ptr<core::TableChanges> changes = core::TableChanges::of(db());
+    ASSERT_TRUE(changes);
+    core::execSql(db(), "CREATE TABLE seen (call TEXT)");
+    core::execSql(db(), "CREATE TRIGGER log_seen AFTER UPDATE ON log BEGIN INSERT INTO seen VALUES (new.call); END");
+    const auto written = [&](const QString& table) { return changes->changesTo(table) - changes->untracked(); };
+    const quint64 log = written("LOG");
+    const quint64 seen = written("seen");
+    core::execSql(db(), "UPDATE log SET county = 'ORANGE' WHERE rowid <= 10");
+    EXPECT_EQ(written("log") - log, 10u);
+    EXPECT_EQ(written("SEEN") - seen, 10u);
+    for (int i = 0; i < 100; ++i) {
+        core::execSql(db(), QStringLiteral("CREATE TABLE t%1 (x)").arg(i));
+        core::execSql(db(), QStringLiteral("INSERT INTO t%1 VALUES (1), (2)").arg(i));
+        core::execSql(db(), "INSERT INTO log (call) VALUES ('W1')");
+    }
+    EXPECT_EQ(written("Log") - log, 110u);
+    EXPECT_EQ(written("seen") - seen, 10u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(written(QStringLiteral("T%1").arg(i)), 2u) << i;
+}
+
 // A window of the program becoming active asks each connection whether another program
 // committed meanwhile.
 TEST_F(ConnectionStateTest, AnActivatedWindowAsksEveryConnection) {

@@ -119,6 +119,14 @@ TEST_F(TableTallyTest, CountsAreThoseOfTheLogAfterEveryWriteKeptOrUndone) {
              }
              t.commit();
          }},
+        {"insert, update and delete of texts not ASCII, empty texts and numbers",
+         [&] {
+             core::execSql(db(), "INSERT INTO log (call, county, sigla) VALUES ('W8', 'DOÑA ANA', 'NM'), ('W9', 'Doña Ana', 'NM'), "
+                                 "('W10', '', 'NY'), ('W11', 12, 'NY'), ('W12', 1.5, 'NY'), ('W13', 'MATANUSKA-SUSITNA 🏔', 'AK')");
+             core::execSql(db(), "UPDATE log SET county = 'DOÑA ANA' WHERE call IN ('W9', 'W10')");
+             core::execSql(db(), "UPDATE log SET sigla = 'NÝ' WHERE call IN ('W11', 'W13')");
+             core::execSql(db(), "DELETE FROM log WHERE call IN ('W8', 'W12')");
+         }},
         {"another connection's write", [&] { core::execSql(other(), "UPDATE log SET county = 'ORANGE' WHERE rowid = 10"); }},
         {"a new column, then a write", [&] {
              core::execSql(db(), "ALTER TABLE log ADD COLUMN extra TEXT");
@@ -232,6 +240,44 @@ TEST_F(TableTallyTest, AnotherConnectionsCommitHasTheCountsReadAgainAtOnce) {
     EXPECT_EQ(tally->passes(), passes + 1);
     expectExact("after another connection's delete");
     EXPECT_EQ(tally->passes(), passes + 1);
+}
+
+// A database that holds its texts as UTF-16: the rows written are counted as those read.
+TEST(TableTallyEncodingTest, CountsOfADatabaseOfUtf16TextsAreExact) {
+    testsupport::TempProgramFolder folder;
+    const QString file = folder.file("utf16.db");
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h,
+                               "PRAGMA encoding = 'UTF-16le'; CREATE TABLE log (call TEXT, county TEXT, sigla TEXT);"
+                               "CREATE INDEX log_place ON log (sigla, county);"
+                               "INSERT INTO log VALUES ('K1', 'DOÑA ANA', 'NM'), ('K2', 'KENT', 'NY');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(h);
+    }
+    core::openDatabaseFile(file, kMain);
+    {
+        const QSqlDatabase db = QSqlDatabase::database(kMain, false);
+        ASSERT_TRUE(core::TableTally::start(db, "LOG", {"sigla", "county"}));
+        const std::shared_ptr<core::TableTally> tally = core::TableTally::of(db, "LOG");
+        ASSERT_TRUE(tally->ready());
+        core::execSql(db, "INSERT INTO log VALUES ('K3', 'DOÑA ANA', 'NM'), ('K4', 'Kent', 'NY')");
+        core::execSql(db, "UPDATE log SET county = 'KENT' WHERE call = 'K4'");
+        core::execSql(db, "DELETE FROM log WHERE call = 'K2'");
+        ASSERT_TRUE(tally->upToDate());  // every write followed, nothing read again
+        const QString order = QStringLiteral(" ORDER BY sigla COLLATE BINARY, county COLLATE BINARY");
+        QSqlQuery counted(db), grouped(db);
+        ASSERT_TRUE(counted.exec("SELECT sigla, county, rows_counted FROM log_tally" + order));
+        ASSERT_TRUE(grouped.exec("SELECT sigla, county, count(*) FROM log GROUP BY sigla, county" + order));
+        QStringList a, b;
+        while (counted.next()) a << counted.value(0).toString() + '|' + counted.value(1).toString() + '|' + counted.value(2).toString();
+        while (grouped.next()) b << grouped.value(0).toString() + '|' + grouped.value(1).toString() + '|' + grouped.value(2).toString();
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(a, QStringList({"NM|DOÑA ANA|2", "NY|KENT|1"}));
+    }
+    core::closeDatabase(kMain);
 }
 
 // A list of the log counted from the counts: no statement passes over the log.
