@@ -64,6 +64,9 @@ public:
     AutomaticImport(const QSqlDatabase& db, ImportReportFiles& reports, const ReadOptions& options)
         : counties_(db), log_(db), reports_(reports), options_(options) {}
 
+    // On the reading thread, before the record is imported: its county found. Reads only
+    // what the import never changes.
+    void prepare(ReadyRecord& record) const;
     void importRecord(const ReadyRecord& record);
     void transactionEnded() { log_.transactionEnded(); }
     const ImportCounters& counters() const { return counters_; }
@@ -94,12 +97,12 @@ void AutomaticImport::importRecord(const ReadyRecord& record) {
         return;
     }
 
-    QString county = q.county;
-    CountyRow* row = counties_.findNormalised(q.sigla, county);
-    if (!row) {
+    if (record.countyRow < 0) {
         reject(countyNotFoundLine(q, q.county));
         return;
     }
+    const QString& county = record.county;
+    CountyRow* row = &counties_.row(record.countyRow);
     if (!importMayTouch(*row)) {
         ++counters_.left;
         return;
@@ -137,6 +140,11 @@ void AutomaticImport::importRecord(const ReadyRecord& record) {
     reportCutValues(q, logRow, countyQso);
     if (record.latin1Tags) reportError(latin1ValuesLine(q, record.latin1Tags));
     log_.write(logRow);
+}
+
+void AutomaticImport::prepare(ReadyRecord& record) const {
+    if (record.missing.isEmpty())
+        record.countyRow = counties_.resolve(record.qso.sigla, record.qso.county, &record.county);
 }
 
 // A value wider than its column is stored cut; the error report says which.
@@ -180,7 +188,8 @@ ImportCounters runAutomaticImport(const QString& path, AutomaticImportHost& host
         import.emplace(setup.db, reports, options);
         transaction.emplace(setup.db);
         // The file is the feed's until the feed is gone.
-        RecordFeed feed(file, options);
+        const AutomaticImport& prepared = *import;
+        RecordFeed feed(file, options, 256, 6, [&prepared](ReadyRecord& r) { prepared.prepare(r); });
         QElapsedTimer sinceProgress;
         sinceProgress.start();
         unsigned sinceCheck = 0;

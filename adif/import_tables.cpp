@@ -120,22 +120,32 @@ CountyTable::CountyTable(const QSqlDatabase& db)
     updateLotw_ = statement(db, QStringLiteral("UPDATE COUNTY SET LOTW=? WHERE rowid=?"));
 }
 
-CountyRow* CountyTable::find(const QString& sigla, const QString& county) {
-    countyKey(sigla, county, key_);
-    const auto it = index_.constFind(key_);
-    return it == index_.constEnd() ? nullptr : &rows_[it.value()];
-}
-
 void CountyTable::addOverWidth(const CountyQso& qso, std::vector<std::pair<QString, int>>& cut) const {
     columns_.addOverWidth(qso, cut);
 }
 
-CountyRow* CountyTable::findNormalised(const QString& sigla, QString& county) {
-    if (CountyRow* row = find(sigla, county)) return row;
+int CountyTable::resolve(const QString& sigla, const QString& county, QString* found) const {
+    QString key;
+    countyKey(sigla, county, key);
+    auto it = index_.constFind(key);
+    if (it != index_.constEnd()) {
+        *found = county;
+        return it.value();
+    }
     const QString normalised = NormaliseCountyName(county);
-    CountyRow* row = find(sigla, normalised);
-    if (row) county = normalised;
-    return row;
+    countyKey(sigla, normalised, key);
+    it = index_.constFind(key);
+    if (it == index_.constEnd()) return -1;
+    *found = normalised;
+    return it.value();
+}
+
+CountyRow* CountyTable::findNormalised(const QString& sigla, QString& county) {
+    QString found;
+    const int index = resolve(sigla, county, &found);
+    if (index < 0) return nullptr;
+    county = found;
+    return &rows_[static_cast<size_t>(index)];
 }
 
 void CountyTable::update(CountyRow& row, const CountyQso& qso, const QString& w, const QString& eqsl,

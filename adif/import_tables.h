@@ -64,12 +64,14 @@ struct CountyQso {
 class CountyTable {
 public:
     explicit CountyTable(const QSqlDatabase& db);
-    // The row whose state code and county equal the given ones (without regard to
-    // case); nullptr when there is none. The pointer stays valid while the table lives.
-    CountyRow* find(const QString& sigla, const QString& county);
-    // The row of the county as written or, when there is none, of its normalised
-    // name (NormaliseCountyName), which then replaces county; nullptr for neither.
+    // The row whose state code and county equal the given ones (without regard to case)
+    // or, when there is none, of its normalised name (NormaliseCountyName), which then
+    // replaces county; nullptr for neither. The pointer stays valid while the table lives.
     CountyRow* findNormalised(const QString& sigla, QString& county);
+    // The same as the index of the row (-1 for neither), with the name found. Reads only
+    // what the table never changes once made: safe on another thread meanwhile.
+    int resolve(const QString& sigla, const QString& county, QString* found) const;
+    CountyRow& row(int index) { return rows_[static_cast<size_t>(index)]; }
     // The columns whose width the QSO's values exceed, added to cut.
     void addOverWidth(const CountyQso& qso, std::vector<std::pair<QString, int>>& cut) const;
     // Writes the QSO and the letters into the row, in the database and in memory.
@@ -86,7 +88,6 @@ private:
     TextColumns<CountyQso> columns_;
     std::vector<CountyRow> rows_;
     QHash<QString, int> index_;
-    QString key_;  // of the county looked for
     std::unique_ptr<SqliteStatement> updateQso_;
     std::unique_ptr<SqliteStatement> updateLotw_;
 };

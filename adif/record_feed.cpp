@@ -8,8 +8,9 @@
 
 namespace adif {
 
-RecordFeed::RecordFeed(AdifFile& file, const ReadOptions& options, int chunkRecords, int chunks)
-    : chunkRecords_(std::max(chunkRecords, 1)) {
+RecordFeed::RecordFeed(AdifFile& file, const ReadOptions& options, int chunkRecords, int chunks,
+                       std::function<void(ReadyRecord&)> prepare)
+    : chunkRecords_(std::max(chunkRecords, 1)), prepare_(std::move(prepare)) {
     chunks = std::max(chunks, 2);  // one being filled while the caller takes another
     for (int i = 0; i < chunks; ++i) {
         chunks_.push_back(std::make_unique<Chunk>());
@@ -96,6 +97,9 @@ void RecordFeed::read(AdifFile& file, ReadOptions options) noexcept {
                 mapAutomaticInto(record, options, ready.qso);
                 ready.missing = missingValues(record, ready.qso);
                 ready.latin1Tags = record.latin1Tags();
+                ready.countyRow = -1;
+                ready.county.clear();
+                if (prepare_) prepare_(ready);
             }
             if (++chunk->count == chunkRecords_) {
                 hand(std::exchange(chunk, nullptr), false);

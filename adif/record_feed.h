@@ -26,6 +26,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -42,12 +43,18 @@ struct ReadyRecord {
     AdifQso qso;          // mapAutomaticInto()
     QString missing;      // missingValues(): empty when the record has every needed value
     std::uint32_t latin1Tags = 0;  // AdifRecord::latin1Tags() once the record was mapped
+    // Left to the feed's prepare step, which runs on the reading thread after the above.
+    int countyRow = -1;  // the county's row, -1 when none was found
+    QString county;      // the county's name as found (given or normalised)
 };
 
 class RecordFeed {
 public:
-    // Starts reading file from its beginning, with the confirmations options takes.
-    RecordFeed(AdifFile& file, const ReadOptions& options, int chunkRecords = 256, int chunks = 6);
+    // Starts reading file from its beginning, with the confirmations options takes. prepare,
+    // where given, runs on the reading thread for each USA record once it is mapped; it
+    // must touch nothing the caller changes meanwhile.
+    RecordFeed(AdifFile& file, const ReadOptions& options, int chunkRecords = 256, int chunks = 6,
+               std::function<void(ReadyRecord&)> prepare = {});
     // Stops the reading and waits for its thread, at once when it waits for a free chunk.
     ~RecordFeed();
     RecordFeed(const RecordFeed&) = delete;
@@ -86,6 +93,7 @@ private:
     bool stop_ = false;
     bool ended_ = false;
     std::exception_ptr failure_;
+    std::function<void(ReadyRecord&)> prepare_;  // the thread's once it runs
     // The caller's alone.
     Chunk* current_ = nullptr;
     int at_ = 0;
