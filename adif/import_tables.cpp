@@ -224,12 +224,18 @@ constexpr qint64 kLookupsPerKeyRead = 8;
 
 }  // namespace
 
-LogKeyFilter::LogKeyFilter(const QSqlDatabase& db, qint64 rows) {
-    capacity_ = 2 * std::max<qint64>(rows, 4096);
+void LogKeyFilter::make(qint64 capacity) {
+    capacity_ = capacity;
     quint64 bits = 64;
     while (bits < static_cast<quint64>(capacity_) * kFilterBitsPerKey) bits <<= 1;
     bits_.assign(bits / 64, 0);
     mask_ = bits - 1;
+}
+
+LogKeyFilter::LogKeyFilter(qint64 capacity) { make(capacity); }
+
+LogKeyFilter::LogKeyFilter(const QSqlDatabase& db, qint64 rows) {
+    make(2 * std::max<qint64>(rows, 4096));
     SqliteStatement keys(db, QStringLiteral("SELECT call, data, county FROM LOG"));
     QByteArray text;
     while (keys.next()) {
@@ -297,30 +303,35 @@ bool LogWriter::filterUsable() {
         qint64 version = -1;
         if (dataVersion_->next()) version = dataVersion_->integer(0);
         dataVersion_->reset();
-        if (filter_ && version != filterVersion_) {
-            filter_.reset();  // another program wrote the database
+        if (!filters_.empty() && version != filterVersion_) {
+            filters_.clear();  // another program wrote the database
             lookups_ = 0;
         }
         filterVersion_ = version;
         verified_ = true;
     }
-    if (filter_ && !filter_->full()) return true;
-    if (!filter_) {
-        if (logRows_ < 0) {
-            SqliteStatement last(db_, QStringLiteral("SELECT ifnull(max(rowid), 0) FROM LOG"));
-            logRows_ = last.next() ? last.integer(0) : 0;
-        }
-        if (lookups_ * kLookupsPerKeyRead < logRows_) return false;
+    if (!filters_.empty()) {
+        if (filters_.back()->full()) filters_.push_back(std::make_unique<LogKeyFilter>(2 * filters_.back()->keys()));
+        return true;
     }
-    filter_ = std::make_unique<LogKeyFilter>(db_, filter_ ? filter_->keys() : logRows_);
+    if (logRows_ < 0) {
+        SqliteStatement last(db_, QStringLiteral("SELECT ifnull(max(rowid), 0) FROM LOG"));
+        logRows_ = last.next() ? last.integer(0) : 0;
+    }
+    if (lookups_ * kLookupsPerKeyRead < logRows_) return false;
+    filters_.push_back(std::make_unique<LogKeyFilter>(db_, logRows_));
     return true;
+}
+
+bool LogWriter::filterMayHold(quint64 key) const {
+    return std::any_of(filters_.begin(), filters_.end(), [key](const auto& f) { return f->mayHold(key); });
 }
 
 void LogWriter::append(const LogRow& row, std::optional<quint64> key) {
     static const QString adds = QStringLiteral("S");
     insert_->bind(otherColumns_.bind(*insert_, row, keyColumns_.bind(*insert_, row)), adds);
     insert_->exec();
-    if (filter_) filter_->add(key ? *key : LogKeyFilter::hashOf(row));
+    if (!filters_.empty()) filters_.back()->add(key ? *key : LogKeyFilter::hashOf(row));
 }
 
 void LogWriter::addOverWidth(const LogRow& row, std::vector<std::pair<QString, int>>& cut) const {
@@ -334,7 +345,7 @@ bool LogWriter::write(const LogRow& in) {
     std::optional<quint64> key;
     if (filterUsable()) {
         key = LogKeyFilter::hashOf(row);
-        if (!filter_->mayHold(*key)) {
+        if (!filterMayHold(*key)) {
             append(row, key);
             return true;
         }

@@ -104,6 +104,8 @@ class LogKeyFilter {
 public:
     // The keys of every row of LOG, made with room for twice the given number of rows.
     LogKeyFilter(const QSqlDatabase& db, qint64 rows);
+    // No key yet, with room for the given number.
+    explicit LogKeyFilter(qint64 capacity);
     // The key of a row, as mayHold and add take it.
     static quint64 hashOf(const LogRow& row);
     bool mayHold(quint64 key) const;
@@ -114,6 +116,7 @@ public:
 
 private:
     void addHash(quint64 hash);
+    void make(qint64 capacity);
     std::vector<quint64> bits_;
     quint64 mask_ = 0;
     qint64 keys_ = 0;
@@ -123,7 +126,9 @@ private:
 // Writes QSOs into LOG, finding the row of the same QSO through the index on call,
 // date and county. Once an import has looked up more QSOs than an eighth of the log's
 // rows, the keys of the log are read into a LogKeyFilter, so that a new QSO is written
-// without a search of the log (kept as long as no other connection writes the database).
+// without a search of the log (kept as long as no other connection writes the database;
+// keys written past the room it was made with go into another filter, twice as large,
+// rather than having the log read again).
 class LogWriter {
 public:
     explicit LogWriter(const QSqlDatabase& db);
@@ -138,16 +143,19 @@ public:
     // The columns whose width the row's values exceed, added to cut.
     void addOverWidth(const LogRow& row, std::vector<std::pair<QString, int>>& cut) const;
     // For tests: whether the keys of the log are held.
-    bool keysHeld() const { return filter_ != nullptr; }
+    bool keysHeld() const { return !filters_.empty(); }
 
 private:
     bool filterUsable();
+    bool filterMayHold(quint64 key) const;
     void append(const LogRow& row, std::optional<quint64> key);
 
     QSqlDatabase db_;
     TextColumns<LogRow> keyColumns_;
     TextColumns<LogRow> otherColumns_;
-    std::unique_ptr<LogKeyFilter> filter_;
+    // The log's keys as read, then, once a filter is full, the keys added since in another
+    // twice as large: a key may be in the log where any of them may hold it.
+    std::vector<std::unique_ptr<LogKeyFilter>> filters_;
     std::unique_ptr<SqliteStatement> dataVersion_;
     qint64 filterVersion_ = -1;  // the database's data_version when the filter was last known right
     bool verified_ = false;      // since then in the same write transaction

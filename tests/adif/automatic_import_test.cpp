@@ -341,6 +341,27 @@ TEST(LogWriter, ALogThatComparesCaseFindsOnlyWhatAgreesInCase) {
     EXPECT_EQ(core::queryValue(db, "SELECT count(*) FROM LOG").toInt(), 5);
 }
 
+// Keys written past the room the log's keys were read into go into more room, not into a
+// second reading of the log, and every QSO is still found.
+TEST(LogWriter, KeysPastTheFiltersRoomAreHeldInMoreRoomAndStillFound) {
+    ImportFixture f;
+    f.open();
+    const QSqlDatabase db = f.dm.database();
+    core::execSql(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)"
+                      " INSERT INTO LOG (call, data, band, mode, sigla, county, name) SELECT 'K' || i, '01/01/2020', '40', 'CW',"
+                      " 'MA', 'ESSEX', 'OLD' FROM n");
+    const auto row = [](const QString& call) {
+        return adif::LogRow{call, "01/01/2020", "40", "CW", "", "MA", "NEW", "ESSEX", "12.00", "59", "59", "N", "N"};
+    };
+    const core::Transaction t(db);  // rolled back
+    adif::LogWriter w(db);
+    // 5,000 logged keys, room for 10,000: the new QSOs fill it and go on into more room.
+    for (int i = 0; i < 6300; ++i) ASSERT_TRUE(w.write(row(QStringLiteral("N%1").arg(i))));
+    EXPECT_TRUE(w.keysHeld());
+    for (const char* call : {"K1", "K5000", "N0", "N4700", "N6299"}) EXPECT_FALSE(w.write(row(call))) << call;
+    EXPECT_EQ(core::queryValue(db, "SELECT count(*) FROM LOG").toInt(), 11300);
+}
+
 TEST(AutomaticImport, ValuesWiderThanTheirColumnsAreCutAndReported) {
     ImportFixture f;
     f.db().county("MA", "MIDDLESEX").county("MA", "ESSEX");

@@ -146,8 +146,10 @@ void exec(sqlite3* db, const char* sql) {
 // prepared statement in one transaction, leaving out those from skipFirst to
 // skipFirst + skipCount: the baseline of the import, and the way the logs are built.
 // The connection has the page cache and pragmas of the program's during an import.
+// With ifMissing, every QSO is looked up in the log by its key (as the import finds a QSO)
+// and inserted only where the log does not hold it, by one statement that does both.
 void insertRows(const QString& dbPath, int first, int count, const std::vector<County>& counties, int skipFirst = 0,
-                int skipCount = 0) {
+                int skipCount = 0, bool ifMissing = false) {
     sqlite3* db = nullptr;
     sqlite3_open(dbPath.toUtf8().constData(), &db);
     sqlite3_busy_timeout(db, 5000);
@@ -156,11 +158,15 @@ void insertRows(const QString& dbPath, int first, int count, const std::vector<C
     exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db,
-                       "INSERT INTO LOG (call, data, band, mode, city, sigla, name, county, orai, rstr, rsts, adds, inv, ric)"
-                       " VALUES (?, ?, ?, ?, 'SPRINGFIELD', ?, 'JOHN', ?, ?, '59', '57', 'S', 'N', ?)",
+                       ifMissing ? "INSERT INTO LOG (call, data, band, mode, city, sigla, name, county, orai, rstr, rsts, adds, inv, ric)"
+                                   " SELECT ?1, ?2, ?3, ?4, 'SPRINGFIELD', ?5, 'JOHN', ?6, ?7, '59', '57', 'S', 'N', ?8"
+                                   " WHERE NOT EXISTS (SELECT 1 FROM LOG WHERE call=?1 AND data=?2 AND county=?6 AND band=?3"
+                                   " AND mode=?4 AND sigla=?5)"
+                                 : "INSERT INTO LOG (call, data, band, mode, city, sigla, name, county, orai, rstr, rsts, adds, inv, ric)"
+                                   " VALUES (?, ?, ?, ?, 'SPRINGFIELD', ?, 'JOHN', ?, ?, '59', '57', 'S', 'N', ?)",
                        -1, &insert, nullptr);
     for (int i = first; i < first + count; ++i) {
-        if (i >= skipFirst && i < skipFirst + skipCount) continue;
+        if (!ifMissing && i >= skipFirst && i < skipFirst + skipCount) continue;
         const GeneratedQso q = generated(i, counties);
         int p = 1;
         for (const char* v : {q.call, q.logDate, q.logBand, q.logMode, q.county->sigla.c_str(), q.county->name.c_str(),
@@ -376,6 +382,18 @@ int logStart(const benchmark::State& state) {
 
 qint64 logRows(const QSqlDatabase& db) { return core::queryValue(db, QStringLiteral("SELECT count(*) FROM LOG")).toLongLong(); }
 
+// The same of a database file, on a connection of its own.
+qint64 logRowsOf(const QString& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM LOG", -1, &s, nullptr);
+    const qint64 rows = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return rows;
+}
+
 // The automatic import as the import window runs it: the program's data sets open on the
 // log, and at the end the data sets read again and the score update.
 void BM_AutomaticImport(benchmark::State& state) {
@@ -452,6 +470,29 @@ void BM_BulkInsertBaseline(benchmark::State& state) {
     state.counters["inserted"] = static_cast<double>(records - std::max(0, std::min(records, first + logSize) - first));
 }
 BENCHMARK(BM_BulkInsertBaseline)->Apply(importSizes);
+
+// The least an import that never logs a QSO twice does: every record of the file looked
+// up in the log by its key and inserted where it is missing, by one prepared statement in
+// one transaction, with nothing read, mapped or compared beyond the key.
+void BM_InsertIfMissingBaseline(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    const int logSize = static_cast<int>(state.range(1));
+    const int first = logStart(state);
+    World& w = world();
+    qint64 inserted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = w.fresh(logSize, first);
+        state.ResumeTiming();
+        insertRows(path, 0, records, w.counties, 0, 0, true);
+        state.PauseTiming();
+        inserted = logRowsOf(path) - logSize;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * records);
+    state.counters["inserted"] = static_cast<double>(inserted);
+}
+BENCHMARK(BM_InsertIfMissingBaseline)->Apply(importSizes);
 
 }  // namespace
 
